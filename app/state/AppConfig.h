@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Everything a phone build compiles in, read once at start-up from an INI file:
+// $VENORA_CONFIG, else <data folder>/venora.conf, else the built-in resources/venora.conf.
+struct AppConfig {
+    QString backendHost; // host name with an optional ":port"
+    QString backendScheme;
+
+    QString xmppHost;
+    quint16 xmppPort = 5222;
+    QString xmppDomain;
+    QString xmppPassword;
+    QString xmppResource;
+    QString pushSender;
+    bool xmppTls = false;
+
+    QByteArray paramKey;
+    QByteArray paramIV;
+    qint64 signM = 1;
+    qint64 signK = 1;
+    qint64 signA = 0;
+
+    QString mapReleaseKey;
+    QString mapDebugKey;
+    QString geocoderUrl;
+
+    int launchPauseMs = 1000;
+
+    // Reads an INI file; keys it lacks keep the built-in defaults.
+    static AppConfig fromFile(const QString &path);
+    static AppConfig builtIn();
+    // Picks the file as described above; the data folder must be known (AppPaths).
+    static AppConfig loadDefault();
+    static QString defaultConfigPath();
+
+    // Empty when usable, else a sentence saying what is wrong (e.g. a key that is not 16 bytes).
+    QString validate() const;
+
+    static const AppConfig &current();
+    static void setCurrent(const AppConfig &config);
+};

@@ -1,0 +1,12 @@
+#include "AppState.h"
+
+AppState &AppState::instance()
+{
+    static AppState state;
+    return state;
+}
+
+void AppState::reset()
+{
+    instance() = AppState();
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// Process-wide values shared by many screens. Plain fields: every reader and writer runs on the main thread.
+struct AppState {
+    int appVersionCode = 0;
+    bool releaseFlag = false;
+    QString imageBaseUrl;
+    QString webBaseUrl;
+    bool networkReachable = false;
+    double currentLatitude = 0;
+    double currentLongitude = 0;
+    int unreadMessageCount = 0;
+
+    static AppState &instance();
+    // Back to the values a fresh process starts with (tests).
+    static void reset();
+};
