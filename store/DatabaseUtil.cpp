@@ -1,0 +1,321 @@
+#include "DatabaseUtil.h"
+
+#include "SqliteConnection.h"
+#include "SqliteStatement.h"
+#include "app/state/AppPaths.h"
+#include "app/state/Clock.h"
+#include "app/state/LegacyNumber.h"
+
+#include <QDebug>
+#include <QFile>
+
+#include <sqlite3.h>
+
+namespace {
+
+const char *const CreateStatements[] = {
+    "create table if not exists v_info (v_key text primary key default 'db_version',v_value text default "
+    "'0')",
+    "create table User (id integer primary key autoincrement,userId varchar(50),terminalCode varchar(50),"
+    "userType integer,storeLatitude varchar(20),storeLongitude varchar(20),userName varchar(50),"
+    "passWord varchar(50))",
+    "create table UserSetting (Id integer primary key autoincrement, isVoice integer,isShock integer,"
+    "scanCode integer,isQuick integer,aa integer)",
+    "create table CodeRecord (Id integer primary key autoincrement, userId  varchar(50), barCode "
+    "varchar(50), "
+    "terminalCode varchar(50),state integer,time varchar(50))",
+    "create table ofmessage (Id integer primary key autoincrement,sender varchar(20), msgtitle varchar(50), "
+    "content varchar(500), stime varchar(50),type integer, unread integer, iscollect integer, msgid integer, "
+    "username varchar(20))",
+    "create table collects (Id integer primary key autoincrement,sender varchar(20), msgtitle varchar(50), "
+    "content varchar(500), stime varchar(50),type integer, unread integer, iscollect integer, msgid "
+    "integer,username varchar(20))",
+};
+const char *const Version2Statement = "alter table ofmessage add column v_value1 text not null default ''";
+const QString VersionKey = QStringLiteral("db_version");
+
+// Runs one statement without rows. SQLITE_OK when it ran to its end, the SQLite error code when it failed,
+// -1 when the file cannot be opened.
+template <typename Bind> int runChange(const QString &path, const char *sql, Bind bindValues) {
+    SqliteConnection db(path);
+    if (!db.isOpen())
+        return -1;
+    SqliteStatement statement(db, sql);
+    if (!statement.isValid())
+        return sqlite3_errcode(db.handle());
+    bindValues(statement);
+    const int rc = statement.step();
+    if (rc != SQLITE_DONE) {
+        qWarning("database: statement failed: %s", qPrintable(db.errorMessage()));
+        return rc;
+    }
+    return SQLITE_OK;
+}
+
+// A "select count(*)": the count, 0 when the query cannot run, -1 when the file cannot be opened.
+template <typename Bind> int runCount(const QString &path, const char *sql, Bind bindValues) {
+    SqliteConnection db(path);
+    if (!db.isOpen())
+        return -1;
+    SqliteStatement statement(db, sql);
+    bindValues(statement);
+    return statement.nextRow() ? statement.columnInt(0) : 0;
+}
+
+template <typename Model, typename Bind>
+QList<Model> runQuery(const QString &path, const char *sql, Bind bindValues,
+                      Model (*readRow)(const SqliteStatement &)) {
+    QList<Model> rows;
+    SqliteConnection db(path);
+    if (!db.isOpen())
+        return rows;
+    SqliteStatement statement(db, sql);
+    bindValues(statement);
+    while (statement.nextRow())
+        rows.append(readRow(statement));
+    return rows;
+}
+
+CodeRecord readCodeRecord(const SqliteStatement &row) {
+    CodeRecord record;
+    record.uid = row.columnInt(0);
+    record.userId = row.columnText(1);
+    record.barCode = row.columnText(2);
+    record.terminalCode = row.columnText(3);
+    record.state = row.columnInt(4);
+    record.time = row.columnText(5);
+    return record;
+}
+
+OfMessage readMessage(const SqliteStatement &row) {
+    OfMessage message;
+    message.keyid = row.columnInt(0);
+    message.sender = row.columnText(1);
+    message.msgtitle = row.columnText(2);
+    message.content = row.columnText(3);
+    message.stime = row.columnText(4);
+    message.type = row.columnInt64(5);
+    message.unread = row.columnInt64(6);
+    message.iscollect = row.columnInt64(7);
+    message.msgid = row.columnInt64(8);
+    return message;
+}
+
+void logDeleted(int rc) {
+    if (rc == SQLITE_OK)
+        qInfo("delete success");
+}
+
+} // namespace
+
+QString DatabaseUtil::getDBfile() const {
+    return AppPaths::documents() + QStringLiteral("/venora.sqlite");
+}
+
+bool DatabaseUtil::isExistDB() const {
+    return QFile::exists(getDBfile());
+}
+
+bool DatabaseUtil::createDB() {
+    SqliteConnection db(getDBfile());
+    return db.isOpen();
+}
+
+bool DatabaseUtil::execSql(const QString &sql) {
+    if (sql.isEmpty())
+        return false;
+    SqliteConnection db(getDBfile());
+    return db.exec(sql.toUtf8().constData());
+}
+
+bool DatabaseUtil::createTable(const QString &sql) {
+    return execSql(sql);
+}
+
+void DatabaseUtil::initDB() {
+    if (isExistDB()) {
+        QString version;
+        // A file without a version row (set-up cut short, or an empty file) is set up like version 0.
+        if (getDBInfoValueWithKey(VersionKey, version)) {
+            if (version == QLatin1String("1")) {
+                execSql(Version2Statement);
+                setDBInfoValueWithKey(VersionKey, QStringLiteral("2"));
+                return;
+            }
+            if (LegacyNumber::intValue(version) != 0)
+                return;
+        }
+    } else {
+        createDB();
+    }
+    // A statement that fails here (a table that already exists) does not stop the steps after it.
+    for (const char *statement : CreateStatements)
+        createTable(statement);
+    setDBInfoValueWithKey(VersionKey, QStringLiteral("1"));
+    execSql(Version2Statement);
+    setDBInfoValueWithKey(VersionKey, QStringLiteral("2"));
+}
+
+QList<CodeRecord> DatabaseUtil::SearchCodeRecord(int state, const QString &userId,
+                                                 const QString &terminalCode) {
+    return runQuery(
+        getDBfile(), "select * from CodeRecord where userId = ? and terminalCode = ? and state = ? ",
+        [&](SqliteStatement &s) { s.bind(1, userId).bind(2, terminalCode).bind(3, state); }, readCodeRecord);
+}
+
+QList<CodeRecord> DatabaseUtil::SearchCodeRecordWithTime(const QString &date, int state,
+                                                         const QString &userId, const QString &terminalCode) {
+    return runQuery(
+        getDBfile(),
+        "select * from CodeRecord where userId = ? and terminalCode = ? and time = ? and state = ? ",
+        [&](SqliteStatement &s) { s.bind(1, userId).bind(2, terminalCode).bind(3, date).bind(4, state); },
+        readCodeRecord);
+}
+
+int DatabaseUtil::InsertCodeRecord(const CodeRecord &record) {
+    SqliteConnection db(getDBfile());
+    if (!db.isOpen())
+        return -1;
+    {
+        SqliteStatement count(db, "select count(*) from CodeRecord where barCode = ? and userId = ? ");
+        count.bind(1, record.barCode).bind(2, record.userId);
+        if (count.nextRow()) {
+            const int held = count.columnInt(0);
+            if (held > 0)
+                return held;
+        }
+    }
+    SqliteStatement insert(
+        db, "insert into CodeRecord(userId,barCode,terminalCode,state,time) values (?,?,?,?,?)");
+    insert.bind(1, record.userId)
+        .bind(2, record.barCode)
+        .bind(3, record.terminalCode)
+        .bind(4, record.state)
+        .bind(5, record.time);
+    if (insert.step() != SQLITE_DONE) {
+        qWarning("database: scan record not stored: %s", qPrintable(db.errorMessage()));
+        return -1;
+    }
+    return 0;
+}
+
+int DatabaseUtil::UpdateCodeRecord(int state, const QString &code, const QString &userId) {
+    return runChange(getDBfile(), "update CodeRecord set state = ? where barCode = ? and userId = ?",
+                     [&](SqliteStatement &s) { s.bind(1, state).bind(2, code).bind(3, userId); });
+}
+
+void DatabaseUtil::DeleteCodeRecord() {
+    // The same cut-off as SQLite's date('now','-8 day'), taken from the application's clock.
+    const QString cutOff = Clock::now().toUTC().date().addDays(-8).toString(QStringLiteral("yyyy-MM-dd"));
+    runChange(getDBfile(), "delete from CodeRecord where time <= ? ",
+              [&](SqliteStatement &s) { s.bind(1, cutOff); });
+}
+
+void DatabaseUtil::InsertMsg(const OfMessage &message) {
+    runChange(getDBfile(),
+              "insert into ofmessage(sender,msgtitle,content,stime,type,unread,iscollect,msgid,username) "
+              "values (?,?,?,?,?,?,?,?,?)",
+              [&](SqliteStatement &s) {
+                  s.bind(1, message.sender)
+                      .bind(2, message.msgtitle)
+                      .bind(3, message.content)
+                      .bind(4, message.stime)
+                      .bind(5, message.type)
+                      .bind(6, message.unread)
+                      .bind(7, message.iscollect)
+                      .bind(8, message.msgid)
+                      .bind(9, message.username);
+              });
+}
+
+int DatabaseUtil::SearchuUreadMsgCount(const QString &username) {
+    return runCount(
+        getDBfile(),
+        "select count(*) from ofmessage where unread = ? and type < 4 and type >= 1 and username = ?",
+        [&](SqliteStatement &s) { s.bind(1, 0).bind(2, username); });
+}
+
+int DatabaseUtil::SearchuUreadMsgCount(const QString &username, qint64 type) {
+    return runCount(getDBfile(),
+                    "select count(*) from ofmessage where unread = ? and type = ? and username = ?",
+                    [&](SqliteStatement &s) { s.bind(1, 0).bind(2, type).bind(3, username); });
+}
+
+QList<OfMessage> DatabaseUtil::SearchLastMsgWithType(qint64 type, const QString &username) {
+    return runQuery(
+        getDBfile(), "select * from ofmessage where type = ? and username = ? order by stime desc limit 0,1",
+        [&](SqliteStatement &s) { s.bind(1, type).bind(2, username); }, readMessage);
+}
+
+QList<OfMessage> DatabaseUtil::SearchCollectMsg(const QString &username) {
+    return runQuery(
+        getDBfile(), "select * from ofmessage where type = 4 and username = ? order by id desc limit 0,1",
+        [&](SqliteStatement &s) { s.bind(1, username); }, readMessage);
+}
+
+QList<OfMessage> DatabaseUtil::SearchMsgWithType(qint64 type, const QString &username) {
+    return runQuery(
+        getDBfile(), "select * from ofmessage where type = ? and username = ? order by stime desc",
+        [&](SqliteStatement &s) { s.bind(1, type).bind(2, username); }, readMessage);
+}
+
+void DatabaseUtil::DeleteMsgWithType(qint64 type, const QString &username) {
+    logDeleted(runChange(getDBfile(), "delete from ofmessage where type = ? and username = ?",
+                         [&](SqliteStatement &s) { s.bind(1, type).bind(2, username); }));
+}
+
+void DatabaseUtil::UpdateMsgtoIsread(qint64 type, const QString &username) {
+    runChange(getDBfile(), "update ofmessage set unread = 1 where type = ? and username = ?",
+              [&](SqliteStatement &s) { s.bind(1, type).bind(2, username); });
+}
+
+void DatabaseUtil::UpdateMsgWithCollect(int rowId, qint64 collect, const QString &username) {
+    runChange(getDBfile(), "update ofmessage set iscollect = ? where id = ? and username = ?",
+              [&](SqliteStatement &s) { s.bind(1, collect).bind(2, rowId).bind(3, username); });
+}
+
+void DatabaseUtil::UpdateMsgCollectState(const QString &username) {
+    runChange(getDBfile(), "update ofmessage set iscollect = ? where username = ? ",
+              [&](SqliteStatement &s) { s.bind(1, 0).bind(2, username); });
+}
+
+void DatabaseUtil::DeleteCollectWithMsgid(qint64 msgid, const QString &username) {
+    logDeleted(runChange(getDBfile(), "delete from ofmessage where msgid = ? and type = 4 and username = ?",
+                         [&](SqliteStatement &s) { s.bind(1, msgid).bind(2, username); }));
+}
+
+void DatabaseUtil::DeleteOfmessageWithid(qint64 rowId, const QString &username) {
+    logDeleted(runChange(getDBfile(), "delete from ofmessage where id = ? and username = ?",
+                         [&](SqliteStatement &s) { s.bind(1, rowId).bind(2, username); }));
+}
+
+bool DatabaseUtil::getDBInfoValueWithKey(const QString &key, QString &value) {
+    SqliteConnection db(getDBfile());
+    if (!db.isOpen())
+        return false;
+    SqliteStatement statement(db, "select * from v_info where v_key =?");
+    statement.bind(1, key);
+    if (!statement.nextRow())
+        return false;
+    value = statement.columnText(1);
+    return true;
+}
+
+bool DatabaseUtil::insertDBInfoValueWithKey(const QString &key, const QString &value) {
+    return runChange(getDBfile(), "insert into v_info(v_key,v_value) values(?,?);",
+                     [&](SqliteStatement &s) { s.bind(1, key).bind(2, value); }) == SQLITE_OK;
+}
+
+bool DatabaseUtil::updateDBInfoValueWithKey(const QString &key, const QString &value) {
+    return runChange(getDBfile(), "update v_info set v_value = ? where v_key = ?;",
+                     [&](SqliteStatement &s) { s.bind(1, value).bind(2, key); }) == SQLITE_OK;
+}
+
+bool DatabaseUtil::setDBInfoValueWithKey(const QString &key, const QString &value) {
+    QString existing;
+    if (getDBInfoValueWithKey(key, existing))
+        updateDBInfoValueWithKey(key, value);
+    else
+        insertDBInfoValueWithKey(key, value);
+    return true;
+}

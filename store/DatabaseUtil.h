@@ -1,0 +1,67 @@
+#pragma once
+
+#include "store/CodeRecord.h"
+#include "store/OfMessage.h"
+
+#include <QList>
+#include <QString>
+
+// The scan records, pushed messages and the schema version in "venora.sqlite" in the Documents folder.
+// No cache and no long-lived connection: every operation opens the file, runs its statements and closes it,
+// so any number of instances (one per screen) work on the same file. An instance may be used from a
+// background thread (the home page's unread count) as long as it is not used by two threads at once.
+// Every value is bound as a statement parameter.
+class DatabaseUtil {
+public:
+    QString getDBfile() const;
+    bool isExistDB() const;
+    bool createDB();
+    // Runs a statement text of the program's own (no outside values); false when the text is empty, the
+    // file cannot be opened or the statement fails.
+    bool execSql(const QString &sql);
+    bool createTable(const QString &sql);
+
+    // Schema set-up and upgrade to version "2"; run once per launch.
+    void initDB();
+
+    // Records of one user and terminal in one state, in table order; empty when there are none or the
+    // file cannot be read.
+    QList<CodeRecord> SearchCodeRecord(int state, const QString &userId, const QString &terminalCode);
+    // As above, only those scanned on `date` ("yyyy-MM-dd").
+    QList<CodeRecord> SearchCodeRecordWithTime(const QString &date, int state, const QString &userId,
+                                               const QString &terminalCode);
+    // 0 = inserted; > 0 = this user already holds the code that many times, nothing inserted;
+    // -1 = the file cannot be opened or the insert failed.
+    int InsertCodeRecord(const CodeRecord &record);
+    // Sets `state` on the records of `userId` that hold `code`. 0 on success, the SQLite error code on
+    // failure, -1 when the file cannot be opened.
+    int UpdateCodeRecord(int state, const QString &code, const QString &userId);
+    // Removes the records dated 8 days before today (UTC, by Clock::now()) or earlier.
+    void DeleteCodeRecord();
+
+    void InsertMsg(const OfMessage &message);
+    // Unread messages of types 1 to 3 of the account (or of one type). 0 when the query cannot run;
+    // -1 when the file cannot be opened: callers take a negative result as "no count" (show 0), never
+    // as a number.
+    int SearchuUreadMsgCount(const QString &username);
+    int SearchuUreadMsgCount(const QString &username, qint64 type);
+    // At most one message: the newest by "stime" of the type.
+    QList<OfMessage> SearchLastMsgWithType(qint64 type, const QString &username);
+    // At most one message: the newest favourite copy.
+    QList<OfMessage> SearchCollectMsg(const QString &username);
+    // Every message of the type, newest "stime" first.
+    QList<OfMessage> SearchMsgWithType(qint64 type, const QString &username);
+    void DeleteMsgWithType(qint64 type, const QString &username);
+    void UpdateMsgtoIsread(qint64 type, const QString &username);
+    void UpdateMsgWithCollect(int rowId, qint64 collect, const QString &username);
+    void UpdateMsgCollectState(const QString &username); // clears every star of the account
+    void DeleteCollectWithMsgid(qint64 msgid, const QString &username);
+    void DeleteOfmessageWithid(qint64 rowId, const QString &username);
+
+    // The v_info key/value table. get: true and `value` set when the key has a row, else `value` is left
+    // as it was.
+    bool getDBInfoValueWithKey(const QString &key, QString &value);
+    bool insertDBInfoValueWithKey(const QString &key, const QString &value);
+    bool updateDBInfoValueWithKey(const QString &key, const QString &value);
+    bool setDBInfoValueWithKey(const QString &key, const QString &value); // always true
+};

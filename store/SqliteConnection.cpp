@@ -1,0 +1,47 @@
+#include "SqliteConnection.h"
+
+#include <QDebug>
+
+#include <sqlite3.h>
+
+namespace {
+// Another connection (the home page's background count, another screen) may hold the file for a moment;
+// wait for it instead of failing a scan or a count.
+constexpr int BusyTimeoutMs = 2000;
+} // namespace
+
+SqliteConnection::SqliteConnection(const QString &path) {
+    const QByteArray file = path.toUtf8();
+    const int rc =
+        sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    m_open = rc == SQLITE_OK;
+    if (!m_open) {
+        qWarning("database: cannot open the file: %s", m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
+        return;
+    }
+    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+}
+
+SqliteConnection::~SqliteConnection() {
+    if (m_db)
+        sqlite3_close_v2(m_db);
+}
+
+bool SqliteConnection::exec(const char *sql) {
+    if (!m_open)
+        return false;
+    char *error = nullptr;
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &error);
+    if (rc != SQLITE_OK)
+        qWarning("database: statement failed: %s", error ? error : sqlite3_errstr(rc));
+    sqlite3_free(error);
+    return rc == SQLITE_OK;
+}
+
+QString SqliteConnection::errorMessage() const {
+    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+}
+
+int SqliteConnection::changes() const {
+    return m_db ? sqlite3_changes(m_db) : 0;
+}
