@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class NavigationBar;
+class QVariantAnimation;
+class ViewController;
+
+// A stack of screens under a navigation bar. Popped or replaced screens are deleted (deleteLater).
+// Another navigation controller can be presented over this one (a second stack sliding up from below); it is
+// deleted when dismissed. Transitions slide for Clock::scaled(300) ms; a scale of 0 makes them immediate.
+class NavigationController : public QWidget {
+    Q_OBJECT
+public:
+    explicit NavigationController(QWidget *parent = nullptr);
+    explicit NavigationController(ViewController *root, QWidget *parent = nullptr);
+    ~NavigationController() override;
+
+    static constexpr int StatusBarHeight = 20;
+    static constexpr int BarHeight = 44;
+    static constexpr int TransitionMs = 300;
+
+    void pushViewController(ViewController *controller, bool animated);
+    ViewController *popViewController(bool animated); // the popped screen (deleted later); null at the root
+    void popToRootViewController(bool animated);
+    void popToViewController(ViewController *controller, bool animated);
+    void setViewControllers(const QList<ViewController *> &controllers, bool animated);
+    QList<ViewController *> viewControllers() const;
+    ViewController *topViewController() const;
+    // The screen that shows: the top of the presented stack when one is presented.
+    ViewController *visibleViewController() const;
+
+    void presentViewController(NavigationController *controller, bool animated,
+                               std::function<void()> completion = {});
+    void presentViewController(ViewController *controller, bool animated,
+                               std::function<void()> completion = {});
+    // Dismisses the stack presented over this one; called on a presented stack, dismisses that stack itself.
+    void dismissViewController(bool animated, std::function<void()> completion = {});
+    NavigationController *presentedController() const { return m_presented; }
+    NavigationController *presentingController() const { return m_presenting; }
+
+    NavigationBar *navigationBar() const { return m_bar; }
+    bool isNavigationBarHidden() const { return m_barHidden; }
+    void setNavigationBarHidden(bool hidden, bool animated = false);
+
+    // Ends a running transition at once (its completion runs now).
+    void finishTransition();
+    bool isInTransition() const;
+
+signals:
+    void stackChanged();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QRect contentRect() const;
+    void adopt(ViewController *controller);
+    void layoutStack();
+    void slide(QWidget *incoming, QWidget *outgoing, int direction, bool animated,
+               std::function<void()> done);
+    void transitionTo(const QList<ViewController *> &stack, bool push, bool animated);
+    bool isOnScreen() const;
+    void setCovered(bool covered, bool animated);
+
+    NavigationBar *m_bar = nullptr;
+    QWidget *m_content = nullptr;
+    QList<QPointer<ViewController>> m_stack;
+    QPointer<NavigationController> m_presented;
+    QPointer<NavigationController> m_presenting;
+    QPointer<QVariantAnimation> m_animation;
+    std::function<void()> m_animationDone;
+    bool m_barHidden = false;
+    bool m_covered = false;
+};
