@@ -1,0 +1,317 @@
+#include "BaseEngine.h"
+
+#include "net/ReachabilityNotifier.h"
+#include "net/RequestEnvelope.h"
+#include "net/SignHeader.h"
+#include "net/UploadOperation.h"
+
+#include "app/state/AppState.h"
+#include "app/state/Clock.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace {
+
+constexpr int LimitBeforeReport = 8;
+constexpr int LimitWiFi = 6;
+constexpr int LimitCellular = 2;
+
+QJsonValue replyValue(const QByteArray &body, BaseEngine::ReplyForm form) {
+    switch (form) {
+    case BaseEngine::ReplyForm::Json: {
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+        if (parseError.error != QJsonParseError::NoError)
+            return QJsonValue(QJsonValue::Undefined);
+        if (document.isObject())
+            return document.object();
+        if (document.isArray())
+            return document.array();
+        return QJsonValue(QJsonValue::Undefined);
+    }
+    case BaseEngine::ReplyForm::Text:
+        return QString::fromUtf8(body);
+    case BaseEngine::ReplyForm::None:
+        break;
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+QNetworkRequest baseRequest(const QUrl &url) {
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    return request;
+}
+
+} // namespace
+
+struct BaseEngine::Request {
+    QNetworkRequest networkRequest;
+    QByteArray body;
+    QHttpMultiPart *multiPart = nullptr; // owned by the engine until sent, then by the reply
+    QPointer<QObject> context;
+    bool bound = false; // a context was given: nothing runs once it is gone
+    Completion completion;
+    ErrorHandler error;
+    ReplyForm form = ReplyForm::Json;
+    QPointer<UploadOperation> upload;
+    bool finished = false;
+    bool timedOut = false;
+
+    bool contextAlive() const { return !bound || context; }
+};
+
+BaseEngine::BaseEngine(const QString &hostName, Reachability *monitor, QObject *parent)
+    : QObject(parent)
+    , m_hostName(hostName)
+    , m_manager(new QNetworkAccessManager(this))
+    , m_reachability(monitor ? monitor : Reachability::forHost(hostName, this)) {
+    m_manager->setCache(nullptr);
+    connect(ReachabilityNotifier::instance(), &ReachabilityNotifier::reachabilityChanged, this,
+            &BaseEngine::onReachabilityChanged);
+    m_reachability->startNotifier();
+}
+
+BaseEngine::~BaseEngine() {
+    // Replies still running finish without us: no callback may reach a half-destroyed engine.
+    for (QNetworkReply *reply : m_manager->findChildren<QNetworkReply *>())
+        disconnect(reply, nullptr, this, nullptr);
+    for (const auto &request : m_queue)
+        delete request->multiPart;
+}
+
+QUrl BaseEngine::urlForPath(const QString &path) const {
+    QString text = m_scheme + QStringLiteral("://") + m_hostName;
+    if (path.startsWith(QLatin1Char('/'))) {
+        if (path != QLatin1String("/"))
+            text += path;
+    } else {
+        text += QLatin1Char('/') + path;
+    }
+    return QUrl(text);
+}
+
+int BaseEngine::timeoutMs() const {
+    return m_timeoutOverrideMs >= 0 ? m_timeoutOverrideMs : Clock::scaled(DefaultTimeoutMs);
+}
+
+void BaseEngine::postSomethingToAES(const QString &path, const QVariantMap &formFields,
+                                    const QString &signHeader, QObject *context, Completion completion,
+                                    ErrorHandler error, ReplyForm form) {
+    auto request = std::make_shared<Request>();
+    request->networkRequest = baseRequest(urlForPath(path));
+    request->networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
+                                      QByteArrayLiteral("application/x-www-form-urlencoded; charset=utf-8"));
+    request->networkRequest.setRawHeader("signHeader", signHeader.toUtf8());
+    request->body = RequestEnvelope::encodeForm(formFields);
+    request->context = context;
+    request->bound = context != nullptr;
+    request->completion = std::move(completion);
+    request->error = std::move(error);
+    request->form = form;
+    enqueue(std::move(request));
+}
+
+void BaseEngine::postEncrypted(const QString &path, const QJsonObject &fields, SignVariant variant,
+                               QObject *context, Completion completion, ErrorHandler error,
+                               const QString &formFieldName) {
+    const QVariantMap form = RequestEnvelope::formFields(fields, formFieldName);
+    const QString header =
+        variant == SignVariant::LoginSuccess ? SignHeader::withLoginSuccess() : SignHeader::withLoginBefore();
+    if (form.isEmpty() || header.isNull()) {
+        auto request = std::make_shared<Request>();
+        request->context = context;
+        request->bound = context != nullptr;
+        request->error = std::move(error);
+        deliverLocalError(std::move(request), QStringLiteral("request envelope could not be built"));
+        return;
+    }
+    postSomethingToAES(path, form, header, context, std::move(completion), std::move(error));
+}
+
+void BaseEngine::postSomethingTo(const QString &path, const QVariantMap &formFields, QObject *context,
+                                 Completion completion, ErrorHandler error, ReplyForm form) {
+    auto request = std::make_shared<Request>();
+    request->networkRequest = baseRequest(urlForPath(path));
+    request->networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
+                                      QByteArrayLiteral("application/x-www-form-urlencoded; charset=utf-8"));
+    request->body = RequestEnvelope::encodeForm(formFields);
+    request->context = context;
+    request->bound = context != nullptr;
+    request->completion = std::move(completion);
+    request->error = std::move(error);
+    request->form = form;
+    enqueue(std::move(request));
+}
+
+UploadOperation *BaseEngine::postFile1To(const QString &url, const QVariantMap &formFields,
+                                         const QString &filePath, const QString &partName, QObject *context,
+                                         Completion completion, ErrorHandler error) {
+    auto request = std::make_shared<Request>();
+    request->context = context;
+    request->bound = context != nullptr;
+    request->completion = std::move(completion);
+    request->error = std::move(error);
+    request->form = ReplyForm::Json;
+    auto *upload = new UploadOperation(this);
+    request->upload = upload;
+
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        deliverLocalError(std::move(request), QStringLiteral("file to upload cannot be read"));
+        return upload;
+    }
+
+    auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (auto it = formFields.cbegin(); it != formFields.cend(); ++it) {
+        QHttpPart part;
+        part.setRawHeader("Content-Disposition",
+                          "form-data; name=\"" + it.key().toUtf8() + QByteArrayLiteral("\""));
+        part.setBody(it.value().toString().toUtf8());
+        multiPart->append(part);
+    }
+    QHttpPart filePart;
+    filePart.setRawHeader("Content-Disposition", "form-data; name=\"" + partName.toUtf8() +
+                                                     "\"; filename=\"" +
+                                                     QFileInfo(filePath).fileName().toUtf8() + "\"");
+    filePart.setRawHeader("Content-Type", "png");
+    filePart.setBody(file.readAll());
+    multiPart->append(filePart);
+
+    request->multiPart = multiPart;
+    request->networkRequest = baseRequest(QUrl(url));
+    request->networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
+                                      "multipart/form-data; charset=utf-8; boundary=" +
+                                          multiPart->boundary());
+    enqueue(std::move(request));
+    return upload;
+}
+
+void BaseEngine::enqueue(std::shared_ptr<Request> request) {
+    m_queue.push_back(std::move(request));
+    startQueued();
+}
+
+void BaseEngine::startQueued() {
+    while (m_running < m_maxConcurrent && !m_queue.empty()) {
+        auto request = m_queue.front();
+        m_queue.pop_front();
+        start(request);
+    }
+}
+
+void BaseEngine::start(const std::shared_ptr<Request> &request) {
+    ++m_running;
+    QNetworkReply *reply = nullptr;
+    if (request->multiPart) {
+        reply = m_manager->post(request->networkRequest, request->multiPart);
+        request->multiPart->setParent(reply);
+        request->multiPart = nullptr;
+    } else {
+        reply = m_manager->post(request->networkRequest, request->body);
+    }
+
+    auto *timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, reply, [request, reply] {
+        request->timedOut = true;
+        reply->abort();
+    });
+    timer->start(timeoutMs());
+
+    if (request->upload) {
+        connect(reply, &QNetworkReply::uploadProgress, this, [request](qint64 sent, qint64 total) {
+            if (request->upload && request->contextAlive() && !request->finished)
+                request->upload->reportProgress(sent, total);
+        });
+    }
+    connect(reply, &QNetworkReply::finished, this, [this, request, reply] { finish(request, reply); });
+}
+
+void BaseEngine::finish(const std::shared_ptr<Request> &request, QNetworkReply *reply) {
+    reply->deleteLater();
+    --m_running;
+    if (!request->finished) {
+        request->finished = true;
+        const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        NetworkError error;
+        bool success = false;
+        QJsonValue value;
+        if (request->timedOut) {
+            error.kind = NetworkError::Kind::TimedOut;
+            error.code = QNetworkReply::TimeoutError;
+            error.message = QStringLiteral("the request timed out");
+        } else if (statusAttribute.isValid()) {
+            const int status = statusAttribute.toInt();
+            if (status >= 200 && status <= 299) {
+                success = true;
+                value = replyValue(reply->readAll(), request->form);
+            } else {
+                error.kind = NetworkError::Kind::HttpStatus;
+                error.code = status;
+                error.message = QStringLiteral("HTTP status %1").arg(status);
+            }
+        } else {
+            error.kind = NetworkError::Kind::Transport;
+            error.code = reply->error() != QNetworkReply::NoError ? int(reply->error())
+                                                                  : int(QNetworkReply::UnknownNetworkError);
+            error.message = reply->errorString();
+        }
+
+        if (request->contextAlive()) {
+            if (success && request->completion)
+                request->completion(value);
+            else if (!success && request->error)
+                request->error(error);
+        }
+        if (request->upload)
+            request->upload->deleteLater();
+    }
+    startQueued();
+}
+
+void BaseEngine::deliverLocalError(std::shared_ptr<Request> request, const QString &message) {
+    // Never call back from inside the call that made the request.
+    QMetaObject::invokeMethod(
+        this,
+        [request, message] {
+            request->finished = true;
+            if (request->contextAlive() && request->error) {
+                NetworkError error;
+                error.kind = NetworkError::Kind::Local;
+                error.code = QNetworkReply::UnknownNetworkError;
+                error.message = message;
+                request->error(error);
+            }
+            if (request->upload)
+                request->upload->deleteLater();
+        },
+        Qt::QueuedConnection);
+}
+
+void BaseEngine::onReachabilityChanged() {
+    switch (m_reachability->currentReachabilityStatus()) {
+    case Reachability::ViaWiFi:
+        AppState::instance().networkReachable = true;
+        m_maxConcurrent = LimitWiFi;
+        break;
+    case Reachability::ViaWWAN:
+        AppState::instance().networkReachable = true;
+        m_maxConcurrent = LimitCellular;
+        break;
+    case Reachability::NotReachable:
+        // Requests still go out and get their callback: nothing is held back while offline.
+        AppState::instance().networkReachable = false;
+        break;
+    }
+    startQueued();
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "net/NetworkError.h"
+#include "net/Reachability.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class UploadOperation;
+
+// The HTTP client of the back end. Every request gets exactly one callback, on the main thread: the
+// completion for a final status 200-299, the error callback for anything else (the status as the code, or
+// the transport failure). A callback bound to a context object runs nothing once that object is gone.
+class BaseEngine : public QObject {
+    Q_OBJECT
+public:
+    using Completion = std::function<void(const QJsonValue &reply)>;
+    using ErrorHandler = std::function<void(const NetworkError &error)>;
+
+    // How the reply body reaches the completion: Json gives the parsed object or array (undefined when the
+    // body is not JSON), Text the body as a string, None nothing.
+    enum class ReplyForm { None = 0, Json = 1, Text = 2 };
+    enum class SignVariant { LoginSuccess, LoginBefore };
+
+    static constexpr int DefaultTimeoutMs = 20000;
+
+    // hostName may carry a port ("example.org:8080"). Without a monitor the engine makes one for its host.
+    // The monitor is started here; its changes set the network-reachable flag and the concurrency limit.
+    explicit BaseEngine(const QString &hostName, Reachability *monitor = nullptr, QObject *parent = nullptr);
+    ~BaseEngine() override;
+
+    QString hostName() const { return m_hostName; }
+    void setScheme(const QString &scheme) { m_scheme = scheme; }
+    Reachability *reachability() const { return m_reachability; }
+
+    // "mt/x" and "/mt/x" address the same URL; "/" alone adds nothing.
+    QUrl urlForPath(const QString &path) const;
+
+    // Signed POST: the form fields (name -> text) URL-encoded in the body, header "signHeader".
+    void postSomethingToAES(const QString &path, const QVariantMap &formFields, const QString &signHeader,
+                            QObject *context, Completion completion, ErrorHandler error,
+                            ReplyForm form = ReplyForm::Json);
+    // The usual request: the fields encrypted into one form field ("parm", "param" or "parma") and signed
+    // with the given header variant.
+    void postEncrypted(const QString &path, const QJsonObject &fields, SignVariant variant, QObject *context,
+                       Completion completion, ErrorHandler error,
+                       const QString &formFieldName = QStringLiteral("parm"));
+    // Plain POST, without "signHeader".
+    void postSomethingTo(const QString &path, const QVariantMap &formFields, QObject *context,
+                         Completion completion, ErrorHandler error, ReplyForm form = ReplyForm::Json);
+    // Multipart POST to a full URL: the form fields, then one file part named partName with the file's name
+    // and content type "png". The reply is parsed as JSON. The handle takes an upload-progress callback.
+    UploadOperation *postFile1To(const QString &url, const QVariantMap &formFields, const QString &filePath,
+                                 const QString &partName, QObject *context, Completion completion,
+                                 ErrorHandler error);
+
+    // 20 s unless set; a negative value returns to the default, scaled by Clock::scaled.
+    void setTimeoutMs(int milliseconds) { m_timeoutOverrideMs = milliseconds; }
+    int timeoutMs() const;
+
+    // 8 before the first reachability report, then 6 on Wi-Fi or wired and 2 on cellular.
+    int maxConcurrentRequests() const { return m_maxConcurrent; }
+    int runningRequests() const { return m_running; }
+    int queuedRequests() const { return int(m_queue.size()); }
+
+private:
+    struct Request;
+
+    void enqueue(std::shared_ptr<Request> request);
+    void startQueued();
+    void start(const std::shared_ptr<Request> &request);
+    void finish(const std::shared_ptr<Request> &request, QNetworkReply *reply);
+    void deliverLocalError(std::shared_ptr<Request> request, const QString &message);
+    void onReachabilityChanged();
+
+    QString m_hostName;
+    QString m_scheme = QStringLiteral("http");
+    QNetworkAccessManager *m_manager;
+    Reachability *m_reachability;
+    int m_timeoutOverrideMs = -1;
+    int m_maxConcurrent = 8;
+    int m_running = 0;
+    std::deque<std::shared_ptr<Request>> m_queue;
+};
