@@ -1,0 +1,409 @@
+#include "app/state/AppPaths.h"
+#include "app/state/Clock.h"
+#include "store/DatabaseUtil.h"
+#include "store/SqliteConnection.h"
+#include "store/SqliteStatement.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtConcurrent>
+#include <QtTest>
+
+namespace {
+
+const char *const VersionOneSchema[] = {
+    "create table if not exists v_info (v_key text primary key default 'db_version',v_value text default "
+    "'0')",
+    "create table User (id integer primary key autoincrement,userId varchar(50),terminalCode varchar(50),"
+    "userType integer,storeLatitude varchar(20),storeLongitude varchar(20),userName varchar(50),"
+    "passWord varchar(50))",
+    "create table UserSetting (Id integer primary key autoincrement, isVoice integer,isShock integer,"
+    "scanCode integer,isQuick integer,aa integer)",
+    "create table CodeRecord (Id integer primary key autoincrement, userId  varchar(50), barCode "
+    "varchar(50), "
+    "terminalCode varchar(50),state integer,time varchar(50))",
+    "create table ofmessage (Id integer primary key autoincrement,sender varchar(20), msgtitle varchar(50), "
+    "content varchar(500), stime varchar(50),type integer, unread integer, iscollect integer, msgid integer, "
+    "username varchar(20))",
+    "create table collects (Id integer primary key autoincrement,sender varchar(20), msgtitle varchar(50), "
+    "content varchar(500), stime varchar(50),type integer, unread integer, iscollect integer, msgid "
+    "integer,username varchar(20))",
+    "insert into v_info(v_key,v_value) values('db_version','1')",
+};
+
+// name -> sql of every table, plus the v_info rows: what a set-up may change.
+QMap<QString, QString> schemaOf(const QString &path) {
+    QMap<QString, QString> schema;
+    SqliteConnection db(path);
+    SqliteStatement tables(
+        db, "select name, sql from sqlite_master where type = 'table' and name not like 'sqlite%'");
+    while (tables.nextRow())
+        schema.insert(tables.columnText(0), tables.columnText(1));
+    SqliteStatement info(db, "select v_key, v_value from v_info");
+    while (info.nextRow())
+        schema.insert("v_info:" + info.columnText(0), info.columnText(1));
+    return schema;
+}
+
+int rowCount(const QString &path, const char *sql) {
+    SqliteConnection db(path);
+    SqliteStatement count(db, sql);
+    return count.nextRow() ? count.columnInt(0) : -1;
+}
+
+CodeRecord record(const QString &userId, const QString &code, const QString &time = "2024-05-01") {
+    CodeRecord r;
+    r.userId = userId;
+    r.barCode = code;
+    r.terminalCode = "T1";
+    r.time = time;
+    return r;
+}
+
+OfMessage message(const QString &username, qint64 type, qint64 unread,
+                  const QString &stime = "2024-05-01 10:00") {
+    OfMessage m;
+    m.sender = "系统";
+    m.msgtitle = "标题";
+    m.content = "内容";
+    m.stime = stime;
+    m.type = type;
+    m.unread = unread;
+    m.username = username;
+    return m;
+}
+
+int openHandlesOn(const QString &path) {
+    int handles = 0;
+    const QString target = QFileInfo(path).canonicalFilePath();
+    for (const QFileInfo &fd :
+         QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+        handles += fd.symLinkTarget() == target ? 1 : 0;
+    return handles;
+}
+
+} // namespace
+
+class TestDatabaseUtil : public QObject {
+    Q_OBJECT
+    QTemporaryDir *m_dir = nullptr;
+    DatabaseUtil m_db;
+
+private slots:
+    void init() {
+        m_dir = new QTemporaryDir;
+        AppPaths::setDataFolder(m_dir->path());
+        QVERIFY(AppPaths::ensureCreated());
+    }
+
+    void cleanup() {
+        Clock::setNowFunction({});
+        AppPaths::setDataFolder({});
+        delete m_dir;
+    }
+
+    void freshInstallHasEveryTableAndVersionTwo() {
+        QVERIFY(!m_db.isExistDB());
+        m_db.initDB();
+        const auto schema = schemaOf(m_db.getDBfile());
+        for (const char *table : {"v_info", "User", "UserSetting", "CodeRecord", "ofmessage", "collects"})
+            QVERIFY2(schema.contains(table), table);
+        QVERIFY(schema.value("ofmessage").contains("v_value1 text not null default ''"));
+        QCOMPARE(schema.value("v_info:db_version"), QString("2"));
+    }
+
+    void versionOneFileGetsOnlyTheColumn() {
+        {
+            SqliteConnection db(m_db.getDBfile());
+            for (const char *statement : VersionOneSchema)
+                QVERIFY(db.exec(statement));
+        }
+        auto expected = schemaOf(m_db.getDBfile());
+        m_db.initDB();
+        const auto upgraded = schemaOf(m_db.getDBfile());
+        expected["ofmessage"].insert(expected["ofmessage"].size() - 1, ", v_value1 text not null default ''");
+        expected["v_info:db_version"] = "2";
+        QCOMPARE(upgraded, expected);
+    }
+
+    void setUpAgainChangesNothing_data() {
+        QTest::addColumn<QString>("startingFile");
+        QTest::newRow("fresh install") << "";
+        QTest::newRow("empty file") << "empty";
+        QTest::newRow("tables without version row") << "noversion";
+    }
+
+    void setUpAgainChangesNothing() {
+        QFETCH(QString, startingFile);
+        if (startingFile == "empty") {
+            QVERIFY(m_db.createDB());
+        } else if (startingFile == "noversion") {
+            SqliteConnection db(m_db.getDBfile());
+            QVERIFY(db.exec(VersionOneSchema[0]));
+            QVERIFY(db.exec(VersionOneSchema[3]));
+        }
+        m_db.initDB();
+        const auto first = schemaOf(m_db.getDBfile());
+        QCOMPARE(first.value("v_info:db_version"), QString("2"));
+        QCOMPARE(first.size(), 7); // six tables, one version row
+        m_db.initDB();
+        QCOMPARE(schemaOf(m_db.getDBfile()), first);
+    }
+
+    void insertCodeRecord_data() {
+        QTest::addColumn<QString>("heldByUser");
+        QTest::addColumn<QString>("heldCode");
+        QTest::addColumn<QString>("userId");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("rowsOfUserAndCode");
+        const QString code = "12345678901234567890";
+        QTest::newRow("first scan") << ""
+                                    << ""
+                                    << "u1" << code << 0 << 1;
+        QTest::newRow("same user, same code") << "u1" << code << "u1" << code << 1 << 1;
+        QTest::newRow("another user, same code") << "u2" << code << "u1" << code << 0 << 1;
+        QTest::newRow("quote") << ""
+                               << ""
+                               << "u'1"
+                               << "12'34" << 0 << 1;
+        QTest::newRow("quote held") << "u'1"
+                                    << "12'34"
+                                    << "u'1"
+                                    << "12'34" << 1 << 1;
+        QTest::newRow("sql text") << ""
+                                  << ""
+                                  << "u1"
+                                  << "1'); drop table CodeRecord; --" << 0 << 1;
+        QTest::newRow("wildcards are plain text") << "u1" << code << "u_"
+                                                  << "%" << 0 << 1;
+    }
+
+    void insertCodeRecord() {
+        QFETCH(QString, heldByUser);
+        QFETCH(QString, heldCode);
+        QFETCH(QString, userId);
+        QFETCH(QString, code);
+        QFETCH(int, result);
+        QFETCH(int, rowsOfUserAndCode);
+        m_db.initDB();
+        if (!heldByUser.isEmpty())
+            QCOMPARE(m_db.InsertCodeRecord(record(heldByUser, heldCode)), 0);
+        QCOMPARE(m_db.InsertCodeRecord(record(userId, code)), result);
+
+        const QList<CodeRecord> stored = m_db.SearchCodeRecord(0, userId, "T1");
+        int matching = 0;
+        for (const CodeRecord &r : stored) {
+            QCOMPARE(r.userId, userId);
+            matching += r.barCode == code ? 1 : 0;
+        }
+        QCOMPARE(matching, rowsOfUserAndCode);
+        QCOMPARE(stored.first().time, QString("2024-05-01"));
+        QCOMPARE(stored.first().terminalCode, QString("T1"));
+    }
+
+    void updateCodeRecordMarksOnlyTheSendingAccount() {
+        m_db.initDB();
+        const QString code = "12345678901234567890";
+        QCOMPARE(m_db.InsertCodeRecord(record("u1", code)), 0);
+        QCOMPARE(m_db.InsertCodeRecord(record("u2", code)), 0);
+        QCOMPARE(m_db.InsertCodeRecord(record("u1", "99999999999999999999")), 0);
+
+        QCOMPARE(m_db.UpdateCodeRecord(1, "%", "u1"), 0); // a wildcard matches no code
+        QCOMPARE(m_db.SearchCodeRecord(1, "u1", "T1").size(), 0);
+
+        QCOMPARE(m_db.UpdateCodeRecord(1, code, "u1"), 0);
+        const auto sent = m_db.SearchCodeRecord(1, "u1", "T1");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().barCode, code);
+        QCOMPARE(m_db.SearchCodeRecord(0, "u1", "T1").size(), 1);
+        QCOMPARE(m_db.SearchCodeRecord(0, "u2", "T1").size(), 1);
+    }
+
+    void searchMatchesWholeValues() {
+        m_db.initDB();
+        QCOMPARE(m_db.InsertCodeRecord(record("u1", "1", "2024-05-01")), 0);
+        QCOMPARE(m_db.InsertCodeRecord(record("u1", "2", "2024-05-02")), 0);
+        QCOMPARE(m_db.InsertCodeRecord(record("u10", "3", "2024-05-02")), 0);
+        QCOMPARE(m_db.SearchCodeRecord(0, "%", "%").size(), 0);
+        QCOMPARE(m_db.SearchCodeRecord(0, "u_", "T1").size(), 0);
+        QCOMPARE(m_db.SearchCodeRecordWithTime("2024-05-%", 0, "u1", "T1").size(), 0);
+        const auto day = m_db.SearchCodeRecordWithTime("2024-05-02", 0, "u1", "T1");
+        QCOMPARE(day.size(), 1);
+        QCOMPARE(day.first().barCode, QString("2"));
+        QVERIFY(day.first().uid > 0);
+        const auto all = m_db.SearchCodeRecord(0, "u1", "T1");
+        QCOMPARE(all.size(), 2);
+        QVERIFY(all.at(0).uid < all.at(1).uid); // table order
+    }
+
+    void purgeRemovesEightDaysOldKeepsSeven_data() {
+        QTest::addColumn<QDateTime>("now");
+        QTest::newRow("midday") << QDateTime(QDate(2024, 3, 10), QTime(12, 0), Qt::UTC);
+        QTest::newRow("just after midnight, across a month")
+            << QDateTime(QDate(2024, 3, 1), QTime(0, 1), Qt::UTC);
+    }
+
+    void purgeRemovesEightDaysOldKeepsSeven() {
+        QFETCH(QDateTime, now);
+        Clock::setNowFunction([now] { return now; });
+        m_db.initDB();
+        const QDate today = now.date();
+        for (int daysAgo : {0, 7, 8, 9, 30})
+            QCOMPARE(m_db.InsertCodeRecord(record("u1", QString::number(daysAgo),
+                                                  today.addDays(-daysAgo).toString("yyyy-MM-dd"))),
+                     0);
+        m_db.DeleteCodeRecord();
+        QStringList kept;
+        for (const CodeRecord &r : m_db.SearchCodeRecord(0, "u1", "T1"))
+            kept << r.barCode;
+        QCOMPARE(kept, QStringList({"0", "7"}));
+    }
+
+    void unreadCountIgnoresFavouritesReadAndOtherUsers() {
+        m_db.initDB();
+        for (qint64 type : {1, 2, 3, 3})
+            m_db.InsertMsg(message("138", type, 0));
+        m_db.InsertMsg(message("138", 4, 0)); // favourite copy
+        m_db.InsertMsg(message("138", 1, 1)); // read
+        m_db.InsertMsg(message("139", 1, 0)); // another account
+        QCOMPARE(m_db.SearchuUreadMsgCount("138"), 4);
+        QCOMPARE(m_db.SearchuUreadMsgCount("138", 3), 2);
+        QCOMPARE(m_db.SearchuUreadMsgCount("138", 4), 1);
+        QCOMPARE(m_db.SearchuUreadMsgCount("%"), 0);
+        m_db.UpdateMsgtoIsread(3, "138");
+        QCOMPARE(m_db.SearchuUreadMsgCount("138"), 2);
+        QCOMPARE(m_db.SearchuUreadMsgCount("139"), 1);
+    }
+
+    void messagesStoredWholeAndScopedToTheAccount() {
+        m_db.initDB();
+        OfMessage quoted = message("138", 2, 0, "2024-05-02 08:00");
+        quoted.content = "it's '); delete from ofmessage; --";
+        m_db.InsertMsg(quoted);
+        m_db.InsertMsg(message("138", 2, 0, "2024-05-03 08:00"));
+        m_db.InsertMsg(message("138", 2, 0, "2024-05-01 08:00"));
+        m_db.InsertMsg(message("139", 2, 0, "2024-05-09 08:00"));
+
+        const auto list = m_db.SearchMsgWithType(2, "138");
+        QCOMPARE(list.size(), 3);
+        QCOMPARE(list.at(0).stime, QString("2024-05-03 08:00"));
+        QCOMPARE(list.at(1).content, quoted.content);
+        QCOMPARE(list.at(1).sender, QString("系统"));
+        const auto last = m_db.SearchLastMsgWithType(2, "138");
+        QCOMPARE(last.size(), 1);
+        QCOMPARE(last.first().keyid, list.at(0).keyid);
+
+        m_db.UpdateMsgWithCollect(list.at(1).keyid, 1, "139"); // not this account's row
+        QCOMPARE(m_db.SearchMsgWithType(2, "138").at(1).iscollect, 0);
+        m_db.UpdateMsgWithCollect(list.at(1).keyid, 1, "138");
+        QCOMPARE(m_db.SearchMsgWithType(2, "138").at(1).iscollect, 1);
+
+        OfMessage copy = list.at(1);
+        copy.type = 4;
+        copy.msgid = list.at(1).keyid;
+        copy.username = "138";
+        m_db.InsertMsg(copy);
+        m_db.InsertMsg(message("138", 4, 0));
+        const auto newestCopy = m_db.SearchCollectMsg("138");
+        QCOMPARE(newestCopy.size(), 1);
+        QCOMPARE(newestCopy.first().msgid, 0);
+        m_db.DeleteCollectWithMsgid(list.at(1).keyid, "138");
+        QCOMPARE(m_db.SearchMsgWithType(4, "138").size(), 1);
+
+        m_db.UpdateMsgCollectState("138");
+        QCOMPARE(m_db.SearchMsgWithType(2, "138").at(1).iscollect, 0);
+        m_db.DeleteOfmessageWithid(list.at(0).keyid, "139");
+        QCOMPARE(m_db.SearchMsgWithType(2, "138").size(), 3);
+        m_db.DeleteOfmessageWithid(list.at(0).keyid, "138");
+        QCOMPARE(m_db.SearchMsgWithType(2, "138").size(), 2);
+        m_db.DeleteMsgWithType(2, "138");
+        QCOMPARE(m_db.SearchMsgWithType(2, "138").size(), 0);
+        QCOMPARE(m_db.SearchMsgWithType(2, "139").size(), 1);
+    }
+
+    void nullTextReadsAsEmpty() {
+        m_db.initDB();
+        {
+            SqliteConnection db(m_db.getDBfile());
+            QVERIFY(db.exec("insert into ofmessage(type, unread, username) values (1, 0, '138')"));
+            QVERIFY(db.exec("insert into CodeRecord(userId, terminalCode, state) values ('u1', 'T1', 0)"));
+        }
+        const auto messages = m_db.SearchMsgWithType(1, "138");
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages.first().sender.isEmpty() && messages.first().content.isEmpty());
+        QVERIFY(m_db.SearchCodeRecord(0, "u1", "T1").first().barCode.isEmpty());
+    }
+
+    void infoValues() {
+        QVERIFY(m_db.createDB());
+        QString value = "untouched";
+        QVERIFY(!m_db.getDBInfoValueWithKey("db_version", value)); // no table yet
+        QCOMPARE(value, QString("untouched"));
+        m_db.initDB();
+        QVERIFY(!m_db.insertDBInfoValueWithKey("db_version", "3")); // key taken
+        QVERIFY(m_db.setDBInfoValueWithKey("k'ey", "v'1"));
+        QVERIFY(m_db.setDBInfoValueWithKey("k'ey", "v'2"));
+        QVERIFY(m_db.getDBInfoValueWithKey("k'ey", value));
+        QCOMPARE(value, QString("v'2"));
+    }
+
+    void unopenableFileGivesFailureValues() {
+        QVERIFY(QDir().mkpath(m_db.getDBfile())); // a folder where the file should be
+        QVERIFY(!m_db.createDB());
+        QVERIFY(!m_db.execSql("select 1"));
+        QCOMPARE(m_db.InsertCodeRecord(record("u1", "1")), -1);
+        QCOMPARE(m_db.UpdateCodeRecord(1, "1", "u1"), -1);
+        QCOMPARE(m_db.SearchuUreadMsgCount("138"), -1);
+        QCOMPARE(m_db.SearchuUreadMsgCount("138", 1), -1);
+        QVERIFY(m_db.SearchCodeRecord(0, "u1", "T1").isEmpty());
+        QVERIFY(m_db.SearchMsgWithType(1, "138").isEmpty());
+        m_db.initDB(); // must not crash
+    }
+
+    void missingTablesGiveFailureValuesAndLeaveNoHandleOpen() {
+        QVERIFY(m_db.createDB());
+        QCOMPARE(m_db.SearchuUreadMsgCount("138"), 0);
+        QCOMPARE(m_db.InsertCodeRecord(record("u1", "1")), -1);
+        QVERIFY(m_db.UpdateCodeRecord(1, "1", "u1") > 0);
+        QVERIFY(m_db.SearchCodeRecord(0, "u1", "T1").isEmpty());
+        QVERIFY(!m_db.execSql("delete from nowhere"));
+        m_db.DeleteMsgWithType(1, "138");
+        QCOMPARE(openHandlesOn(m_db.getDBfile()), 0);
+
+        m_db.initDB();
+        m_db.InsertMsg(message("138", 1, 0));
+        QCOMPARE(m_db.InsertCodeRecord(record("u1", "1")), 0);
+        QCOMPARE(m_db.InsertCodeRecord(record("u1", "1")), 1);
+        QCOMPARE(m_db.SearchMsgWithType(1, "138").size(), 1);
+        QCOMPARE(openHandlesOn(m_db.getDBfile()), 0);
+    }
+
+    void countOnBackgroundThreadWhileScanning() {
+        m_db.initDB();
+        std::atomic_bool scanning = true;
+        QFuture<QList<int>> counts = QtConcurrent::run([&scanning] {
+            DatabaseUtil own; // the home page's instance, used off the main thread
+            QList<int> seen;
+            while (scanning) {
+                seen << own.SearchuUreadMsgCount("138");
+            }
+            return seen;
+        });
+        for (int i = 0; i < 150; ++i) {
+            QCOMPARE(m_db.InsertCodeRecord(record("u1", QString::number(i))), 0);
+            m_db.InsertMsg(message("138", 1, 0));
+        }
+        scanning = false;
+        const QList<int> seen = counts.result();
+        QVERIFY(!seen.isEmpty());
+        for (int i = 1; i < seen.size(); ++i)
+            QVERIFY2(seen[i] >= seen[i - 1] && seen[i] <= 150, qPrintable(QString::number(seen[i])));
+        QCOMPARE(m_db.SearchuUreadMsgCount("138"), 150);
+        QCOMPARE(rowCount(m_db.getDBfile(), "select count(*) from CodeRecord"), 150);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabaseUtil)
+#include "tst_databaseutil.moc"
