@@ -4,6 +4,8 @@
 
 #include <QLineEdit>
 
+#include <functional>
+
 class QValidator;
 
 // A QLineEdit whose every user edit (typing, deletion, cut, paste, drop, input method, undo) is decided by
@@ -20,6 +22,10 @@ public:
     // Programmatic text, not filtered. (Hides QLineEdit::setText.)
     void setText(const QString &text);
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
 signals:
     // After an accepted edit was applied.
     void changeAccepted(const QString &textBefore, int rangeStart, int rangeLength,
@@ -32,17 +38,23 @@ private:
     friend class FilteredLineEditValidator;
     bool decide(const QString &newText, int newCursor) const;
     void onTextChanged(const QString &text);
+    void runUnfiltered(const std::function<void()> &edit);
 
     TextInputRule m_rule;
     QString m_acceptedText;
     bool m_unfiltered = false;
+    bool m_validityLost = false;
+    // The last decision, until the text it allowed (or that was forced through) is reported.
     struct PendingChange {
         QString textBefore;
         QString textAfter;
         int start = 0;
         int length = 0;
         QString replacement;
-        bool valid = false;
+        bool accepted = false;
+        int serial = 0;
     };
     mutable PendingChange m_pending;
+    mutable int m_decisionSerial = 0;
+    int m_cancelledRefusal = 0;
 };

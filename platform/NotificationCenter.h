@@ -29,6 +29,7 @@ public:
 
 private:
     struct Observer {
+        QObject *rawContext = nullptr; // compared only; QPointer is already cleared inside destroyed()
         QPointer<QObject> context;
         QString name;
         Handler handler;
