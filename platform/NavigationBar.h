@@ -20,7 +20,7 @@ public:
     QString titleText() const;
     QAbstractButton *backButton() const; // the automatic back arrow, null when not shown
     QWidget *leftWidget() const { return m_left; }
-    QList<QWidget *> rightWidgets() const { return m_right; }
+    QList<QWidget *> rightWidgets() const;
 
 signals:
     void backRequested();
@@ -40,6 +40,6 @@ private:
     QLabel *m_title = nullptr;
     QPointer<QWidget> m_titleView;
     QPointer<QWidget> m_left;
-    QList<QWidget *> m_right;
+    QList<QPointer<QWidget>> m_right;
     QList<QWidget *> m_ownButtons;
 };

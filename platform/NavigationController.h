@@ -56,16 +56,15 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QRect contentRect() const;
     void adopt(ViewController *controller);
     void layoutStack();
-    void slide(QWidget *incoming, QWidget *outgoing, int direction, bool animated,
-               std::function<void()> done);
+    void slide(std::function<void(qreal)> step, std::function<void()> done);
     void transitionTo(const QList<ViewController *> &stack, bool push, bool animated);
     bool isOnScreen() const;
-    void setCovered(bool covered, bool animated);
 
     NavigationBar *m_bar = nullptr;
     QWidget *m_content = nullptr;

@@ -27,6 +27,10 @@ public:
 
     // The layer of PhoneWindow::current(); null without a window.
     static OverlayLayer *current();
+    // The layer of the window that holds the overlay; null when it is in none.
+    static OverlayLayer *holding(const QWidget *overlay);
+    // Takes the overlay out of whichever window holds it.
+    static void removeFromWindow(QWidget *overlay);
 
 private:
     struct Entry {

@@ -21,7 +21,7 @@ public:
 
     // Takes ownership; a previous root controller is deleted.
     void setRootController(NavigationController *controller);
-    NavigationController *rootNavigationController() const { return m_root; }
+    NavigationController *rootNavigationController() const;
     OverlayLayer *overlayLayer() const { return m_overlays; }
 
 protected:

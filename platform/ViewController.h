@@ -24,8 +24,8 @@ public:
 
     bool isViewLoaded() const { return m_viewLoaded; }
     void loadViewIfNeeded();
-    // True between viewWillAppear and viewWillDisappear.
-    bool isAppearing() const { return m_appearing; }
+    enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
+    Appearance appearance() const { return m_appearance; }
 
     NavigationItem *navigationItem();
     QString title() const;
@@ -64,6 +64,5 @@ private:
     NavigationController *m_navigationController = nullptr;
     QString m_sceneIdentifier;
     bool m_viewLoaded = false;
-    bool m_appearing = false;
-    bool m_shown = false;
+    Appearance m_appearance = Appearance::Disappeared;
 };
