@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <optional>
+
+// Finds a Code 128 in a part of an image. Pure and thread-safe: the camera's worker thread, tests and the
+// benchmark call the same function.
+class BarcodeDecoder {
+public:
+    // The text of the Code 128 found inside region (clipped to the image; an empty region means the whole
+    // image), or nothing. Any image format is accepted; 8-bit grayscale is read in place, without a copy.
+    static std::optional<QString> decode(const QImage &frame, const QRect &region = {});
+};
