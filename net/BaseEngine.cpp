@@ -230,6 +230,9 @@ void BaseEngine::start(const std::shared_ptr<Request> &request) {
 
     if (request->upload) {
         connect(reply, &QNetworkReply::uploadProgress, this, [request](qint64 sent, qint64 total) {
+            // The reply reports 0 of 0 once the upload is over; that is no progress.
+            if (sent == 0 && total == 0)
+                return;
             if (request->upload && request->contextAlive() && !request->finished)
                 request->upload->reportProgress(sent, total);
         });

@@ -35,7 +35,8 @@ public:
 
     static constexpr int DefaultTimeoutMs = 20000;
 
-    // hostName may carry a port ("example.org:8080"). Without a monitor the engine makes one for its host.
+    // hostName may carry a port ("example.org:8080"). Without a monitor the engine makes (and owns) one for
+    // its host; a given monitor stays the caller's.
     // The monitor is started here; its changes set the network-reachable flag and the concurrency limit.
     explicit BaseEngine(const QString &hostName, Reachability *monitor = nullptr, QObject *parent = nullptr);
     ~BaseEngine() override;

@@ -65,7 +65,8 @@ void BackendConnection::readRequests() {
         request.method = requestLine.at(0);
         const QByteArray target = requestLine.at(1);
         const qsizetype question = target.indexOf('?');
-        request.path = QString::fromUtf8(QByteArray::fromPercentEncoding(target.left(question)));
+        request.path =
+            QString::fromUtf8(QByteArray::fromPercentEncoding(question < 0 ? target : target.left(question)));
         if (question >= 0)
             request.query = QString::fromUtf8(target.mid(question + 1));
         for (qsizetype i = 1; i < lines.size(); ++i) {

@@ -1,0 +1,365 @@
+#include "net/BaseEngine.h"
+
+#include "net/SettableReachability.h"
+#include "net/SignHeader.h"
+#include "net/UploadOperation.h"
+#include "tests/support/backend/FakeBackend.h"
+
+#include "app/state/AppConfig.h"
+
+#include <QJsonArray>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+// Counts the callbacks of one request and keeps what they received.
+struct Outcome {
+    int completions = 0;
+    int errors = 0;
+    QJsonValue reply;
+    NetworkError error;
+    bool onMainThread = true;
+
+    int calls() const { return completions + errors; }
+    BaseEngine::Completion completion() {
+        return [this](const QJsonValue &value) {
+            ++completions;
+            reply = value;
+            onMainThread = onMainThread && QThread::currentThread() == qApp->thread();
+        };
+    }
+    BaseEngine::ErrorHandler failure() {
+        return [this](const NetworkError &value) {
+            ++errors;
+            error = value;
+            onMainThread = onMainThread && QThread::currentThread() == qApp->thread();
+        };
+    }
+};
+
+} // namespace
+
+class TestBaseEngine : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void urlForPath_data();
+    void urlForPath();
+    void signedPostIsDecryptedAndVerified_data();
+    void signedPostIsDecryptedAndVerified();
+    void plainPostHasNoSignHeader();
+    void statusRouting_data();
+    void statusRouting();
+    void timeoutGivesOneError();
+    void refusedConnectionGivesTransportError();
+    void leadingSlashAddressesTheSameUrl();
+    void multipartUpload();
+    void missingUploadFileGivesOneError();
+    void lateReplyAfterContextIsGoneRunsNothing();
+    void cellularLimitsRunningRequests();
+    void requestsGoOutWhileOffline();
+
+private:
+    // Waits until the request has had its callback, then a little longer so a second one would show.
+    void settle(const Outcome &outcome);
+
+    FakeBackend *m_backend = nullptr;
+    SettableReachability *m_monitor = nullptr;
+    BaseEngine *m_engine = nullptr;
+    QObject *m_context = nullptr;
+};
+
+void TestBaseEngine::init() {
+    AppConfig::setCurrent(AppConfig::builtIn());
+    SignHeader::setSessionProvider([] { return qMakePair(QVariant(77), QVariant("13912345678")); });
+    m_backend = new FakeBackend;
+    QVERIFY(m_backend->listen());
+    m_monitor = new SettableReachability;
+    m_engine = new BaseEngine(m_backend->hostWithPort(), m_monitor);
+    m_context = new QObject;
+}
+
+void TestBaseEngine::cleanup() {
+    delete m_context;
+    delete m_engine;
+    delete m_monitor;
+    delete m_backend;
+    SignHeader::setSessionProvider({});
+}
+
+void TestBaseEngine::settle(const Outcome &outcome) {
+    QTRY_COMPARE(outcome.calls(), 1);
+    QTest::qWait(50);
+    QCOMPARE(outcome.calls(), 1);
+    QVERIFY(outcome.onMainThread);
+}
+
+void TestBaseEngine::urlForPath_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("leading slash") << "/mt/s"
+                                   << "http://example.org:8080/mt/s";
+    QTest::newRow("no leading slash") << "mt/fillShopInfo"
+                                      << "http://example.org:8080/mt/fillShopInfo";
+    QTest::newRow("outside /mt/") << "primaryRigisterController/checkRequiredOptions"
+                                  << "http://example.org:8080/primaryRigisterController/checkRequiredOptions";
+    QTest::newRow("slash alone") << "/"
+                                 << "http://example.org:8080";
+}
+
+void TestBaseEngine::urlForPath() {
+    QFETCH(QString, path);
+    QFETCH(QString, url);
+    SettableReachability monitor;
+    BaseEngine engine("example.org:8080", &monitor);
+    QCOMPARE(engine.urlForPath(path).toString(), url);
+}
+
+void TestBaseEngine::signedPostIsDecryptedAndVerified_data() {
+    QTest::addColumn<QString>("fieldName");
+    QTest::addColumn<bool>("afterLogin");
+    QTest::newRow("parm, after login") << "parm" << true;
+    QTest::newRow("param, before login") << "param" << false;
+    QTest::newRow("parma, after login") << "parma" << true;
+}
+
+void TestBaseEngine::signedPostIsDecryptedAndVerified() {
+    QFETCH(QString, fieldName);
+    QFETCH(bool, afterLogin);
+    m_backend->setReply("/mt/s", BackendReply::json(QJsonObject{{"result", "success"}, {"msg", "好"}}));
+
+    const QJsonObject fields{{"userId", "77"},
+                             {"codes", QJsonArray{QJsonObject{{"code", "12345678901234567890"}}}},
+                             {"address", "北京 + / = & %"}};
+    Outcome outcome;
+    m_engine->postEncrypted("/mt/s", fields,
+                            afterLogin ? BaseEngine::SignVariant::LoginSuccess
+                                       : BaseEngine::SignVariant::LoginBefore,
+                            m_context, outcome.completion(), outcome.failure(), fieldName);
+    settle(outcome);
+
+    QCOMPARE(outcome.completions, 1);
+    QCOMPARE(outcome.reply.toObject().value("msg"), QJsonValue("好"));
+    const RecordedRequest request = m_backend->lastRequest();
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.path, "/mt/s");
+    QVERIFY(request.header("content-type").startsWith("application/x-www-form-urlencoded"));
+    QCOMPARE(request.envelopeField, fieldName);
+    QVERIFY(request.envelopeDecrypted);
+    QCOMPARE(request.fields, fields);
+    QCOMPARE(request.signCheck, RecordedRequest::SignCheck::Valid);
+    QCOMPARE(request.signVariant, afterLogin ? RecordedRequest::SignVariant::LoginSuccess
+                                             : RecordedRequest::SignVariant::LoginBefore);
+    if (afterLogin)
+        QCOMPARE(request.signHeader.value("signMobile"), QJsonValue("13912345678"));
+}
+
+void TestBaseEngine::plainPostHasNoSignHeader() {
+    m_backend->setReply("/primaryRigisterController/checkRequiredOptions",
+                        BackendReply::json(QJsonObject{{"result", "success"}}));
+    Outcome outcome;
+    m_engine->postSomethingTo("primaryRigisterController/checkRequiredOptions", {}, m_context,
+                              outcome.completion(), outcome.failure());
+    settle(outcome);
+    QCOMPARE(outcome.completions, 1);
+    const RecordedRequest request = m_backend->lastRequest();
+    QCOMPARE(request.signCheck, RecordedRequest::SignCheck::Absent);
+    QVERIFY(request.body.isEmpty());
+}
+
+void TestBaseEngine::statusRouting_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("completes");
+    QTest::addColumn<QJsonValue>("reply");
+    const QJsonValue undefined(QJsonValue::Undefined);
+    QTest::newRow("200 object") << 200 << QByteArray(R"({"result":"fail"})") << true
+                                << QJsonValue(QJsonObject{{"result", "fail"}});
+    QTest::newRow("201 list") << 201 << QByteArray("[1,2]") << true << QJsonValue(QJsonArray{1, 2});
+    QTest::newRow("200 not JSON") << 200 << QByteArray("<html>oops</html>") << true << undefined;
+    QTest::newRow("200 empty") << 200 << QByteArray() << true << undefined;
+    QTest::newRow("404") << 404 << QByteArray(R"({"result":"success"})") << false << undefined;
+    QTest::newRow("500") << 500 << QByteArray(R"({"result":"success"})") << false << undefined;
+    QTest::newRow("304") << 304 << QByteArray() << false << undefined;
+    QTest::newRow("600") << 600 << QByteArray("{}") << false << undefined;
+}
+
+void TestBaseEngine::statusRouting() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, completes);
+    QFETCH(QJsonValue, reply);
+    m_backend->setReply("/mt/x", BackendReply::raw(status, body, "application/json"));
+
+    Outcome outcome;
+    m_engine->postEncrypted("mt/x", {}, BaseEngine::SignVariant::LoginBefore, m_context, outcome.completion(),
+                            outcome.failure());
+    settle(outcome);
+    QCOMPARE(outcome.completions, completes ? 1 : 0);
+    if (completes) {
+        QCOMPARE(outcome.reply, reply);
+    } else {
+        QCOMPARE(outcome.error.kind, NetworkError::Kind::HttpStatus);
+        QCOMPARE(outcome.error.code, status);
+    }
+}
+
+void TestBaseEngine::timeoutGivesOneError() {
+    m_backend->setReply("/mt/slow", BackendReply::silence());
+    m_engine->setTimeoutMs(150);
+    Outcome outcome;
+    m_engine->postEncrypted("/mt/slow", {}, BaseEngine::SignVariant::LoginSuccess, m_context,
+                            outcome.completion(), outcome.failure());
+    QTRY_COMPARE(outcome.calls(), 1);
+    QTest::qWait(300);
+    QCOMPARE(outcome.errors, 1);
+    QCOMPARE(outcome.completions, 0);
+    QCOMPARE(outcome.error.kind, NetworkError::Kind::TimedOut);
+    QCOMPARE(outcome.error.code, int(QNetworkReply::TimeoutError));
+    QCOMPARE(m_backend->requestCount(), 1);
+    QCOMPARE(m_engine->runningRequests(), 0);
+}
+
+void TestBaseEngine::refusedConnectionGivesTransportError() {
+    const QString host = m_backend->hostWithPort();
+    delete m_backend; // nothing listens on that port any more
+    m_backend = nullptr;
+    SettableReachability monitor;
+    BaseEngine engine(host, &monitor);
+    Outcome outcome;
+    engine.postEncrypted("/mt/s", {}, BaseEngine::SignVariant::LoginBefore, m_context, outcome.completion(),
+                         outcome.failure());
+    settle(outcome);
+    QCOMPARE(outcome.errors, 1);
+    QCOMPARE(outcome.error.kind, NetworkError::Kind::Transport);
+    QCOMPARE(outcome.error.code, int(QNetworkReply::ConnectionRefusedError));
+}
+
+void TestBaseEngine::leadingSlashAddressesTheSameUrl() {
+    m_backend->setReply("/mt/fillShopInfo", BackendReply::json(QJsonObject{{"result", "success"}}));
+    Outcome withoutSlash;
+    Outcome withSlash;
+    m_engine->postEncrypted("mt/fillShopInfo", {}, BaseEngine::SignVariant::LoginBefore, m_context,
+                            withoutSlash.completion(), withoutSlash.failure());
+    m_engine->postEncrypted("/mt/fillShopInfo", {}, BaseEngine::SignVariant::LoginBefore, m_context,
+                            withSlash.completion(), withSlash.failure());
+    settle(withoutSlash);
+    settle(withSlash);
+    QCOMPARE(withoutSlash.completions + withSlash.completions, 2);
+    QCOMPARE(m_backend->requests("/mt/fillShopInfo").size(), 2);
+}
+
+void TestBaseEngine::multipartUpload() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("yyzz.png");
+    QByteArray image(200 * 1024, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char(i * 31 % 251);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(image);
+    }
+    m_backend->setReply("/mt/fileUpload", BackendReply::json(QJsonObject{{"result", "success"}}));
+
+    Outcome outcome;
+    qint64 lastSent = -1;
+    qint64 lastTotal = -1;
+    int progressCalls = 0;
+    UploadOperation *upload =
+        m_engine->postFile1To(m_backend->baseUrl() + "/mt/fileUpload", {{"fileName", ""}}, path,
+                              "licenceFileName", m_context, outcome.completion(), outcome.failure());
+    QVERIFY(upload);
+    upload->setUploadProgressBlock([&](qint64 sent, qint64 total) {
+        ++progressCalls;
+        lastSent = sent;
+        lastTotal = total;
+    });
+    settle(outcome);
+
+    QCOMPARE(outcome.completions, 1);
+    QCOMPARE(outcome.reply.toObject().value("result"), QJsonValue("success"));
+    QVERIFY(progressCalls > 0);
+    QVERIFY(lastTotal > image.size());
+    QCOMPARE(lastSent, lastTotal);
+
+    const RecordedRequest request = m_backend->lastRequest();
+    QVERIFY(request.header("content-type").startsWith("multipart/form-data"));
+    QCOMPARE(request.signCheck, RecordedRequest::SignCheck::Absent);
+    QCOMPARE(request.parts.size(), 2);
+    QCOMPARE(request.parts.at(0).name, "fileName");
+    QVERIFY(request.parts.at(0).fileName.isEmpty());
+    QVERIFY(request.parts.at(0).data.isEmpty());
+    QCOMPARE(request.parts.at(1).name, "licenceFileName");
+    QCOMPARE(request.parts.at(1).fileName, "yyzz.png");
+    QCOMPARE(request.parts.at(1).contentType, QByteArray("png"));
+    QCOMPARE(request.parts.at(1).data, image);
+}
+
+void TestBaseEngine::missingUploadFileGivesOneError() {
+    Outcome outcome;
+    m_engine->postFile1To(m_backend->baseUrl() + "/mt/fileUpload", {}, "/nonexistent/yyzz.png",
+                          "licenceFileName", m_context, outcome.completion(), outcome.failure());
+    QCOMPARE(outcome.calls(), 0); // never from inside the call
+    settle(outcome);
+    QCOMPARE(outcome.error.kind, NetworkError::Kind::Local);
+    QCOMPARE(m_backend->requestCount(), 0);
+}
+
+void TestBaseEngine::lateReplyAfterContextIsGoneRunsNothing() {
+    m_backend->setReply("/mt/s", BackendReply::json(QJsonObject{{"result", "success"}}).delayed(100));
+    m_backend->setReply("/mt/e", BackendReply::raw(500, "").delayed(100));
+    Outcome completes;
+    Outcome fails;
+    m_engine->postEncrypted("/mt/s", {}, BaseEngine::SignVariant::LoginSuccess, m_context,
+                            completes.completion(), completes.failure());
+    m_engine->postEncrypted("/mt/e", {}, BaseEngine::SignVariant::LoginSuccess, m_context, fails.completion(),
+                            fails.failure());
+    QTRY_COMPARE(m_backend->requestCount(), 2);
+    delete m_context;
+    m_context = nullptr;
+    QTRY_COMPARE(m_engine->runningRequests(), 0);
+    QTest::qWait(50);
+    QCOMPARE(completes.calls(), 0);
+    QCOMPARE(fails.calls(), 0);
+}
+
+void TestBaseEngine::cellularLimitsRunningRequests() {
+    QCOMPARE(m_engine->maxConcurrentRequests(), 8);
+    m_monitor->setStatus(Reachability::ViaWWAN);
+    QTRY_COMPARE(m_engine->maxConcurrentRequests(), 2);
+
+    m_backend->setReply("/mt/hold", BackendReply::silence());
+    m_engine->setTimeoutMs(60000);
+    QList<Outcome> outcomes(5);
+    for (Outcome &outcome : outcomes)
+        m_engine->postEncrypted("/mt/hold", {}, BaseEngine::SignVariant::LoginSuccess, m_context,
+                                outcome.completion(), outcome.failure());
+    QTRY_COMPARE(m_backend->requestCount(), 2);
+    QTest::qWait(100);
+    QCOMPARE(m_backend->requestCount(), 2);
+    QCOMPARE(m_engine->runningRequests(), 2);
+    QCOMPARE(m_engine->queuedRequests(), 3);
+
+    // Back on Wi-Fi the queue may run more at once.
+    m_monitor->setStatus(Reachability::ViaWiFi);
+    QTRY_COMPARE(m_backend->requestCount(), 5);
+}
+
+void TestBaseEngine::requestsGoOutWhileOffline() {
+    m_monitor->setStatus(Reachability::NotReachable);
+    QTest::qWait(10);
+    m_backend->setReply("/mt/s", BackendReply::json(QJsonObject{{"result", "success"}}));
+    Outcome outcome;
+    m_engine->postEncrypted("/mt/s", {}, BaseEngine::SignVariant::LoginSuccess, m_context,
+                            outcome.completion(), outcome.failure());
+    settle(outcome);
+    QCOMPARE(outcome.completions, 1);
+}
+
+QTEST_GUILESS_MAIN(TestBaseEngine)
+#include "tst_baseengine.moc"
