@@ -6,11 +6,9 @@
 
 #include <functional>
 
-class QValidator;
-
 // A QLineEdit whose every user edit (typing, deletion, cut, paste, drop, input method, undo) is decided by
 // TextInputFilter with the field's rule; a refused edit leaves text and cursor unchanged and emits no
-// textChanged. Text set through setText()/insertUnfiltered() is not filtered.
+// textChanged. Text set through setText() is not filtered; insert() is, like typing.
 class FilteredLineEdit : public QLineEdit {
     Q_OBJECT
 public:
