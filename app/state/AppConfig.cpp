@@ -7,14 +7,12 @@
 
 namespace {
 
-AppConfig &currentConfig()
-{
+AppConfig &currentConfig() {
     static AppConfig config = AppConfig::builtIn();
     return config;
 }
 
-void readInto(AppConfig &c, QSettings &s)
-{
+void readInto(AppConfig &c, QSettings &s) {
     c.backendHost = s.value("backend/host", c.backendHost).toString();
     c.backendScheme = s.value("backend/scheme", c.backendScheme).toString();
     c.xmppHost = s.value("xmpp/host", c.xmppHost).toString();
@@ -37,24 +35,21 @@ void readInto(AppConfig &c, QSettings &s)
 
 } // namespace
 
-AppConfig AppConfig::fromFile(const QString &path)
-{
+AppConfig AppConfig::fromFile(const QString &path) {
     AppConfig config = builtIn();
     QSettings settings(path, QSettings::IniFormat);
     readInto(config, settings);
     return config;
 }
 
-AppConfig AppConfig::builtIn()
-{
+AppConfig AppConfig::builtIn() {
     AppConfig config;
     QSettings settings(":/venora.conf", QSettings::IniFormat);
     readInto(config, settings);
     return config;
 }
 
-QString AppConfig::defaultConfigPath()
-{
+QString AppConfig::defaultConfigPath() {
     const QString fromEnv = qEnvironmentVariable("VENORA_CONFIG");
     if (!fromEnv.isEmpty())
         return fromEnv;
@@ -62,14 +57,12 @@ QString AppConfig::defaultConfigPath()
     return QFile::exists(inData) ? inData : QString();
 }
 
-AppConfig AppConfig::loadDefault()
-{
+AppConfig AppConfig::loadDefault() {
     const QString path = defaultConfigPath();
     return path.isEmpty() ? builtIn() : fromFile(path);
 }
 
-QString AppConfig::validate() const
-{
+QString AppConfig::validate() const {
     if (paramKey.size() != 16)
         return QStringLiteral("[crypto] paramKey must be 16 bytes, it has %1").arg(paramKey.size());
     if (paramIV.size() != 16)
@@ -81,12 +74,10 @@ QString AppConfig::validate() const
     return {};
 }
 
-const AppConfig &AppConfig::current()
-{
+const AppConfig &AppConfig::current() {
     return currentConfig();
 }
 
-void AppConfig::setCurrent(const AppConfig &config)
-{
+void AppConfig::setCurrent(const AppConfig &config) {
     currentConfig() = config;
 }

@@ -4,15 +4,13 @@
 #include <QStandardPaths>
 
 namespace {
-QString &overrideFolder()
-{
+QString &overrideFolder() {
     static QString folder;
     return folder;
 }
 } // namespace
 
-QString AppPaths::dataFolder()
-{
+QString AppPaths::dataFolder() {
     if (!overrideFolder().isEmpty())
         return overrideFolder();
     const QString fromEnv = qEnvironmentVariable("VENORA_HOME");
@@ -21,33 +19,27 @@ QString AppPaths::dataFolder()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-QString AppPaths::documents()
-{
+QString AppPaths::documents() {
     return dataFolder() + "/Documents";
 }
 
-QString AppPaths::caches()
-{
+QString AppPaths::caches() {
     return dataFolder() + "/Library/Caches";
 }
 
-QString AppPaths::preferences()
-{
+QString AppPaths::preferences() {
     return dataFolder() + "/Library/Preferences";
 }
 
-QString AppPaths::defaultsFile()
-{
+QString AppPaths::defaultsFile() {
     return preferences() + "/defaults.json";
 }
 
-bool AppPaths::ensureCreated()
-{
+bool AppPaths::ensureCreated() {
     QDir dir;
     return dir.mkpath(documents()) && dir.mkpath(caches()) && dir.mkpath(preferences());
 }
 
-void AppPaths::setDataFolder(const QString &folder)
-{
+void AppPaths::setDataFolder(const QString &folder) {
     overrideFolder() = folder;
 }

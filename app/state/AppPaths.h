@@ -3,8 +3,7 @@
 #include <QString>
 
 // The phone-like folder layout inside the data folder ($VENORA_HOME, else the platform's app data folder).
-class AppPaths
-{
+class AppPaths {
 public:
     static QString dataFolder();
     static QString documents();   // error.log, venora.sqlite, yyzz.png

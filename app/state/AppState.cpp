@@ -1,12 +1,10 @@
 #include "AppState.h"
 
-AppState &AppState::instance()
-{
+AppState &AppState::instance() {
     static AppState state;
     return state;
 }
 
-void AppState::reset()
-{
+void AppState::reset() {
     instance() = AppState();
 }

@@ -6,8 +6,7 @@
 
 // Wall clock and the scale applied to user-visible durations (HUD, fades, countdowns, launch pause).
 // Tests replace the clock and shrink the durations so that nothing waits for seconds.
-class Clock
-{
+class Clock {
 public:
     static QDateTime now();
     static qint64 secondsSinceEpoch();

@@ -5,8 +5,7 @@
 namespace LegacyNumber {
 
 namespace {
-qsizetype skipSpace(const QString &text)
-{
+qsizetype skipSpace(const QString &text) {
     qsizetype i = 0;
     while (i < text.size() && text.at(i).isSpace())
         ++i;
@@ -14,8 +13,7 @@ qsizetype skipSpace(const QString &text)
 }
 } // namespace
 
-qint64 longLongValue(const QString &text)
-{
+qint64 longLongValue(const QString &text) {
     qsizetype i = skipSpace(text);
     bool negative = false;
     if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+')) {
@@ -32,8 +30,7 @@ qint64 longLongValue(const QString &text)
     return negative ? -value : value;
 }
 
-int intValue(const QString &text)
-{
+int intValue(const QString &text) {
     const qint64 value = longLongValue(text);
     if (value > std::numeric_limits<int>::max())
         return std::numeric_limits<int>::max();
@@ -42,8 +39,7 @@ int intValue(const QString &text)
     return int(value);
 }
 
-double doubleValue(const QString &text)
-{
+double doubleValue(const QString &text) {
     const qsizetype start = skipSpace(text);
     qsizetype end = start;
     if (end < text.size() && (text.at(end) == u'-' || text.at(end) == u'+'))
@@ -61,8 +57,7 @@ double doubleValue(const QString &text)
     return ok ? value : 0.0;
 }
 
-int intValue(const QVariant &value)
-{
+int intValue(const QVariant &value) {
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:

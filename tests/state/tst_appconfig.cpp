@@ -4,20 +4,17 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestAppConfig : public QObject
-{
+class TestAppConfig : public QObject {
     Q_OBJECT
 private slots:
-    void builtInIsUsable()
-    {
+    void builtInIsUsable() {
         const AppConfig config = AppConfig::builtIn();
         QVERIFY2(config.validate().isEmpty(), qPrintable(config.validate()));
         QCOMPARE(config.xmppResource, QString("lumio_app"));
         QCOMPARE(config.launchPauseMs, 1000);
     }
 
-    void fileOverridesOnlyWhatItNames()
-    {
+    void fileOverridesOnlyWhatItNames() {
         QTemporaryDir dir;
         const QString path = dir.filePath("venora.conf");
         QFile file(path);
@@ -30,8 +27,7 @@ private slots:
         QCOMPARE(config.paramKey, AppConfig::builtIn().paramKey);
     }
 
-    void badKeyIsReported()
-    {
+    void badKeyIsReported() {
         AppConfig config = AppConfig::builtIn();
         config.paramKey = "short";
         QVERIFY(config.validate().contains("paramKey"));
@@ -40,8 +36,7 @@ private slots:
         QVERIFY(config.validate().contains("paramIV"));
     }
 
-    void configPathPrefersEnvironment()
-    {
+    void configPathPrefersEnvironment() {
         QTemporaryDir dir;
         AppPaths::setDataFolder(dir.path());
         qunsetenv("VENORA_CONFIG");

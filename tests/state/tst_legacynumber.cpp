@@ -2,12 +2,10 @@
 
 #include <QtTest>
 
-class TestLegacyNumber : public QObject
-{
+class TestLegacyNumber : public QObject {
     Q_OBJECT
 private slots:
-    void intValue_data()
-    {
+    void intValue_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("expected");
         QTest::newRow("digits") << "31" << 31;
@@ -19,22 +17,19 @@ private slots:
         QTest::newRow("overflow clamps") << "99999999999999" << std::numeric_limits<int>::max();
         QTest::newRow("full-width digits are not digits") << "３1" << 0;
     }
-    void intValue()
-    {
+    void intValue() {
         QFETCH(QString, text);
         QFETCH(int, expected);
         QCOMPARE(LegacyNumber::intValue(text), expected);
     }
 
-    void doubleValue()
-    {
+    void doubleValue() {
         QCOMPARE(LegacyNumber::doubleValue("1.5kg"), 1.5);
         QCOMPARE(LegacyNumber::doubleValue("abc"), 0.0);
         QCOMPARE(LegacyNumber::doubleValue("-2.25"), -2.25);
     }
 
-    void variantValue()
-    {
+    void variantValue() {
         QCOMPARE(LegacyNumber::intValue(QVariant(32.9)), 32);
         QCOMPARE(LegacyNumber::intValue(QVariant(QString("33abc"))), 33);
         QCOMPARE(LegacyNumber::intValue(QVariant()), 0);

@@ -1,0 +1,171 @@
+#include "AppDelegate.h"
+
+#include "ConsoleLog.h"
+#include "CrashReporter.h"
+#include "NotificationPermission.h"
+
+#include "app/state/AppConfig.h"
+#include "app/state/AppState.h"
+#include "net/BaseEngine.h"
+#include "net/SignHeader.h"
+#include "platform/KeyboardManager.h"
+#include "platform/LocalNotifier.h"
+#include "platform/NavigationBarStyle.h"
+#include "platform/NavigationController.h"
+#include "platform/PhoneWindow.h"
+#include "platform/Storyboard.h"
+#include "platform/UserDefaults.h"
+#include "platform/ViewController.h"
+#include "store/DatabaseUtil.h"
+
+#include <QGuiApplication>
+#include <QThread>
+
+namespace {
+QPointer<AppDelegate> &currentDelegate() {
+    static QPointer<AppDelegate> delegate;
+    return delegate;
+}
+} // namespace
+
+AppDelegate::AppDelegate(QObject *parent)
+    : QObject(parent) {
+    currentDelegate() = this;
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::applicationStateChanged, this,
+                &AppDelegate::onApplicationStateChanged);
+}
+
+AppDelegate::~AppDelegate() {
+    delete m_window;
+    delete m_databaseUtil;
+}
+
+AppDelegate *AppDelegate::instance() {
+    return currentDelegate();
+}
+
+bool AppDelegate::didFinishLaunching(const LaunchOptions &options) {
+    const AppConfig &config = AppConfig::current();
+    step("pause");
+    if (config.launchPauseMs > 0)
+        QThread::msleep(config.launchPauseMs);
+
+    step("constants");
+    AppState::instance().appVersionCode = 31;
+    AppState::instance().releaseFlag = true;
+
+    step("exceptionHandler");
+    if (options.installCrashHandler)
+        CrashReporter::install();
+
+    step("redirectNSlogToDocumentFolder");
+    if (options.redirectConsole)
+        ConsoleLog::redirectToDocumentFolder();
+
+    initNetWroks();
+    initdata();
+    initNav();
+    initxmpp();
+
+    step("keyboardManager");
+    KeyboardManager::shared().setEnabled(true);
+    KeyboardManager::shared().setEnableAutoToolbar(true);
+
+    step("notificationPermission");
+    NotificationPermission::request(LocalNotifier::instance(), options.systemVersion);
+    return true;
+}
+
+PhoneWindow *AppDelegate::makeKeyAndVisible() {
+    if (!m_window) {
+        m_window = new PhoneWindow();
+        auto *navigation = new NavigationController();
+        if (ViewController *initial = Storyboard::main().instantiateInitial())
+            navigation->pushViewController(initial, false);
+        m_window->setRootController(navigation);
+    }
+    m_window->show();
+    return m_window;
+}
+
+void AppDelegate::step(const QString &name) {
+    m_launchSteps << name;
+}
+
+void AppDelegate::initNetWroks() {
+    step("initNetWroks");
+    const AppConfig &config = AppConfig::current();
+    const QString base = QStringLiteral("http://") + config.backendHost;
+    AppState::instance().imageBaseUrl = base;
+    AppState::instance().webBaseUrl = base;
+
+    m_baseEngine = new BaseEngine(config.backendHost, nullptr, this);
+    m_baseEngine->setScheme(config.backendScheme.isEmpty() ? QStringLiteral("http") : config.backendScheme);
+    m_baseEngine3 = new BaseEngine(QStringLiteral("0.0.0.0"), nullptr, this);
+
+    m_mapServiceKey = AppState::instance().releaseFlag ? config.mapReleaseKey : config.mapDebugKey;
+}
+
+void AppDelegate::initdata() {
+    step("initdata");
+    AppState::instance().currentLatitude = 0;
+    AppState::instance().currentLongitude = 0;
+
+    m_userDefaults = &UserDefaults::standard();
+    SignHeader::setSessionProvider([] {
+        const UserDefaults &defaults = UserDefaults::standard();
+        return qMakePair(defaults.value(QStringLiteral("userId")),
+                         defaults.value(QStringLiteral("username")));
+    });
+
+    step("initDB");
+    m_databaseUtil = new DatabaseUtil();
+    m_databaseUtil->initDB();
+    m_databaseUtil->DeleteCodeRecord();
+}
+
+void AppDelegate::initNav() {
+    step("initNav");
+    NavigationBarStyle::apply();
+}
+
+void AppDelegate::initxmpp() {
+    // The shared XMPP stream and its reconnect module are set up here once the push link exists.
+}
+
+void AppDelegate::updateBadge() {
+    LocalNotifier::instance().setBadgeNumber(AppState::instance().unreadMessageCount);
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    updateBadge();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    updateBadge();
+}
+
+void AppDelegate::applicationDidBecomeActive() {
+    updateBadge();
+}
+
+void AppDelegate::onApplicationStateChanged(Qt::ApplicationState state) {
+    const bool wasBackground =
+        m_lastState == Qt::ApplicationSuspended || m_lastState == Qt::ApplicationHidden;
+    m_lastState = state;
+    switch (state) {
+    case Qt::ApplicationSuspended:
+    case Qt::ApplicationHidden:
+        applicationDidEnterBackground();
+        break;
+    case Qt::ApplicationInactive:
+        applicationWillResignActive();
+        break;
+    case Qt::ApplicationActive:
+        if (wasBackground)
+            applicationWillEnterForeground();
+        applicationDidBecomeActive();
+        break;
+    }
+}

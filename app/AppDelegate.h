@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include "platform/PhoneWindow.h"
+#include <QStringList>
+
+class BaseEngine;
+class DatabaseUtil;
+class UserDefaults;
+
+// The process shell: runs the launch sequence once, owns the HTTP engines and the application's own database
+// service for the life of the process, and keeps the icon badge in step with the unread-message count.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    struct LaunchOptions {
+        bool redirectConsole = true; // off in tests that must keep their own output
+        bool installCrashHandler = true;
+        double systemVersion = 10.0; // a desktop counts as a current system
+    };
+
+    explicit AppDelegate(QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    // The delegate of the running application (the most recent one made).
+    static AppDelegate *instance();
+
+    bool didFinishLaunching(const LaunchOptions &options);
+    bool didFinishLaunching() { return didFinishLaunching(LaunchOptions()); }
+    // Shows the window with the storyboard's initial scene at the root of its navigation stack.
+    PhoneWindow *makeKeyAndVisible();
+
+    void applicationDidEnterBackground();
+    void applicationWillEnterForeground();
+    void applicationDidBecomeActive();
+    void applicationWillResignActive() {}
+    void applicationWillTerminate() {}
+
+    BaseEngine *baseEngine() const { return m_baseEngine; }
+    BaseEngine *baseEngine3() const { return m_baseEngine3; }
+    DatabaseUtil *databaseUtil() const { return m_databaseUtil; }
+    UserDefaults *userDefaults() const { return m_userDefaults; }
+    PhoneWindow *window() const { return m_window; }
+    QString mapServiceKey() const { return m_mapServiceKey; }
+
+    // The names of the launch steps in the order they ran.
+    QStringList launchSteps() const { return m_launchSteps; }
+
+private:
+    void step(const QString &name);
+    void initNetWroks();
+    void initdata();
+    void initNav();
+    void initxmpp();
+    void updateBadge();
+    void onApplicationStateChanged(Qt::ApplicationState state);
+
+    BaseEngine *m_baseEngine = nullptr;
+    BaseEngine *m_baseEngine3 = nullptr;
+    DatabaseUtil *m_databaseUtil = nullptr;
+    UserDefaults *m_userDefaults = nullptr;
+    QPointer<PhoneWindow> m_window;
+    QString m_mapServiceKey;
+    QStringList m_launchSteps;
+    Qt::ApplicationState m_lastState = Qt::ApplicationActive;
+};

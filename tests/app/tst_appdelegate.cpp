@@ -1,0 +1,150 @@
+#include "app/AppDelegate.h"
+#include "app/NotificationPermission.h"
+#include "app/state/AppConfig.h"
+#include "app/state/AppPaths.h"
+#include "app/state/AppState.h"
+#include "net/BaseEngine.h"
+#include "platform/RecordingLocalNotifier.h"
+#include "platform/UserDefaults.h"
+
+#include <QtTest>
+
+#include <sqlite3.h>
+
+class TestAppDelegate : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        QVERIFY(m_home.isValid());
+        AppPaths::setDataFolder(m_home.path());
+        QVERIFY(AppPaths::ensureCreated());
+        AppConfig config = AppConfig::builtIn();
+        config.launchPauseMs = 0;
+        AppConfig::setCurrent(config);
+        AppState::reset();
+        UserDefaults::resetStandard();
+        LocalNotifier::setInstance(&m_notifier);
+        m_notifier.clear();
+    }
+    void cleanup() { LocalNotifier::setInstance(nullptr); }
+
+    void launchRunsItsStepsInOrder() {
+        AppDelegate delegate;
+        AppDelegate::LaunchOptions options;
+        options.redirectConsole = false;
+        options.installCrashHandler = false;
+        QVERIFY(delegate.didFinishLaunching(options));
+        const QStringList expected{"pause",
+                                   "constants",
+                                   "exceptionHandler",
+                                   "redirectNSlogToDocumentFolder",
+                                   "initNetWroks",
+                                   "initdata",
+                                   "initDB",
+                                   "initNav",
+                                   "keyboardManager",
+                                   "notificationPermission"};
+        QCOMPARE(delegate.launchSteps(), expected);
+        QCOMPARE(AppState::instance().appVersionCode, 31);
+        QVERIFY(AppState::instance().releaseFlag);
+        QCOMPARE(AppState::instance().imageBaseUrl, "http://" + AppConfig::current().backendHost);
+        QCOMPARE(AppState::instance().webBaseUrl, AppState::instance().imageBaseUrl);
+        QCOMPARE(delegate.mapServiceKey(), AppConfig::current().mapReleaseKey);
+        QVERIFY(delegate.baseEngine());
+        QCOMPARE(delegate.baseEngine3()->hostName(), QString("0.0.0.0"));
+        QVERIFY(!AppState::instance().networkReachable);
+        QVERIFY(QFile::exists(AppPaths::documents() + "/venora.sqlite"));
+        QCOMPARE(m_notifier.callNames(), QStringList{"requestAuthorization"});
+    }
+
+    void launchPausesForTheConfiguredTime() {
+        AppConfig config = AppConfig::current();
+        config.launchPauseMs = 150;
+        AppConfig::setCurrent(config);
+        AppDelegate delegate;
+        AppDelegate::LaunchOptions options;
+        options.redirectConsole = false;
+        options.installCrashHandler = false;
+        QElapsedTimer timer;
+        timer.start();
+        delegate.didFinishLaunching(options);
+        QVERIFY(timer.elapsed() >= 150);
+    }
+
+    void permissionPathBySystemVersion_data() {
+        QTest::addColumn<double>("version");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("8.0") << 8.0 << QStringList{"registerForRemoteNotificationTypes"};
+        QTest::newRow("8.1") << 8.1
+                             << QStringList{"registerUserNotificationSettings",
+                                            "registerForRemoteNotifications"};
+        QTest::newRow("9.3") << 9.3
+                             << QStringList{"registerUserNotificationSettings",
+                                            "registerForRemoteNotifications"};
+        QTest::newRow("10.0") << 10.0 << QStringList{"requestAuthorization"};
+    }
+    void permissionPathBySystemVersion() {
+        QFETCH(double, version);
+        QFETCH(QStringList, calls);
+        NotificationPermission::request(m_notifier, version);
+        QCOMPARE(m_notifier.callNames(), calls);
+    }
+
+    void badgeFollowsUnreadCountOnLifeCycle() {
+        AppDelegate delegate;
+        AppState::instance().unreadMessageCount = 3;
+        delegate.applicationDidEnterBackground();
+        QCOMPARE(m_notifier.badgeNumber(), 3);
+        AppState::instance().unreadMessageCount = 0;
+        delegate.applicationWillEnterForeground();
+        QCOMPARE(m_notifier.badgeNumber(), 0);
+        AppState::instance().unreadMessageCount = 5;
+        delegate.applicationDidBecomeActive();
+        QCOMPARE(m_notifier.badgeNumber(), 5);
+    }
+
+    void purgesOldScanRecordsAtLaunch() {
+        // A record dated 8 days ago goes at launch; one from yesterday stays.
+        {
+            AppDelegate first;
+            AppDelegate::LaunchOptions options;
+            options.redirectConsole = false;
+            options.installCrashHandler = false;
+            first.didFinishLaunching(options);
+        }
+        const QString path = AppPaths::documents() + "/venora.sqlite";
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        const QString old = QDate::currentDate().addDays(-8).toString("yyyy-MM-dd");
+        const QString recent = QDate::currentDate().addDays(-1).toString("yyyy-MM-dd");
+        const QString sql =
+            QString("INSERT INTO CodeRecord (userId, barCode, terminalCode, state, time) VALUES "
+                    "('u','00000000000000000001','t',0,'%1'),('u','00000000000000000002','t',0,'%2')")
+                .arg(old, recent);
+        QCOMPARE(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+
+        AppDelegate second;
+        AppDelegate::LaunchOptions options;
+        options.redirectConsole = false;
+        options.installCrashHandler = false;
+        second.didFinishLaunching(options);
+
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_prepare_v2(db, "SELECT barCode FROM CodeRecord", -1, &statement, nullptr);
+        QStringList codes;
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            codes << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        QCOMPARE(codes, QStringList{"00000000000000000002"});
+    }
+
+private:
+    QTemporaryDir m_home;
+    RecordingLocalNotifier m_notifier;
+};
+
+QTEST_MAIN(TestAppDelegate)
+#include "tst_appdelegate.moc"

@@ -1,0 +1,104 @@
+#include "app/AppDelegate.h"
+#include "app/CrashReporter.h"
+#include "app/state/AppConfig.h"
+#include "app/state/AppPaths.h"
+
+#include <QtTest>
+
+#include <cstdio>
+#include <stdexcept>
+#include <sys/stat.h>
+
+namespace {
+
+// The child runs a real launch (console redirected into the data folder), prints a line and then either
+// exits or lets an exception escape.
+int runChild(int argc, char *argv[], const QByteArray &mode) {
+    QApplication application(argc, argv);
+    AppPaths::ensureCreated();
+    AppConfig config = AppConfig::builtIn();
+    config.launchPauseMs = 0;
+    AppConfig::setCurrent(config);
+    AppDelegate delegate;
+    delegate.didFinishLaunching();
+    std::printf("console line of a %s run\n", mode.constData());
+    std::fflush(stdout);
+    if (mode == "crash")
+        throw std::runtime_error("scan table corrupt");
+    return 0;
+}
+
+} // namespace
+
+class TestCrashReporter : public QObject {
+    Q_OBJECT
+private slots:
+    void reportText() {
+        const QString report = CrashReporter::formatReport("bad", "std::runtime_error", {"0 a", "1 b"});
+        QCOMPARE(report, QString("Exception reason：bad\nException name：std::runtime_error\n"
+                                 "Exception stack：(\n    0 a,\n    1 b\n)"));
+    }
+
+    void firstLaunchCreatesPrivateLogAndSecondAppends() {
+        QTemporaryDir home;
+        QCOMPARE(runChildProcess(home.path(), "launch"), 0);
+        const QString log = home.path() + "/Documents/error.log";
+        QVERIFY(QFile::exists(log));
+        struct stat info {};
+        QCOMPARE(::stat(log.toLocal8Bit().constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0777), 0600);
+        QCOMPARE(readFile(log).count("console line of a launch run"), 1);
+
+        QCOMPARE(runChildProcess(home.path(), "launch"), 0);
+        QCOMPARE(readFile(log).count("console line of a launch run"), 2);
+    }
+
+    void uncaughtExceptionLeavesOnlyTheReport() {
+        QTemporaryDir home;
+        QCOMPARE(runChildProcess(home.path(), "launch"), 0);
+        QVERIFY(runChildProcess(home.path(), "crash") != 0);
+        const QString log = home.path() + "/Documents/error.log";
+        const QString text = readFile(log);
+        QVERIFY2(text.startsWith("Exception reason：scan table corrupt\nException name：std::runtime_error\n"
+                                 "Exception stack：(\n"),
+                 qPrintable(text.left(200)));
+        QVERIFY(text.endsWith("\n)"));
+        QVERIFY(text.count('\n') > 4); // the stack spans several lines
+        QVERIFY(!text.contains("console line"));
+
+        QCOMPARE(runChildProcess(home.path(), "launch"), 0);
+        const QString after = readFile(log);
+        QVERIFY(after.startsWith(text));
+        QVERIFY(after.mid(text.size()).contains("console line of a launch run"));
+    }
+
+private:
+    static int runChildProcess(const QString &home, const QString &mode) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VENORA_HOME", home);
+        env.insert("VENORA_CRASH_CHILD", mode);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.remove("VENORA_CONFIG");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        if (!child.waitForFinished(60000))
+            return -1;
+        return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : 128;
+    }
+    static QString readFile(const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+};
+
+int main(int argc, char *argv[]) {
+    const QByteArray mode = qgetenv("VENORA_CRASH_CHILD");
+    if (!mode.isEmpty())
+        return runChild(argc, argv, mode);
+    QApplication application(argc, argv);
+    TestCrashReporter test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_crashreporter.moc"

@@ -1,0 +1,3 @@
+#include "AccountScenes.h"
+
+void registerAccountScenes() {}

@@ -1,0 +1,3 @@
+#include "PointsScenes.h"
+
+void registerPointsScenes() {}
