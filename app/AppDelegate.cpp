@@ -8,6 +8,7 @@
 #include "app/state/AppState.h"
 #include "net/BaseEngine.h"
 #include "net/SignHeader.h"
+#include "platform/DBusLocalNotifier.h"
 #include "platform/KeyboardManager.h"
 #include "platform/LocalNotifier.h"
 #include "platform/NavigationBarStyle.h"
@@ -84,6 +85,8 @@ PhoneWindow *AppDelegate::makeKeyAndVisible() {
         if (ViewController *initial = Storyboard::main().instantiateInitial())
             navigation->pushViewController(initial, false);
         m_window->setRootController(navigation);
+        if (auto *notifier = dynamic_cast<DBusLocalNotifier *>(&LocalNotifier::instance()))
+            notifier->setBadgeWindow(m_window);
     }
     m_window->show();
     return m_window;
