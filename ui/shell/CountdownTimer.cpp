@@ -1,0 +1,64 @@
+#include "CountdownTimer.h"
+
+#include "app/state/Clock.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTimer>
+
+namespace {
+const QColor ReadyColor(224, 64, 64);
+const QColor WaitingColor(128, 128, 128);
+
+void setBackground(QAbstractButton *button, const QColor &color) {
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::Button, color);
+    palette.setColor(QPalette::Window, color);
+    button->setPalette(palette);
+    button->setAutoFillBackground(true);
+}
+} // namespace
+
+CountdownTimer::CountdownTimer(int seconds, QLabel *label, QAbstractButton *button)
+    : QObject(button)
+    , m_counter(seconds)
+    , m_label(label)
+    , m_button(button)
+    , m_timer(new QTimer(this)) {
+    m_timer->setTimerType(Qt::PreciseTimer);
+    connect(m_timer, &QTimer::timeout, this, &CountdownTimer::tick);
+}
+
+void CountdownTimer::start() {
+    m_timer->start(Clock::scaled(1000));
+    tick();
+}
+
+CountdownTimer *CountdownTimer::runningOn(QAbstractButton *button) {
+    return button ? button->findChild<CountdownTimer *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void CountdownTimer::tick() {
+    if (m_counter <= 0) {
+        finish();
+        return;
+    }
+    if (m_button) {
+        setBackground(m_button, WaitingColor);
+        m_button->setEnabled(false);
+    }
+    if (m_label)
+        m_label->setText(QStringLiteral("%1秒后重新获取").arg(m_counter % 60));
+    --m_counter;
+}
+
+void CountdownTimer::finish() {
+    m_timer->stop();
+    if (m_label)
+        m_label->setText(QStringLiteral("重新获取验证码"));
+    if (m_button) {
+        setBackground(m_button, ReadyColor);
+        m_button->setEnabled(true);
+    }
+    deleteLater();
+}
