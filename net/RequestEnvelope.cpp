@@ -15,7 +15,9 @@ QByteArray RequestEnvelope::jsonText(const QVariantMap &fields) {
 }
 
 QString RequestEnvelope::cipherText(const QJsonObject &fields) {
-    return ParamCipher::AES128ParmEncryptWithKey(QString::fromUtf8(jsonText(fields)));
+    // The JSON text is UTF-8 already: encrypt its bytes without a round trip through QString.
+    const QByteArray cipher = ParamCipher::AES256ParmEncryptWithKey(jsonText(fields));
+    return cipher.isNull() ? QString() : QString::fromLatin1(cipher.toBase64());
 }
 
 QString RequestEnvelope::cipherText(const QVariantMap &fields) {
@@ -34,10 +36,10 @@ QVariantMap RequestEnvelope::formFields(const QVariantMap &fields, const QString
 }
 
 QByteArray RequestEnvelope::formBody(const QJsonObject &fields, const QString &fieldName) {
-    const QVariantMap form = formFields(fields, fieldName);
-    if (form.isEmpty())
+    const QByteArray cipher = ParamCipher::AES256ParmEncryptWithKey(jsonText(fields));
+    if (cipher.isNull())
         return {};
-    return encodeForm(form);
+    return percentEncoded(fieldName) + '=' + cipher.toBase64().toPercentEncoding();
 }
 
 QByteArray RequestEnvelope::encodeForm(const QVariantMap &formFields) {
