@@ -10,6 +10,8 @@
 #include <QtConcurrent>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 namespace {
 
 const char *const VersionOneSchema[] = {
