@@ -76,7 +76,12 @@ qreal PopupView::opacity() const {
 }
 
 QRect PopupView::panelGeometry(const QSize &windowSize) const {
-    QSize size = m_panel ? m_panel->sizeHint() : QSize();
+    if (!m_panel)
+        return {};
+    // A panel that was given a size keeps it; otherwise it gets what its layout asks for.
+    QSize size = m_panel->testAttribute(Qt::WA_Resized)
+                     ? m_panel->size()
+                     : m_panel->sizeHint().expandedTo(m_panel->minimumSize());
     size = size.boundedTo(windowSize);
     return QRect(QPoint((windowSize.width() - size.width()) / 2, (windowSize.height() - size.height()) / 2),
                  size);

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "app/state/AppConfig.h"
+#include "platform/ActionSheet.h"
+#include "platform/AlertView.h"
+#include "platform/NavigationController.h"
+#include "platform/PhoneWindow.h"
+#include "platform/ProgressHUD.h"
+#include "platform/ViewController.h"
+
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// One application under test: a temporary data folder with a test configuration (no launch pause),
+// durations scaled to nothing, the styled navigation bar, and a shown 375 x 667 window whose root stack the
+// test fills. Everything is put back when the harness goes.
+class AppHarness {
+public:
+    struct Options {
+        double durationScale = 0.0;
+        bool showWindow = true;
+    };
+
+    AppHarness();
+    explicit AppHarness(const Options &options);
+    ~AppHarness();
+
+    AppHarness(const AppHarness &) = delete;
+    AppHarness &operator=(const AppHarness &) = delete;
+
+    QString dataFolder() const { return m_dataFolder.path(); }
+    AppConfig &config() { return m_config; }
+    void applyConfig(); // after changing config()
+
+    PhoneWindow *window() const { return m_window.get(); }
+    NavigationController *navigationController() const;
+    // Puts the screen at the root of the window's stack (deleting what was there) and lets it appear.
+    void setRoot(ViewController *controller);
+
+    ViewController *topViewController() const; // the visible screen, a presented stack's top included
+
+    // Waits (a few seconds at most) until the visible screen is a T; null when it never is.
+    template <typename T> T *waitForTop(int timeoutMs = 5000) const {
+        T *top = nullptr;
+        QTest::qWaitFor([&] { return (top = qobject_cast<T *>(topViewController())) != nullptr; }, timeoutMs);
+        return top;
+    }
+
+    AlertView *visibleAlert() const { return AlertView::topVisible(); }
+    AlertView *waitForAlert(int timeoutMs = 5000) const;
+    // Presses a button of the visible alert; false when none shows or it has no such button.
+    bool pressAlertButton(const QString &title);
+    ActionSheet *visibleActionSheet() const { return ActionSheet::topVisible(); }
+    bool pressActionSheetButton(const QString &title);
+
+    // The HUD after the queued operations ran.
+    struct Hud {
+        bool showing;
+        QString status;
+        ProgressHUD::Mark mark;
+        bool blocksTouches;
+    };
+    Hud hud() const;
+
+    // Runs the event loop for a moment (posted events, zero-length timers, deferred deletes).
+    static void settle(int milliseconds = 0);
+
+private:
+    QTemporaryDir m_dataFolder;
+    AppConfig m_config;
+    double m_previousScale;
+    std::unique_ptr<PhoneWindow> m_window;
+};
