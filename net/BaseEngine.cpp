@@ -302,6 +302,8 @@ void BaseEngine::deliverLocalError(std::shared_ptr<Request> request, const QStri
 }
 
 void BaseEngine::onReachabilityChanged() {
+    if (!m_reachability)
+        return;
     switch (m_reachability->currentReachabilityStatus()) {
     case Reachability::ViaWiFi:
         AppState::instance().networkReachable = true;

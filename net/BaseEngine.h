@@ -88,7 +88,7 @@ private:
     QString m_hostName;
     QString m_scheme = QStringLiteral("http");
     QNetworkAccessManager *m_manager;
-    Reachability *m_reachability;
+    QPointer<Reachability> m_reachability;
     int m_timeoutOverrideMs = -1;
     int m_maxConcurrent = 8;
     int m_running = 0;
