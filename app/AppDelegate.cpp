@@ -3,6 +3,7 @@
 #include "ConsoleLog.h"
 #include "CrashReporter.h"
 #include "NotificationPermission.h"
+#include "ScanUploadService.h"
 
 #include "app/state/AppConfig.h"
 #include "app/state/AppState.h"
@@ -126,6 +127,7 @@ void AppDelegate::initdata() {
     m_databaseUtil = new DatabaseUtil();
     m_databaseUtil->initDB();
     m_databaseUtil->DeleteCodeRecord();
+    m_scanUploadService = new ScanUploadService(m_baseEngine, m_databaseUtil, this);
 }
 
 void AppDelegate::initNav() {

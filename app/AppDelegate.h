@@ -8,6 +8,7 @@
 
 class BaseEngine;
 class DatabaseUtil;
+class ScanUploadService;
 class UserDefaults;
 
 // The process shell: runs the launch sequence once, owns the HTTP engines and the application's own database
@@ -42,6 +43,7 @@ public:
     BaseEngine *baseEngine3() const { return m_baseEngine3; }
     DatabaseUtil *databaseUtil() const { return m_databaseUtil; }
     UserDefaults *userDefaults() const { return m_userDefaults; }
+    ScanUploadService *scanUploadService() const { return m_scanUploadService; }
     PhoneWindow *window() const { return m_window; }
     QString mapServiceKey() const { return m_mapServiceKey; }
 
@@ -61,6 +63,7 @@ private:
     BaseEngine *m_baseEngine3 = nullptr;
     DatabaseUtil *m_databaseUtil = nullptr;
     UserDefaults *m_userDefaults = nullptr;
+    ScanUploadService *m_scanUploadService = nullptr;
     QPointer<PhoneWindow> m_window;
     QString m_mapServiceKey;
     QStringList m_launchSteps;
