@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -209,12 +210,19 @@ BENCHMARK(BM_UnreadCount_Persistent)->Unit(benchmark::kMicrosecond);
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> microsecondsPerCall;
+    std::set<std::string> meanSeen;
 
     void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                microsecondsPerCall[run.benchmark_name()] = run.GetAdjustedRealTime();
+            // With repetitions, the mean stands for the run.
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0 &&
+                !meanSeen.count(run.run_name.function_name))
+                microsecondsPerCall[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean") {
+                microsecondsPerCall[run.run_name.function_name] = run.GetAdjustedRealTime();
+                meanSeen.insert(run.run_name.function_name);
+            }
         }
     }
 };
