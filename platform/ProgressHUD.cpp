@@ -55,10 +55,9 @@ protected:
         QFont font = painter.font();
         font.setPixelSize(15);
         painter.setFont(font);
-        const int textWidth = std::min(200, painter.fontMetrics().horizontalAdvance(m_state.status));
         const QRect textBounds = painter.fontMetrics().boundingRect(
-            QRect(0, 0, std::max(textWidth, 1), 400), Qt::TextWordWrap | Qt::AlignCenter, m_state.status);
-        const int boxWidth = std::max(100, textBounds.width() + 32);
+            QRect(0, 0, 200, 400), Qt::TextWordWrap | Qt::AlignHCenter, m_state.status);
+        const int boxWidth = std::max(100, textBounds.width() + 34);
         const int boxHeight = 100 + (m_state.status.isEmpty() ? 0 : textBounds.height() - 8);
         const QRect box(QPoint((width() - boxWidth) / 2, (height() - boxHeight) / 2),
                         QSize(boxWidth, boxHeight));

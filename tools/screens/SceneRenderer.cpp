@@ -1,0 +1,64 @@
+#include "SceneRenderer.h"
+
+#include "platform/ActionSheet.h"
+#include "platform/AlertView.h"
+#include "platform/NavigationController.h"
+#include "platform/PhoneWindow.h"
+#include "platform/ProgressHUD.h"
+#include "platform/Storyboard.h"
+#include "platform/ViewController.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPixmap>
+#include <QTimer>
+
+namespace {
+void runEventLoop(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+} // namespace
+
+SceneRenderer::SceneRenderer(const QDir &folder, int settleMs)
+    : m_folder(folder)
+    , m_settleMs(settleMs) {}
+
+QString SceneRenderer::render(const QString &sceneId) {
+    ViewController *scene = Storyboard::main().instantiate(sceneId);
+    if (!scene)
+        return {};
+    QString path;
+    {
+        PhoneWindow window;
+        window.setWindowTitle(sceneId);
+        window.setRootController(new NavigationController(scene));
+        window.show();
+        // Lets the scene lay out, start its timers and settle its first requests.
+        runEventLoop(m_settleMs);
+        const QPixmap shot = window.grab();
+        path = m_folder.filePath(sceneId + QStringLiteral(".png"));
+        if (!shot.save(path, "PNG"))
+            path.clear();
+    }
+    // Whatever the scene left on screen goes with it.
+    ProgressHUD::reset();
+    for (AlertView *alert : AlertView::visibleAlerts())
+        alert->dismiss();
+    for (ActionSheet *sheet : ActionSheet::visibleSheets())
+        sheet->dismiss();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return path;
+}
+
+QStringList SceneRenderer::renderAll(const QStringList &sceneIds) {
+    QStringList written;
+    for (const QString &sceneId : sceneIds) {
+        const QString path = render(sceneId);
+        if (!path.isEmpty())
+            written.append(path);
+    }
+    return written;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDir>
+#include <QString>
+#include <QStringList>
+
+// Renders scenes of the registry "Main", each at the root of a navigation stack in a 375 x 667 phone window,
+// to <folder>/<scene identifier>.png.
+class SceneRenderer {
+public:
+    explicit SceneRenderer(const QDir &folder, int settleMs = 300);
+
+    // The path written, or an empty text when the scene is unknown or the file cannot be written.
+    QString render(const QString &sceneId);
+    QStringList renderAll(const QStringList &sceneIds);
+
+private:
+    QDir m_folder;
+    int m_settleMs;
+};

@@ -1,0 +1,82 @@
+#include "SceneRenderer.h"
+
+#include "app/AppDelegate.h"
+#include "app/state/AppConfig.h"
+#include "app/state/AppPaths.h"
+#include "app/state/Clock.h"
+#include "platform/NavigationBarStyle.h"
+#include "platform/Storyboard.h"
+#include "ui/account/AccountScenes.h"
+#include "ui/points/PointsScenes.h"
+#include "ui/shell/ShellScenes.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+int main(int argc, char *argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("venora-screens"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Renders every registered scene to a PNG file."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("folder"),
+                                 QStringLiteral("Where the PNG files go (./screens)."));
+    const QCommandLineOption sceneOption({QStringLiteral("s"), QStringLiteral("scene")},
+                                         QStringLiteral("Render only this scene (repeatable)."),
+                                         QStringLiteral("identifier"));
+    const QCommandLineOption settleOption(QStringLiteral("settle"),
+                                          QStringLiteral("Milliseconds a scene runs before it is rendered."),
+                                          QStringLiteral("ms"), QStringLiteral("300"));
+    parser.addOption(sceneOption);
+    parser.addOption(settleOption);
+    parser.process(application);
+
+    const QString folder = parser.positionalArguments().value(0, QStringLiteral("screens"));
+    QDir output;
+    if (!output.mkpath(folder)) {
+        std::fprintf(stderr, "venora-screens: cannot create %s\n", qPrintable(folder));
+        return 1;
+    }
+
+    // A throw-away data folder: rendering never touches the user's own data.
+    QTemporaryDir data;
+    AppPaths::setDataFolder(data.path());
+    AppPaths::ensureCreated();
+    AppConfig config = AppConfig::loadDefault();
+    config.launchPauseMs = 0;
+    AppConfig::setCurrent(config);
+    Clock::setScale(0.0);
+
+    registerShellScenes();
+    registerPointsScenes();
+    registerAccountScenes();
+
+    AppDelegate delegate;
+    AppDelegate::LaunchOptions options;
+    options.redirectConsole = false;
+    options.installCrashHandler = false;
+    delegate.didFinishLaunching(options);
+    NavigationBarStyle::apply();
+
+    QStringList scenes = parser.values(sceneOption);
+    if (scenes.isEmpty())
+        scenes = Storyboard::main().sceneIdentifiers();
+    SceneRenderer renderer(QDir(folder), parser.value(settleOption).toInt());
+    int failures = 0;
+    for (const QString &scene : scenes) {
+        const QString path = renderer.render(scene);
+        if (path.isEmpty()) {
+            std::fprintf(stderr, "venora-screens: %s not rendered\n", qPrintable(scene));
+            ++failures;
+        } else {
+            std::printf("%s\n", qPrintable(path));
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
