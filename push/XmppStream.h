@@ -1,0 +1,141 @@
+#pragma once
+
+#include "push/XmppIq.h"
+#include "push/XmppMessage.h"
+#include "push/XmppPresence.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace gloox {
+class Tag;
+}
+class GlooxClient;
+
+// The client stream to the push server, driven on the main thread: the socket is a QTcpSocket and gloox
+// parses what its readyRead delivers, so nothing here blocks and every signal arrives on the thread
+// that owns the stream.
+//
+// Signing in takes two steps, as the login expects:
+//   connectToServer()  -> connected()       the XML stream is open (after STARTTLS where that is used)
+//   authenticateWithPassword() -> authenticated() or authenticationFailed()
+// The stream stops after "connected" until a password is given; a password given while the
+// stream is still connecting is used as soon as it opens. Authenticated means SASL, resource binding
+// and session are done. No roster is fetched and no presence is sent on the client's behalf: the
+// caller sends the presences it builds with sendElement().
+//
+// TLS: when AppConfig::current().xmppTls is set and the server offers STARTTLS, the stream is encrypted
+// and the server certificate must chain to one of the CA files (the system bundle unless
+// setCaCertificateFiles() says otherwise) and name the XMPP domain; otherwise the stream is dropped.
+//
+// Nothing of the XML, the SASL exchange or the password is ever logged.
+class XmppStream : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Disconnected, Connecting, Connected, Authenticating, Authenticated };
+    Q_ENUM(State)
+
+    // Why the stream last closed.
+    enum class DisconnectCause {
+        None,                  // it has not closed since the last connect
+        UserRequest,           // disconnect() was called
+        AuthenticationFailure, // wrong password, no usable SASL mechanism, binding refused
+        StreamError,           // the server closed the stream with an error (lastStreamErrorConditions())
+        ConnectionLost         // refused, unreachable, dropped, closed by the server, TLS refused
+    };
+    Q_ENUM(DisconnectCause)
+
+    explicit XmppStream(QObject *parent = nullptr);
+    ~XmppStream() override;
+
+    void setHostName(const QString &hostName);
+    QString hostName() const { return m_hostName; }
+    void setHostPort(quint16 port);
+    quint16 hostPort() const { return m_hostPort; }
+
+    // Builds user@domain/resource, each part prepared (nodeprep, nameprep, resourceprep). An invalid
+    // part leaves the JID unset and returns false; errorString() says which part and why.
+    bool setMyJID(const QString &user, const QString &domain, const QString &resource);
+    // The full JID: the one the server bound once authenticated, else the one set.
+    QString myJID() const;
+
+    // Kept for the platforms that can keep a socket alive in the background; a desktop socket needs
+    // nothing, so this only records the wish.
+    void setEnableBackgroundingOnSocket(bool enable) { m_backgrounding = enable; }
+    bool enableBackgroundingOnSocket() const { return m_backgrounding; }
+
+    // PEM files of the CAs a TLS server certificate must chain to.
+    void setCaCertificateFiles(const QStringList &files) { m_caFiles = files; }
+    QStringList caCertificateFiles() const { return m_caFiles; }
+    static QString systemCaBundle();
+
+    // Asynchronous; false (with errorString()) only when no attempt can start: no valid JID or no
+    // host. Connecting an open or opening stream changes nothing and returns true.
+    bool connectToServer();
+    // Asynchronous; false when the stream is not connected or connecting, or the password is empty.
+    // While an authentication runs or after it succeeded, a further call changes nothing.
+    bool authenticateWithPassword(const QString &password);
+    // Authenticates again with the password of the last authenticateWithPassword(); false when there
+    // was none. The reconnect module signs in again with it.
+    bool resumeAuthentication();
+
+    // Sends the element as one stanza; false when the stream is not open.
+    bool sendElement(const gloox::Tag &element);
+    // Closes the stream (a user disconnect: the reconnect module does not reopen it).
+    void disconnect();
+
+    State state() const { return m_state; }
+    bool isConnected() const { return m_state >= State::Connected; }
+    bool isAuthenticated() const { return m_state == State::Authenticated; }
+    DisconnectCause disconnectCause() const { return m_disconnectCause; }
+    QStringList lastStreamErrorConditions() const { return m_streamErrorConditions; }
+    QString errorString() const { return m_errorString; }
+
+signals:
+    void connected();
+    void authenticated();
+    void authenticationFailed(const QString &condition);
+    void messageReceived(const XmppMessage &message);
+    void presenceReceived(const XmppPresence &presence);
+    void iqReceived(const XmppIq &iq);
+    // One per condition element of a stream error ("conflict" when the same JID signed in elsewhere);
+    // disconnected() follows.
+    void streamError(const QString &condition);
+    void disconnected(const QString &reason);
+
+private:
+    class Observer;
+    friend class Observer;
+
+    void startAuthentication();
+    void handleStreamOpened();
+    void handleSessionEstablished();
+    void handleStanza(const gloox::Tag &tag);
+    void handleClosed(DisconnectCause cause, const QString &detail, const QStringList &streamErrors,
+                      const QString &reason);
+    void retireClient();
+
+    QString m_hostName;
+    quint16 m_hostPort = 5222;
+    QString m_user;
+    QString m_domain;
+    QString m_resource;
+    bool m_jidValid = false;
+    bool m_backgrounding = false;
+    QStringList m_caFiles;
+
+    State m_state = State::Disconnected;
+    DisconnectCause m_disconnectCause = DisconnectCause::None;
+    QStringList m_streamErrorConditions;
+    QString m_errorString;
+    QString m_password;
+    bool m_authenticationPending = false;
+
+    std::unique_ptr<Observer> m_observer;
+    std::unique_ptr<GlooxClient> m_client;
+    std::vector<std::unique_ptr<GlooxClient>> m_retiredClients;
+};
