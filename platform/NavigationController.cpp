@@ -59,6 +59,11 @@ ViewController *NavigationController::visibleViewController() const {
 void NavigationController::pushViewController(ViewController *controller, bool animated) {
     if (!controller || viewControllers().contains(controller))
         return;
+    if (deferWhileSettingUp([this, target = QPointer<ViewController>(controller), animated] {
+            if (target)
+                pushViewController(target, animated);
+        }))
+        return;
     finishTransition();
     QList<ViewController *> stack = viewControllers();
     stack.append(controller);
@@ -66,6 +71,8 @@ void NavigationController::pushViewController(ViewController *controller, bool a
 }
 
 ViewController *NavigationController::popViewController(bool animated) {
+    if (deferWhileSettingUp([this, animated] { popViewController(animated); }))
+        return nullptr;
     finishTransition();
     QList<ViewController *> stack = viewControllers();
     if (stack.size() <= 1)
@@ -76,6 +83,8 @@ ViewController *NavigationController::popViewController(bool animated) {
 }
 
 void NavigationController::popToRootViewController(bool animated) {
+    if (deferWhileSettingUp([this, animated] { popToRootViewController(animated); }))
+        return;
     finishTransition();
     const QList<ViewController *> stack = viewControllers();
     if (stack.size() > 1)
@@ -83,6 +92,11 @@ void NavigationController::popToRootViewController(bool animated) {
 }
 
 void NavigationController::popToViewController(ViewController *controller, bool animated) {
+    if (deferWhileSettingUp([this, target = QPointer<ViewController>(controller), animated] {
+            if (target)
+                popToViewController(target, animated);
+        }))
+        return;
     finishTransition();
     const QList<ViewController *> stack = viewControllers();
     const qsizetype index = stack.indexOf(controller);
@@ -91,6 +105,16 @@ void NavigationController::popToViewController(ViewController *controller, bool 
 }
 
 void NavigationController::setViewControllers(const QList<ViewController *> &controllers, bool animated) {
+    QList<QPointer<ViewController>> targets(controllers.begin(), controllers.end());
+    if (deferWhileSettingUp([this, targets, animated] {
+            QList<ViewController *> alive;
+            for (ViewController *target : targets) {
+                if (target)
+                    alive.append(target);
+            }
+            setViewControllers(alive, animated);
+        }))
+        return;
     finishTransition();
     QList<ViewController *> stack;
     for (ViewController *controller : controllers) {
@@ -99,6 +123,18 @@ void NavigationController::setViewControllers(const QList<ViewController *> &con
     }
     const bool forward = stack.isEmpty() || !viewControllers().contains(stack.last());
     transitionTo(stack, forward, animated);
+}
+
+bool NavigationController::deferWhileSettingUp(std::function<void()> operation) {
+    if (m_settingUp == 0)
+        return false;
+    m_deferred.append(std::move(operation));
+    return true;
+}
+
+void NavigationController::runDeferred() {
+    while (m_settingUp == 0 && !m_deferred.isEmpty())
+        m_deferred.takeFirst()();
 }
 
 bool NavigationController::isOnScreen() const {
@@ -163,13 +199,15 @@ void NavigationController::transitionTo(const QList<ViewController *> &stack, bo
 
     const bool onScreen = isOnScreen();
     animated = animated && onScreen && oldTop && newTop && Clock::scaled(TransitionMs) > 0;
-    if (newTop)
-        newTop->loadViewIfNeeded();
     if (onScreen) {
+        ++m_settingUp;
+        if (newTop)
+            newTop->loadViewIfNeeded();
         if (oldTop)
             oldTop->sendWillDisappear(animated);
         if (newTop)
             newTop->sendWillAppear(animated);
+        --m_settingUp;
     }
     if (newTop) {
         newTop->setGeometry(m_content->rect());
@@ -198,6 +236,7 @@ void NavigationController::transitionTo(const QList<ViewController *> &stack, bo
     };
     if (!animated) {
         done();
+        runDeferred();
         return;
     }
     const int width = m_content->width();
@@ -216,6 +255,7 @@ void NavigationController::transitionTo(const QList<ViewController *> &stack, bo
             }
         },
         done);
+    runDeferred();
 }
 
 void NavigationController::slide(std::function<void(qreal)> step, std::function<void()> done) {
@@ -262,6 +302,12 @@ void NavigationController::presentViewController(NavigationController *controlle
                                                  std::function<void()> completion) {
     if (!controller || controller == this)
         return;
+    if (deferWhileSettingUp(
+            [this, target = QPointer<NavigationController>(controller), animated, completion] {
+                if (target)
+                    presentViewController(target, animated, completion);
+            }))
+        return;
     if (m_presented) {
         qWarning("presentViewController: a stack is already presented here");
         controller->deleteLater();
@@ -277,15 +323,19 @@ void NavigationController::presentViewController(NavigationController *controlle
     controller->m_presenting = this;
     controller->setParent(this);
     controller->setGeometry(rect());
-    if (over)
-        over->loadViewIfNeeded();
+    m_covered = true;
     if (onScreen) {
+        ++m_settingUp;
+        ++controller->m_settingUp;
+        if (over)
+            over->loadViewIfNeeded();
         if (under)
             under->sendWillDisappear(animated);
         if (over)
             over->sendWillAppear(animated);
+        --controller->m_settingUp;
+        --m_settingUp;
     }
-    m_covered = true;
     controller->show();
     controller->raise();
 
@@ -306,6 +356,9 @@ void NavigationController::presentViewController(NavigationController *controlle
     };
     if (!animated) {
         done();
+        runDeferred();
+        if (presented)
+            presented->runDeferred();
         return;
     }
     const int height = this->height();
@@ -315,9 +368,14 @@ void NavigationController::presentViewController(NavigationController *controlle
                 presented->move(0, int(height * (1 - t)));
         },
         done);
+    runDeferred();
+    if (presented)
+        presented->runDeferred();
 }
 
 void NavigationController::dismissViewController(bool animated, std::function<void()> completion) {
+    if (deferWhileSettingUp([this, animated, completion] { dismissViewController(animated, completion); }))
+        return;
     if (!m_presented) {
         if (m_presenting)
             m_presenting->dismissViewController(animated, std::move(completion));
@@ -333,13 +391,15 @@ void NavigationController::dismissViewController(bool animated, std::function<vo
 
     m_presented = nullptr;
     m_covered = false;
-    if (under)
-        under->loadViewIfNeeded();
     if (onScreen) {
+        ++m_settingUp;
+        if (under)
+            under->loadViewIfNeeded();
         if (outgoingTop)
             outgoingTop->sendWillDisappear(animated);
         if (under)
             under->sendWillAppear(animated);
+        --m_settingUp;
     }
 
     QPointer<ViewController> outgoing = outgoingTop;
@@ -361,6 +421,7 @@ void NavigationController::dismissViewController(bool animated, std::function<vo
     };
     if (!animated) {
         done();
+        runDeferred();
         return;
     }
     const int height = this->height();
@@ -370,6 +431,7 @@ void NavigationController::dismissViewController(bool animated, std::function<vo
                 leaving->move(0, int(height * t));
         },
         done);
+    runDeferred();
 }
 
 void NavigationController::setNavigationBarHidden(bool hidden, bool animated) {
@@ -390,6 +452,9 @@ void NavigationController::showEvent(QShowEvent *event) {
         return;
     top->setGeometry(m_content->rect());
     top->show();
+    ++m_settingUp;
     top->sendWillAppear(false);
+    --m_settingUp;
     top->sendDidAppear(false);
+    runDeferred();
 }

@@ -65,6 +65,9 @@ private:
     void slide(std::function<void(qreal)> step, std::function<void()> done);
     void transitionTo(const QList<ViewController *> &stack, bool push, bool animated);
     bool isOnScreen() const;
+    // Stack changes asked for by a screen's hooks while a transition is being set up wait until it is.
+    bool deferWhileSettingUp(std::function<void()> operation);
+    void runDeferred();
 
     NavigationBar *m_bar = nullptr;
     QWidget *m_content = nullptr;
@@ -75,4 +78,6 @@ private:
     std::function<void()> m_animationDone;
     bool m_barHidden = false;
     bool m_covered = false;
+    int m_settingUp = 0;
+    QList<std::function<void()>> m_deferred;
 };

@@ -20,6 +20,8 @@ private slots:
     void popToRootAndReplaceDeleteTheRemovedScreens();
     void presentAndDismissASecondStack();
     void pushOnACoveredStackWaitsForTheDismissal();
+    void screenPushingWhileItLoadsEndsOnTop_data();
+    void screenPushingWhileItLoadsEndsOnTop();
     void transitionStartedDuringAnotherFinishesTheFirst();
     void barFollowsTheTopScreen();
     void standardBackButtonPops();
@@ -29,8 +31,8 @@ void TestNavigationController::rootAppearsWhenTheWindowShows() {
     AppHarness harness(AppHarness::Options{0.0, false});
     QStringList log;
     harness.navigationController()->setViewControllers({new RecordingScreen("A", &log)}, false);
-    // Loaded while it is put on the stack, but not shown before the window is.
-    QCOMPARE(log, QStringList({"A:load"}));
+    // Nothing loads before the window shows.
+    QVERIFY(log.isEmpty());
     harness.window()->show();
     QVERIFY(QTest::qWaitForWindowExposed(harness.window()));
     QCOMPARE(log, QStringList({"A:load", "A:willAppear", "A:didAppear"}));
@@ -149,12 +151,68 @@ void TestNavigationController::pushOnACoveredStackWaitsForTheDismissal() {
 
     auto *home = new RecordingScreen("Home", &log);
     navigation->pushViewController(home, true);
-    QCOMPARE(log, QStringList({"Home:load"}));
+    QVERIFY(log.isEmpty());
 
     log.clear();
     navigation->dismissViewController(false);
-    QCOMPARE(log, QStringList({"C:willDisappear", "Home:willAppear", "C:didDisappear", "Home:didAppear"}));
+    QCOMPARE(log, QStringList({"Home:load", "C:willDisappear", "Home:willAppear", "C:didDisappear",
+                               "Home:didAppear"}));
     QCOMPARE(harness.topViewController(), home);
+}
+
+namespace {
+// Pushes a further screen from one of its own hooks, as a page that forwards at once does.
+class ForwardingScreen : public RecordingScreen {
+public:
+    ForwardingScreen(const QString &hook, QStringList *log)
+        : RecordingScreen("Home", log)
+        , m_hook(hook)
+        , m_log(log) {}
+    void viewDidLoad() override {
+        RecordingScreen::viewDidLoad();
+        forwardIf("load");
+    }
+    void viewWillAppear(bool animated) override {
+        RecordingScreen::viewWillAppear(animated);
+        forwardIf("willAppear");
+    }
+
+private:
+    void forwardIf(const QString &hook) {
+        if (hook == m_hook && navigationController() && navigationController()->viewControllers().size() < 3)
+            navigationController()->pushViewController(new RecordingScreen("Scan", m_log), false);
+    }
+    QString m_hook;
+    QStringList *m_log;
+};
+} // namespace
+
+void TestNavigationController::screenPushingWhileItLoadsEndsOnTop_data() {
+    QTest::addColumn<QString>("hook");
+    QTest::newRow("from viewDidLoad") << "load";
+    QTest::newRow("from viewWillAppear") << "willAppear";
+}
+
+void TestNavigationController::screenPushingWhileItLoadsEndsOnTop() {
+    QFETCH(QString, hook);
+    AppHarness harness;
+    NavigationController *navigation = harness.navigationController();
+    QStringList log;
+    harness.setRoot(new RecordingScreen("A", &log));
+    log.clear();
+
+    auto *home = new ForwardingScreen(hook, &log);
+    navigation->pushViewController(home, true);
+    QCOMPARE(navigation->viewControllers().size(), 3);
+    ViewController *scan = navigation->topViewController();
+    QCOMPARE(scan->objectName(), QString("Scan"));
+    QCOMPARE(navigation->navigationBar()->titleText(), QString("Scan"));
+    QVERIFY(scan->isVisible());
+    QVERIFY(!home->isVisible());
+    // The first transition ends before the second begins.
+    QCOMPARE(log, QStringList({"Home:load", "A:willDisappear", "Home:willAppear", "A:didDisappear",
+                               "Home:didAppear", "Scan:load", "Home:willDisappear", "Scan:willAppear",
+                               "Home:didDisappear", "Scan:didAppear"}));
 }
 
 void TestNavigationController::transitionStartedDuringAnotherFinishesTheFirst() {
