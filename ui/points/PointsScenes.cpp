@@ -1,3 +1,28 @@
 #include "PointsScenes.h"
 
-void registerPointsScenes() {}
+#include "PlaceholderViewController.h"
+#include "ScanCodeViewController.h"
+
+#include "platform/Storyboard.h"
+
+namespace {
+// A stand-in for a scene whose screen is not built yet; a real registration made earlier is kept.
+void registerPlaceholder(Storyboard &board, const QString &sceneId, const QString &title) {
+    if (!board.hasScene(sceneId))
+        board.registerScene(sceneId, [title] { return new PlaceholderViewController(title); });
+}
+} // namespace
+
+void registerPointsScenes() {
+    Storyboard &board = Storyboard::main();
+    board.registerScene(QStringLiteral("scancodesid"), [] { return new ScanCodeViewController(); });
+    board.registerSegue(QStringLiteral("to_rule"), QStringLiteral("IntegralRuleViewController"),
+                        SegueKind::Push);
+    board.registerSegue(QStringLiteral("to_coderecord"), QStringLiteral("CodeRecordViewController"),
+                        SegueKind::Push);
+    board.registerSegue(QStringLiteral("scan_to_set"), QStringLiteral("SettingTableViewController"),
+                        SegueKind::Push);
+    registerPlaceholder(board, QStringLiteral("IntegralRuleViewController"), QStringLiteral("积分规则"));
+    registerPlaceholder(board, QStringLiteral("CodeRecordViewController"), QStringLiteral("扫码记录"));
+    registerPlaceholder(board, QStringLiteral("SettingTableViewController"), QStringLiteral("设置"));
+}
