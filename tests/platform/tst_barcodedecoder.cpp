@@ -45,6 +45,12 @@ void TestBarcodeDecoder::decodesInsideRegionOnly_data() {
     QTest::newRow("no region: whole frame") << withCode << QRect() << code;
     QTest::newRow("colour frame") << withCode.convertToFormat(QImage::Format_RGB32)
                                   << QRect(480, 230, 330, 180) << code;
+    QTest::newRow("RGB frame read in place, region inside")
+        << withCode.convertToFormat(QImage::Format_RGBA8888) << QRect(480, 230, 330, 180) << code;
+    QTest::newRow("16-bit frame, converted")
+        << withCode.convertToFormat(QImage::Format_RGB16) << QRect(480, 230, 330, 180) << code;
+    QTest::newRow("RGB frame, region beside the code")
+        << withCode.convertToFormat(QImage::Format_RGB32) << QRect(0, 0, 480, 720) << QString();
     QTest::newRow("region reaching past the frame") << withCode << QRect(400, 200, 2000, 2000) << code;
     QTest::newRow("region beside the code") << withCode << QRect(0, 0, 480, 720) << QString();
     QTest::newRow("region cutting the code in half") << withCode << QRect(645, 230, 400, 180) << QString();

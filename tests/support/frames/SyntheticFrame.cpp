@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -129,32 +130,38 @@ QVideoFrame SyntheticFrame::toVideoFrame(const QImage &image, QVideoFrameFormat:
     return frame;
 }
 
-QImage SyntheticFrame::blurred(const QImage &image, int radius) {
+QImage SyntheticFrame::blurred(const QImage &image, double sigma) {
     QImage source = grayscale(image);
-    if (radius <= 0)
+    if (sigma <= 0)
         return source;
-    QImage horizontal(source.size(), QImage::Format_Grayscale8);
-    QImage result(source.size(), QImage::Format_Grayscale8);
+    const int radius = int(std::ceil(3 * sigma));
+    std::vector<double> kernel(size_t(2 * radius + 1));
+    double total = 0;
+    for (int k = -radius; k <= radius; ++k)
+        total += kernel[size_t(k + radius)] = std::exp(-k * k / (2 * sigma * sigma));
+    for (double &weight : kernel)
+        weight /= total;
+
     const int w = source.width();
     const int h = source.height();
-    const int span = 2 * radius + 1;
+    std::vector<double> horizontal(size_t(w) * h);
     for (int y = 0; y < h; ++y) {
         const uchar *in = source.constScanLine(y);
-        uchar *out = horizontal.scanLine(y);
         for (int x = 0; x < w; ++x) {
-            int sum = 0;
+            double sum = 0;
             for (int k = -radius; k <= radius; ++k)
-                sum += in[std::clamp(x + k, 0, w - 1)];
-            out[x] = uchar(sum / span);
+                sum += kernel[size_t(k + radius)] * in[std::clamp(x + k, 0, w - 1)];
+            horizontal[size_t(y) * w + x] = sum;
         }
     }
+    QImage result(source.size(), QImage::Format_Grayscale8);
     for (int y = 0; y < h; ++y) {
         uchar *out = result.scanLine(y);
         for (int x = 0; x < w; ++x) {
-            int sum = 0;
+            double sum = 0;
             for (int k = -radius; k <= radius; ++k)
-                sum += horizontal.constScanLine(std::clamp(y + k, 0, h - 1))[x];
-            out[x] = uchar(sum / span);
+                sum += kernel[size_t(k + radius)] * horizontal[size_t(std::clamp(y + k, 0, h - 1)) * w + x];
+            out[x] = clampByte(sum);
         }
     }
     return result;

@@ -25,7 +25,7 @@ public:
     static QVideoFrame toVideoFrame(const QImage &image,
                                     QVideoFrameFormat::PixelFormat format = QVideoFrameFormat::Format_NV12);
 
-    static QImage blurred(const QImage &image, int radius);
+    static QImage blurred(const QImage &image, double sigma); // Gaussian, sigma in pixels
     static QImage noisy(const QImage &image, double sigma, quint32 seed);
     static QImage rotated(const QImage &image, double degrees, const QPointF &centre);
     // Grey levels squeezed towards mid grey: contrast 1 keeps the image, 0.2 leaves a fifth of the range.
