@@ -1,0 +1,116 @@
+#include "push/GlooxClient.h"
+
+#include <gloox/gloox.h>
+#include <gloox/tag.h>
+
+GlooxClient::GlooxClient(const gloox::JID &jid, Observer *observer)
+    : gloox::Client(jid, std::string())
+    , m_observer(observer) {
+    registerConnectionListener(this);
+    disableRoster();
+    setCompression(false);
+    // ANONYMOUS and EXTERNAL stay off, so an open stream without a password waits for authenticate().
+    setSASLMechanisms(gloox::SaslMechScramSha1 | gloox::SaslMechScramSha1Plus | gloox::SaslMechPlain);
+}
+
+GlooxClient::~GlooxClient() {
+    m_observer = nullptr;
+    removeConnectionListener(this);
+}
+
+bool GlooxClient::authenticate(const std::string &password) {
+    setPassword(password);
+    return login();
+}
+
+void GlooxClient::failSignIn(const QString &condition) {
+    m_authFailure = condition;
+    disconnect();
+}
+
+void GlooxClient::handleTag(gloox::Tag *tag) {
+    if (tag && deliverStanza(*tag))
+        return;
+    gloox::Client::handleTag(tag);
+}
+
+// True when the stanza is fully handled here and gloox must not see it.
+bool GlooxClient::deliverStanza(const gloox::Tag &tag) {
+    const std::string &name = tag.name();
+    if (name == "error" && tag.xmlns() == gloox::XMLNS_STREAM) {
+        for (const gloox::Tag *child : tag.children()) {
+            if (child->name() != "text" && child->xmlns() == gloox::XMLNS_XMPP_STREAM)
+                m_streamErrors << QString::fromStdString(child->name());
+        }
+        return false;
+    }
+    if (name == "failure" && tag.xmlns() == gloox::XMLNS_STREAM_SASL) {
+        const gloox::TagList &children = tag.children();
+        m_authFailure = children.empty() ? QStringLiteral("not-authorized")
+                                         : QString::fromStdString(children.front()->name());
+        return false;
+    }
+    const bool clientStanza = tag.xmlns().empty() || tag.xmlns() == gloox::XMLNS_CLIENT;
+    if (!clientStanza)
+        return false;
+    if (name == "message" || name == "presence") {
+        if (m_observer)
+            m_observer->stanzaReceived(tag);
+        return true;
+    }
+    if (name != "iq")
+        return false;
+    const std::string &type = tag.findAttribute("type");
+    if (type == "get" || type == "set") {
+        if (m_observer)
+            m_observer->stanzaReceived(tag);
+        const bool ping = tag.hasChild("ping", "xmlns", gloox::XMLNS_XMPP_PING);
+        return !ping;
+    }
+    // Results and errors also answer gloox's own requests (binding, session, pings).
+    if (m_sessionEstablished && m_observer)
+        m_observer->stanzaReceived(tag);
+    return false;
+}
+
+void GlooxClient::onConnect() {
+    if (!m_observer)
+        return;
+    if (authed()) {
+        m_sessionEstablished = true;
+        m_observer->sessionEstablished();
+    } else {
+        m_observer->streamOpened();
+    }
+}
+
+void GlooxClient::onDisconnect(gloox::ConnectionError error) {
+    Observer *observer = m_observer;
+    m_observer = nullptr;
+    if (!observer)
+        return;
+    QString authFailure = m_authFailure;
+    if (authFailure.isEmpty() && error == gloox::ConnAuthenticationFailed)
+        authFailure = QStringLiteral("not-authorized");
+    if (authFailure.isEmpty() && error == gloox::ConnNoSupportedAuth)
+        authFailure = QStringLiteral("no-supported-mechanism");
+    observer->closed(error, authFailure, m_streamErrors);
+}
+
+void GlooxClient::onResourceBindError(const gloox::Error *) {
+    failSignIn(QStringLiteral("resource-bind-failed"));
+}
+
+void GlooxClient::onSessionCreateError(const gloox::Error *) {
+    failSignIn(QStringLiteral("session-failed"));
+}
+
+bool GlooxClient::onTLSConnect(const gloox::CertInfo &info) {
+    return info.status == gloox::CertOk;
+}
+
+// gloox sends an initial presence here; this client leaves presences to its caller.
+void GlooxClient::rosterFilled() {
+    notifyStreamEvent(gloox::StreamEventFinished);
+    notifyOnConnect();
+}
