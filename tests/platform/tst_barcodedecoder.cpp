@@ -55,6 +55,11 @@ void TestBarcodeDecoder::decodesInsideRegionOnly_data() {
     QTest::newRow("region beside the code") << withCode << QRect(0, 0, 480, 720) << QString();
     QTest::newRow("region cutting the code in half") << withCode << QRect(645, 230, 400, 180) << QString();
     QTest::newRow("region outside the frame") << withCode << QRect(1300, 0, 100, 100) << QString();
+    // Read only on the second look, with the contrast stretched and the region doubled.
+    QTest::newRow("faint code") << SyntheticFrame::lowContrast(withCode, 0.05) << QRect(480, 230, 330, 180)
+                                << code;
+    QTest::newRow("small code in a small region")
+        << SyntheticFrame::withCode(code, QRect(540, 280, 200, 80)) << QRect(480, 230, 330, 180) << code;
     QTest::newRow("no code") << SyntheticFrame::scene() << QRect() << QString();
     QTest::newRow("null image") << QImage() << QRect() << QString();
 }
