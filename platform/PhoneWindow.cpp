@@ -40,7 +40,11 @@ NavigationController *PhoneWindow::rootNavigationController() const {
 void PhoneWindow::setRootController(NavigationController *controller) {
     if (m_root == controller)
         return;
-    delete m_root;
+    // The old stack may be the one whose button asked for the change: it goes once its event is handled.
+    if (m_root) {
+        m_root->hide();
+        m_root->deleteLater();
+    }
     m_root = controller;
     if (!controller)
         return;

@@ -19,7 +19,7 @@ public:
 
     static PhoneWindow *current();
 
-    // Takes ownership; a previous root controller is deleted.
+    // Takes ownership; a previous root controller is deleted later.
     void setRootController(NavigationController *controller);
     NavigationController *rootNavigationController() const;
     OverlayLayer *overlayLayer() const { return m_overlays; }
