@@ -1,5 +1,6 @@
 #include "PointsScenes.h"
 
+#include "CodeRecordViewController.h"
 #include "PlaceholderViewController.h"
 #include "ScanCodeViewController.h"
 
@@ -23,6 +24,7 @@ void registerPointsScenes() {
     board.registerSegue(QStringLiteral("scan_to_set"), QStringLiteral("SettingTableViewController"),
                         SegueKind::Push);
     registerPlaceholder(board, QStringLiteral("IntegralRuleViewController"), QStringLiteral("积分规则"));
-    registerPlaceholder(board, QStringLiteral("CodeRecordViewController"), QStringLiteral("扫码记录"));
+    board.registerScene(QStringLiteral("CodeRecordViewController"),
+                        [] { return new CodeRecordViewController(); });
     registerPlaceholder(board, QStringLiteral("SettingTableViewController"), QStringLiteral("设置"));
 }
