@@ -1,10 +1,10 @@
 #include "PointsScenes.h"
 
 #include "CodeRecordViewController.h"
-#include "PlaceholderViewController.h"
 #include "ScanCodeViewController.h"
 
 #include "platform/Storyboard.h"
+#include "ui/shell/PlaceholderViewController.h"
 
 namespace {
 // A stand-in for a scene whose screen is not built yet; a real registration made earlier is kept.
