@@ -23,6 +23,21 @@ QString text(const std::string &value) {
     return QString::fromStdString(value);
 }
 
+// nameprep lets ASCII through unchecked; a domain keeps to letters, digits, '-' and '.' there (or is an
+// IP literal), as host names do.
+bool asciiFitsDomain(const QString &domain) {
+    for (const QChar c : domain) {
+        if (c.unicode() >= 0x80)
+            continue;
+        const bool allowed = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+                             (c >= u'0' && c <= u'9') || c == u'-' || c == u'.' || c == u'[' || c == u']' ||
+                             c == u':';
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
+
 QString childText(const gloox::Tag &tag, const char *name) {
     const gloox::Tag *child = tag.findChild(name);
     return child ? text(child->cdata()) : QString();
@@ -134,7 +149,8 @@ bool XmppStream::setMyJID(const QString &user, const QString &domain, const QStr
     };
     if (!check(user, QStringLiteral("user"), jid.setUsername(user.toStdString())))
         return false;
-    if (!check(domain, QStringLiteral("domain"), jid.setServer(domain.toStdString())))
+    if (!check(domain, QStringLiteral("domain"),
+               asciiFitsDomain(domain) && jid.setServer(domain.toStdString())))
         return false;
     if (!check(resource, QStringLiteral("resource"), jid.setResource(resource.toStdString())))
         return false;

@@ -1,0 +1,79 @@
+#include "tests/support/xmpp/TcpRelay.h"
+
+#include <QTcpSocket>
+
+TcpRelay::TcpRelay(const QString &targetHost, quint16 targetPort, QObject *parent)
+    : QObject(parent)
+    , m_targetHost(targetHost)
+    , m_targetPort(targetPort) {
+    connect(&m_server, &QTcpServer::newConnection, this, &TcpRelay::accept);
+}
+
+TcpRelay::~TcpRelay() {
+    cutAll();
+}
+
+bool TcpRelay::listen(quint16 port) {
+    if (port == 0)
+        port = m_port;
+    if (!m_server.listen(QHostAddress::LocalHost, port))
+        return false;
+    m_port = m_server.serverPort();
+    return true;
+}
+
+void TcpRelay::close() {
+    m_server.close();
+}
+
+int TcpRelay::openCount() const {
+    int open = 0;
+    for (const Pipe &pipe : m_pipes) {
+        if (pipe.client && pipe.client->state() == QAbstractSocket::ConnectedState)
+            ++open;
+    }
+    return open;
+}
+
+void TcpRelay::accept() {
+    while (QTcpSocket *client = m_server.nextPendingConnection()) {
+        ++m_accepted;
+        auto *server = new QTcpSocket(this);
+        client->setParent(this);
+        m_pipes.append(Pipe{client, server});
+        // Bytes from the client wait in its buffer until the server side is connected.
+        const auto toServer = [client, server] {
+            if (server->state() == QAbstractSocket::ConnectedState)
+                server->write(client->readAll());
+        };
+        connect(client, &QTcpSocket::readyRead, server, toServer);
+        connect(server, &QTcpSocket::connected, server, toServer);
+        connect(server, &QTcpSocket::readyRead, client,
+                [client, server] { client->write(server->readAll()); });
+        const auto closeBoth = [client, server] {
+            client->disconnectFromHost();
+            server->disconnectFromHost();
+        };
+        connect(client, &QTcpSocket::disconnected, server, closeBoth);
+        connect(server, &QTcpSocket::disconnected, client, closeBoth);
+        connect(server, &QTcpSocket::errorOccurred, client, [client] { client->abort(); });
+        server->connectToHost(m_targetHost, m_targetPort);
+    }
+}
+
+void TcpRelay::close(Pipe &pipe) {
+    if (pipe.client) {
+        pipe.client->abort();
+        pipe.client->deleteLater();
+    }
+    if (pipe.server) {
+        pipe.server->abort();
+        pipe.server->deleteLater();
+    }
+}
+
+void TcpRelay::cutAll() {
+    for (Pipe &pipe : m_pipes)
+        close(pipe);
+    m_pipes.clear();
+}
