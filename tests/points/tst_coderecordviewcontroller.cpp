@@ -65,7 +65,11 @@ class TestCodeRecordViewController : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        m_harness = std::make_unique<AppHarness>();
+        AppHarness::Options options;
+        // Request time-outs scale too: long enough for the loopback replies, while the result HUDs stay
+        // up for 300 ms.
+        options.durationScale = 0.2;
+        m_harness = std::make_unique<AppHarness>(options);
         m_backend = std::make_unique<FakeBackend>();
         QVERIFY(m_backend->listen());
         m_harness->config().backendHost = m_backend->hostWithPort();
