@@ -202,7 +202,8 @@ void TestScanCodeViewController::loadsWithTitleBalanceAndRegion() {
 
     const QSizeF view = screen->size();
     const QRectF region = screen->cameraSource()->regionOfInterest();
-    QCOMPARE(region, ScanCodeViewController::regionOfInterest(view, 20));
+    // The phone window counts as a 750 x 1334 screen.
+    QCOMPARE(region, ScanCodeViewController::regionOfInterest(view, 48));
     QCOMPARE(region.x() * view.height(), 110.0);
     QCOMPARE(region.width() * view.height(), 230.0);
     QCOMPARE(region.height() * view.width(), 280.0);
@@ -237,6 +238,7 @@ void TestScanCodeViewController::heldCodeIsStoredAndSentOnce() {
     m_backend->setReply("/mt/s", FakeBackend::Reply::json(replyNaming(code)));
     ScanCodeViewController *screen = pushScreen();
     const QImage picture = pictureWithCodeInRegion();
+    screen->scanTimer()->stop(); // no re-arming until the test lets the timer run again
 
     pushFrame(picture);
     QCOMPARE(screen->alertLabel()->text(), code + "扫描成功");
@@ -262,7 +264,6 @@ void TestScanCodeViewController::heldCodeIsStoredAndSentOnce() {
     QCOMPARE(fields.value("master_code").toString(), QString(""));
 
     // Still in front of the camera before the next re-arming: ignored.
-    screen->scanTimer()->stop();
     pushFrame(picture);
     pushFrame(picture);
     QCOMPARE(screen->alertLabel()->text(), code + "扫描成功");

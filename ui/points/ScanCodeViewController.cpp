@@ -21,7 +21,6 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -89,6 +88,9 @@ ScanCodeViewController::ScanCodeViewController(CameraSource *camera, QWidget *pa
     m_integralLabel->setObjectName(QStringLiteral("integralLabel"));
     m_alertLabel = makeOverlayLabel(this, 15, true);
     m_alertLabel->setObjectName(QStringLiteral("alertLabel"));
+    // Readable over any camera picture.
+    m_alertLabel->setAttribute(Qt::WA_TranslucentBackground, false);
+    m_alertLabel->setStyleSheet(QStringLiteral("QLabel { background: rgba(0,0,0,110); color: white; }"));
     m_alertLabel->hide();
     m_flashliaghtbtn = new QPushButton(this);
     m_flashliaghtbtn->setObjectName(QStringLiteral("flashliaghtbtn"));
@@ -171,6 +173,7 @@ void ScanCodeViewController::buildBottomButtons() {
         button->setStyleSheet(style);
         button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QPushButton::clicked, this, action);
+        button->show();
         return button;
     };
     m_inputButton = makeButton(QStringLiteral("inputButton"), &ScanCodeViewController::InputCodeAction);
@@ -186,6 +189,8 @@ void ScanCodeViewController::buildBottomButtons() {
         auto *caption = makeOverlayLabel(m_bottomView, 20, true);
         caption->setText(captions.at(i));
         caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+        icon->show();
+        caption->show();
         m_bottomDecorations << icon << caption;
     }
 }
@@ -226,14 +231,20 @@ QRectF ScanCodeViewController::regionOfInterest(const QSizeF &viewSize, int inse
 }
 
 void ScanCodeViewController::setupCamera() {
-    QSize modePixels;
-    if (QScreen *display = screen())
-        modePixels = (QSizeF(display->size()) * display->devicePixelRatio()).toSize();
-    m_regionInset = regionInset(modePixels);
     m_cameraView->setSource(m_camera);
     updateRegionOfInterest();
     connect(m_camera, &CameraSource::codeDetected, this, &ScanCodeViewController::captureOutput,
             Qt::UniqueConnection);
+}
+
+QSize ScanCodeViewController::screenModePixels() const {
+    // The phone window is the device's screen. Phones of its size draw a point with at least two pixels, so a
+    // desktop at one pixel per point counts as such a phone.
+    const QWidget *display = window();
+    if (!display || display->size().isEmpty())
+        return {};
+    const double scale = std::max(2.0, display->devicePixelRatioF());
+    return (QSizeF(display->size()) * scale).toSize();
 }
 
 void ScanCodeViewController::checkDeviceAuthorizationStatus() {
@@ -246,6 +257,8 @@ void ScanCodeViewController::checkDeviceAuthorizationStatus() {
 }
 
 void ScanCodeViewController::updateRegionOfInterest() {
+    // Measured again on every layout: the screen learns its window and size only once it is on a stack.
+    m_regionInset = regionInset(screenModePixels());
     m_camera->setViewSize(size());
     m_camera->setRegionOfInterest(regionOfInterest(size(), m_regionInset));
 }

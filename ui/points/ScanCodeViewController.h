@@ -119,6 +119,7 @@ private:
     void sendScan();
     void storeTypedCode(const QString &code);
     QRect scanFrameRect() const;
+    QSize screenModePixels() const;
 
     bool m_isScan = true;
     bool m_flashlight = true; // true while the torch is off
