@@ -50,13 +50,18 @@ void TcpRelay::accept() {
         connect(server, &QTcpSocket::connected, server, toServer);
         connect(server, &QTcpSocket::readyRead, client,
                 [client, server] { client->write(server->readAll()); });
+        // What is still buffered (a stream error just before the close) goes through first.
         const auto closeBoth = [client, server] {
+            if (client->bytesAvailable() && server->state() == QAbstractSocket::ConnectedState)
+                server->write(client->readAll());
+            if (server->bytesAvailable() && client->state() == QAbstractSocket::ConnectedState)
+                client->write(server->readAll());
             client->disconnectFromHost();
             server->disconnectFromHost();
         };
         connect(client, &QTcpSocket::disconnected, server, closeBoth);
         connect(server, &QTcpSocket::disconnected, client, closeBoth);
-        connect(server, &QTcpSocket::errorOccurred, client, [client] { client->abort(); });
+        connect(server, &QTcpSocket::errorOccurred, client, closeBoth);
         server->connectToHost(m_targetHost, m_targetPort);
     }
 }

@@ -1,0 +1,195 @@
+#include "app/state/AppConfig.h"
+#include "app/state/Clock.h"
+#include "push/XmppReconnect.h"
+#include "push/XmppStream.h"
+#include "tests/support/xmpp/Prosody.h"
+#include "tests/support/xmpp/TcpRelay.h"
+#include "tests/support/xmpp/XmppPeer.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const QString Password = QStringLiteral("123456");
+const QString Phone = QStringLiteral("13800000002");
+
+} // namespace
+
+// The reconnect module on a stream that reaches prosody through a relay the test can cut.
+class TestXmppReconnect : public QObject {
+    Q_OBJECT
+
+private:
+    Prosody m_server;
+
+    // A stream behind the relay that signs in the way the login does, with a module watching it.
+    struct Setup {
+        std::unique_ptr<TcpRelay> relay;
+        std::unique_ptr<XmppStream> stream;
+        std::unique_ptr<XmppReconnect> reconnect;
+        std::unique_ptr<QSignalSpy> authenticated;
+        std::unique_ptr<QSignalSpy> disconnected;
+    };
+
+    Setup makeSetup(const QString &resource, const QString &password = Password) {
+        Setup s;
+        s.relay = std::make_unique<TcpRelay>(m_server.host(), m_server.port());
+        s.relay->listen();
+        s.stream = std::make_unique<XmppStream>();
+        s.stream->setHostName(m_server.host());
+        s.stream->setHostPort(s.relay->port());
+        s.stream->setMyJID(Phone, m_server.domain(), resource);
+        s.reconnect = std::make_unique<XmppReconnect>();
+        s.reconnect->activate(s.stream.get());
+        s.reconnect->setAutoReconnect(true);
+        s.authenticated = std::make_unique<QSignalSpy>(s.stream.get(), &XmppStream::authenticated);
+        s.disconnected = std::make_unique<QSignalSpy>(s.stream.get(), &XmppStream::disconnected);
+        XmppStream *stream = s.stream.get();
+        // Only the first sign-in comes from "the login"; later ones must come from the module.
+        auto *once = new QObject(stream);
+        connect(stream, &XmppStream::connected, once, [stream, password, once] {
+            stream->authenticateWithPassword(password);
+            delete once;
+        });
+        return s;
+    }
+
+    // Long enough for several attempts at the test's back-off.
+    static void waitForAttempts() { QTest::qWait(Clock::scaled(1000) * 8); }
+
+private slots:
+    void initTestCase() {
+        Clock::setScale(0.01);
+        AppConfig config = AppConfig::current();
+        config.xmppTls = false;
+        AppConfig::setCurrent(config);
+        VENORA_START_PROSODY(m_server);
+        QVERIFY2(m_server.registerAccount(Phone, Password), qPrintable(m_server.errorString()));
+    }
+
+    void cleanupTestCase() { Clock::setScale(1.0); }
+
+    void accidentalDropReopensAndSignsInAgain() {
+        Setup s = makeSetup(QStringLiteral("drop"));
+        QVERIFY(s.reconnect->activate(s.stream.get())); // a second activation changes nothing
+        auto second = std::make_unique<XmppReconnect>();
+        second->activate(s.stream.get());
+        second->setAutoReconnect(true);
+        QSignalSpy accidents(s.reconnect.get(), &XmppReconnect::accidentalDisconnect);
+        QVERIFY(s.stream->connectToServer());
+        QVERIFY(s.authenticated->wait(10000));
+
+        s.relay->cutAll();
+        QTRY_COMPARE_WITH_TIMEOUT(s.authenticated->count(), 2, 10000);
+        QCOMPARE(accidents.count(), 1);
+        QCOMPARE(s.disconnected->count(), 1);
+        // Two modules, one stream: one new connection.
+        QCOMPARE(s.relay->acceptedCount(), 2);
+        QVERIFY(!s.reconnect->isReconnectScheduled());
+        QVERIFY(s.stream->isAuthenticated());
+    }
+
+    void retriesWhileTheServerIsUnreachable() {
+        Setup s = makeSetup(QStringLiteral("retry"));
+        QVERIFY(s.stream->connectToServer());
+        QVERIFY(s.authenticated->wait(10000));
+
+        s.relay->close();
+        s.relay->cutAll();
+        QTRY_VERIFY_WITH_TIMEOUT(s.disconnected->count() >= 3, 10000); // the drop and refused attempts
+        QCOMPARE(s.authenticated->count(), 1);
+        QVERIFY(s.relay->listen());
+        QTRY_COMPARE_WITH_TIMEOUT(s.authenticated->count(), 2, 10000);
+    }
+
+    void userDisconnectIsNotReopened() {
+        Setup s = makeSetup(QStringLiteral("user"));
+        QVERIFY(s.stream->connectToServer());
+        QVERIFY(s.authenticated->wait(10000));
+
+        s.stream->disconnect();
+        waitForAttempts();
+        QCOMPARE(s.relay->acceptedCount(), 1);
+        QVERIFY(!s.reconnect->isReconnectScheduled());
+        QVERIFY(!s.stream->isConnected());
+    }
+
+    void userDisconnectWhileWaitingCancelsTheAttempt() {
+        Setup s = makeSetup(QStringLiteral("waiting"));
+        s.reconnect->setReconnectDelays(30000, 30000);
+        QVERIFY(s.stream->connectToServer());
+        QVERIFY(s.authenticated->wait(10000));
+        s.relay->cutAll();
+        QTRY_VERIFY(s.reconnect->isReconnectScheduled());
+
+        s.stream->disconnect();
+        QTRY_VERIFY_WITH_TIMEOUT(!s.reconnect->isReconnectScheduled(), 5000);
+        waitForAttempts();
+        QCOMPARE(s.relay->acceptedCount(), 1);
+    }
+
+    void conflictIsNotReopened() {
+        Setup s = makeSetup(QStringLiteral("lumio_app"));
+        QSignalSpy streamErrors(s.stream.get(), &XmppStream::streamError);
+        QVERIFY(s.stream->connectToServer());
+        QVERIFY(s.authenticated->wait(10000));
+
+        XmppPeer elsewhere(m_server.host(), m_server.port(), Phone, m_server.domain(),
+                           QStringLiteral("lumio_app"), Password);
+        QVERIFY(elsewhere.signIn());
+        QTRY_COMPARE_WITH_TIMEOUT(streamErrors.count(), 1, 5000);
+        QCOMPARE(streamErrors[0][0].toString(), QStringLiteral("conflict"));
+        waitForAttempts();
+        QCOMPARE(s.relay->acceptedCount(), 1);
+        QVERIFY(!s.reconnect->isReconnectScheduled());
+        QVERIFY(elsewhere.isSignedIn());
+    }
+
+    void wrongPasswordFailsOnceWithoutALoop() {
+        Setup s = makeSetup(QStringLiteral("wrong"), QStringLiteral("000000"));
+        QSignalSpy failures(s.stream.get(), &XmppStream::authenticationFailed);
+        QVERIFY(s.stream->connectToServer());
+        QVERIFY(failures.wait(10000));
+        waitForAttempts();
+        QCOMPARE(failures.count(), 1);
+        QCOMPARE(s.relay->acceptedCount(), 1);
+        QVERIFY(!s.reconnect->isReconnectScheduled());
+    }
+
+    void autoReconnectOffOrDeclinedDoesNothing_data() {
+        QTest::addColumn<bool>("autoReconnect");
+        QTest::addColumn<bool>("shouldAttempt");
+        QTest::newRow("auto-reconnect off") << false << true;
+        QTest::newRow("observer declines") << true << false;
+    }
+
+    void autoReconnectOffOrDeclinedDoesNothing() {
+        QFETCH(bool, autoReconnect);
+        QFETCH(bool, shouldAttempt);
+        Setup s = makeSetup(QStringLiteral("off"));
+        s.reconnect->setAutoReconnect(autoReconnect);
+        s.reconnect->setShouldAttemptAutoReconnect([shouldAttempt] { return shouldAttempt; });
+        QVERIFY(s.stream->connectToServer());
+        QVERIFY(s.authenticated->wait(10000));
+        s.relay->cutAll();
+        QTRY_COMPARE(s.disconnected->count(), 1);
+        waitForAttempts();
+        QCOMPARE(s.relay->acceptedCount(), 1);
+    }
+
+    void deactivatedModuleDoesNothing() {
+        Setup s = makeSetup(QStringLiteral("inactive"));
+        QVERIFY(s.stream->connectToServer());
+        QVERIFY(s.authenticated->wait(10000));
+        s.reconnect->deactivate();
+        QVERIFY(!s.reconnect->isActive());
+        s.relay->cutAll();
+        QTRY_COMPARE(s.disconnected->count(), 1);
+        waitForAttempts();
+        QCOMPARE(s.relay->acceptedCount(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestXmppReconnect)
+#include "tst_xmppreconnect.moc"
