@@ -8,7 +8,7 @@
 namespace {
 const QColor HeaderBackground(91, 91, 91);
 const QColor CellBox(128, 128, 128);
-const QColor SuccessText(0, 230, 0);
+const QColor SuccessText(90, 255, 90);
 const QColor WarnText(255, 127, 0);
 constexpr int LineHeight = 21;
 
