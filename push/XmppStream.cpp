@@ -11,6 +11,7 @@
 
 #include <gloox/jid.h>
 #include <gloox/tag.h>
+#include <gloox/tlsdefault.h>
 
 Q_LOGGING_CATEGORY(lcXmpp, "venora.xmpp")
 
@@ -103,7 +104,6 @@ private:
 
 XmppStream::XmppStream(QObject *parent)
     : QObject(parent)
-    , m_caFiles{systemCaBundle()}
     , m_observer(std::make_unique<Observer>(this)) {
     qRegisterMetaType<XmppMessage>();
     qRegisterMetaType<XmppPresence>();
@@ -113,16 +113,6 @@ XmppStream::XmppStream(QObject *parent)
 XmppStream::~XmppStream() {
     if (m_client)
         m_client->detach();
-}
-
-QString XmppStream::systemCaBundle() {
-    static const char *const candidates[] = {"/etc/ssl/certs/ca-certificates.crt",
-                                             "/etc/pki/tls/certs/ca-bundle.crt", "/etc/ssl/cert.pem"};
-    for (const char *path : candidates) {
-        if (QFile::exists(QString::fromLatin1(path)))
-            return QString::fromLatin1(path);
-    }
-    return QString::fromLatin1(candidates[0]);
 }
 
 void XmppStream::setHostName(const QString &hostName) {
@@ -190,10 +180,19 @@ bool XmppStream::connectToServer() {
     jid.setResource(m_resource.toStdString());
     auto client = std::make_unique<GlooxClient>(jid, m_observer.get());
     if (AppConfig::current().xmppTls) {
+        // gloox trusts the system CA store; its own setCACerts() never reaches the GnuTLS session it
+        // makes, so extra CA files go to a session made here.
+        auto tls = std::make_unique<gloox::TLSDefault>(client.get(), m_domain.toStdString());
+        if (!tls->init()) {
+            m_errorString = QStringLiteral("TLS is not available");
+            return false;
+        }
         gloox::StringList caFiles;
         for (const QString &file : std::as_const(m_caFiles))
             caFiles.push_back(file.toStdString());
-        client->setCACerts(caFiles);
+        if (!caFiles.empty())
+            tls->setCACerts(caFiles);
+        client->setEncryptionImpl(tls.release());
         client->setTls(gloox::TLSOptional);
     } else {
         client->setTls(gloox::TLSDisabled);

@@ -29,8 +29,8 @@ class GlooxClient;
 // caller sends the presences it builds with sendElement().
 //
 // TLS: when AppConfig::current().xmppTls is set and the server offers STARTTLS, the stream is encrypted
-// and the server certificate must chain to one of the CA files (the system bundle unless
-// setCaCertificateFiles() says otherwise) and name the XMPP domain; otherwise the stream is dropped.
+// and the server certificate must chain to the system's CA store (or a file given to
+// setCaCertificateFiles()) and name the XMPP domain; otherwise the stream is dropped ("tls-failed").
 //
 // Nothing of the XML, the SASL exchange or the password is ever logged.
 class XmppStream : public QObject {
@@ -68,10 +68,9 @@ public:
     void setEnableBackgroundingOnSocket(bool enable) { m_backgrounding = enable; }
     bool enableBackgroundingOnSocket() const { return m_backgrounding; }
 
-    // PEM files of the CAs a TLS server certificate must chain to.
+    // PEM files of CAs trusted for the TLS server certificate besides the system's CA store.
     void setCaCertificateFiles(const QStringList &files) { m_caFiles = files; }
     QStringList caCertificateFiles() const { return m_caFiles; }
-    static QString systemCaBundle();
 
     // Asynchronous; false (with errorString()) only when no attempt can start: no valid JID or no
     // host. Connecting an open or opening stream changes nothing and returns true.

@@ -103,10 +103,13 @@ bool Prosody::writeConfig() {
             .arg(luaString(dir + "/prosody.pid"), luaString(dir + "/data"), luaString(dir + "/certs"),
                  luaString(dir + "/prosody.log"), QString::number(m_port), list(modules), list(disabled), tls,
                  luaString(m_domain));
+    QString hosts;
+    for (const QString &domain : std::as_const(m_extraDomains))
+        hosts += QStringLiteral("VirtualHost %1\n").arg(luaString(domain));
     QFile file(configPath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    file.write(config.toUtf8());
+    file.write((config + hosts).toUtf8());
     return true;
 }
 

@@ -28,6 +28,9 @@ public:
     // Offers STARTTLS with this certificate and key (PEM), for tests of certificate checks.
     void setTlsCertificate(const QString &certificateFile, const QString &keyFile);
 
+    // Further virtual hosts served beside domain().
+    void setExtraDomains(const QStringList &domains) { m_extraDomains = domains; }
+
     // Starts and waits until the port accepts connections; false with errorString() otherwise.
     bool start(int timeoutMs = 15000);
     void stop();
@@ -50,6 +53,7 @@ private:
     static quint16 freePort();
 
     QString m_domain;
+    QStringList m_extraDomains;
     QString m_certificateFile;
     QString m_keyFile;
     QTemporaryDir m_dir;

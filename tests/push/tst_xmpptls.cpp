@@ -1,0 +1,102 @@
+#include "app/state/AppConfig.h"
+#include "push/XmppStream.h"
+#include "tests/support/xmpp/Prosody.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString Password = QStringLiteral("123456");
+const QString Phone = QStringLiteral("13800000003");
+
+} // namespace
+
+// STARTTLS against a prosody whose certificate is self-signed for the XMPP domain: refused unless
+// that certificate is one of the trusted CAs.
+class TestXmppTls : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    Prosody m_server;
+    QString m_certificate;
+
+    std::unique_ptr<XmppStream> makeStream(const QStringList &caFiles) {
+        auto stream = std::make_unique<XmppStream>();
+        stream->setHostName(m_server.host());
+        stream->setHostPort(m_server.port());
+        stream->setMyJID(Phone, m_server.domain(), QStringLiteral("tls"));
+        stream->setCaCertificateFiles(caFiles);
+        XmppStream *raw = stream.get();
+        connect(raw, &XmppStream::connected, raw, [raw] { raw->authenticateWithPassword(Password); });
+        return stream;
+    }
+
+private slots:
+    void initTestCase() {
+        const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+        if (openssl.isEmpty())
+            QSKIP("openssl is needed to make a test certificate");
+        m_certificate = m_dir.filePath(QStringLiteral("server.crt"));
+        const QString key = m_dir.filePath(QStringLiteral("server.key"));
+        QProcess make;
+        make.setProcessChannelMode(QProcess::MergedChannels);
+        make.start(openssl, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                             "/CN=" + m_server.domain(), "-addext", "subjectAltName=DNS:" + m_server.domain(),
+                             "-keyout", key, "-out", m_certificate});
+        QVERIFY(make.waitForFinished(30000));
+        QVERIFY2(make.exitCode() == 0, make.readAll().constData());
+
+        AppConfig config = AppConfig::current();
+        config.xmppTls = true;
+        AppConfig::setCurrent(config);
+        m_server.setTlsCertificate(m_certificate, key);
+        m_server.setExtraDomains({QStringLiteral("other.test")});
+        VENORA_START_PROSODY(m_server);
+        QVERIFY2(m_server.registerAccount(Phone, Password), qPrintable(m_server.errorString()));
+    }
+
+    void cleanupTestCase() {
+        AppConfig config = AppConfig::current();
+        config.xmppTls = false;
+        AppConfig::setCurrent(config);
+    }
+
+    void untrustedCertificateIsRefused() {
+        auto stream = makeStream({});
+        QSignalSpy connected(stream.get(), &XmppStream::connected);
+        QSignalSpy disconnected(stream.get(), &XmppStream::disconnected);
+        QVERIFY(stream->connectToServer());
+        QVERIFY(disconnected.wait(10000));
+        QCOMPARE(disconnected[0][0].toString(), QStringLiteral("tls-failed"));
+        QCOMPARE(connected.count(), 0);
+        QCOMPARE(stream->disconnectCause(), XmppStream::DisconnectCause::ConnectionLost);
+    }
+
+    void trustedCertificateIsAccepted() {
+        auto stream = makeStream({m_certificate});
+        QSignalSpy authenticated(stream.get(), &XmppStream::authenticated);
+        QSignalSpy disconnected(stream.get(), &XmppStream::disconnected);
+        QVERIFY(stream->connectToServer());
+        QVERIFY2(authenticated.wait(10000),
+                 qPrintable(disconnected.isEmpty() ? QString() : disconnected[0][0].toString()));
+    }
+
+    void certificateForAnotherNameIsRefused() {
+        auto stream = makeStream({m_certificate});
+        stream->setMyJID(Phone, QStringLiteral("other.test"), QStringLiteral("tls"));
+        QSignalSpy connected(stream.get(), &XmppStream::connected);
+        QSignalSpy disconnected(stream.get(), &XmppStream::disconnected);
+        QVERIFY(stream->connectToServer());
+        QVERIFY(disconnected.wait(10000));
+        QCOMPARE(disconnected[0][0].toString(), QStringLiteral("tls-failed"));
+        QCOMPARE(connected.count(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestXmppTls)
+#include "tst_xmpptls.moc"
