@@ -17,6 +17,7 @@ CameraSource::CameraSource(QObject *parent)
             Qt::DirectConnection);
     connect(m_worker, &FrameDecodeWorker::codeDetected, this, &CameraSource::codeDetected,
             Qt::QueuedConnection);
+    connect(m_worker, &FrameDecodeWorker::codeLost, this, &CameraSource::codeLost, Qt::QueuedConnection);
     m_decodeThread.start();
 }
 

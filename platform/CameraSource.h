@@ -49,6 +49,8 @@ public:
 
 signals:
     void codeDetected(const QString &text);
+    // The code that was in view has left it (the first frame without one).
+    void codeLost();
     void activeChanged(bool active);
     void errorOccurred(const QString &message);
 

@@ -74,6 +74,10 @@ void FrameDecodeWorker::decodePending() {
         const std::optional<QString> text = gray.isNull() ? std::nullopt : decode(gray, gray.rect());
         if (text)
             emit codeDetected(*text);
+        else if (m_codeInView.exchange(false))
+            emit codeLost();
+        if (text)
+            m_codeInView = true;
         QMutexLocker lock(&m_mutex);
         ++m_decoded; // after the report, so a caller that sees the count also finds the report posted
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "platform/RegionOfInterest.h"
 
 #include <QImage>
@@ -37,6 +39,8 @@ public:
 signals:
     // Emitted on the worker's thread once for every decoded frame that holds a code.
     void codeDetected(const QString &text);
+    // Emitted once for the first frame without a code after frames that held one.
+    void codeLost();
 
 private:
     void decodePending();
@@ -48,4 +52,5 @@ private:
     DecodeFunction m_decode;
     qint64 m_dropped = 0;
     qint64 m_decoded = 0;
+    std::atomic_bool m_codeInView = false;
 };

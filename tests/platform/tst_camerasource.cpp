@@ -42,6 +42,7 @@ private slots:
     void codeOutsideRegionIsNotReported();
     void everyFrameHoldingACodeReports();
     void frameWithoutCodeReportsNothing();
+    void codeLeavingTheViewIsReportedOnce();
     void keepsOnlyTheNewestFrameWhileBusy();
     void previewFeedsTheViewSize();
     void withoutCameraIsUnavailable();
@@ -114,9 +115,24 @@ void TestCameraSource::everyFrameHoldingACodeReports() {
 }
 
 void TestCameraSource::frameWithoutCodeReportsNothing() {
+    QSignalSpy lost(m_source.get(), &CameraSource::codeLost);
     m_source->videoSink()->setVideoFrame(SyntheticFrame::toVideoFrame(SyntheticFrame::scene()));
     waitForDecoded(1);
     QCOMPARE(m_codes->count(), 0);
+    QCOMPARE(lost.count(), 0); // nothing was in view, so nothing was lost
+}
+
+void TestCameraSource::codeLeavingTheViewIsReportedOnce() {
+    QSignalSpy lost(m_source.get(), &CameraSource::codeLost);
+    const QImage picture = pictureWithCodeIn(m_source->frameRegion(SyntheticFrame::cameraSize));
+    m_source->videoSink()->setVideoFrame(SyntheticFrame::toVideoFrame(picture));
+    waitForDecoded(1);
+    for (qint64 decoded = 2; decoded <= 3; ++decoded) {
+        m_source->videoSink()->setVideoFrame(SyntheticFrame::toVideoFrame(SyntheticFrame::scene()));
+        waitForDecoded(decoded);
+    }
+    QTRY_COMPARE(lost.count(), 1);
+    QCOMPARE(m_codes->count(), 1);
 }
 
 void TestCameraSource::keepsOnlyTheNewestFrameWhileBusy() {

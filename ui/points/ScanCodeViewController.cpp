@@ -235,6 +235,7 @@ void ScanCodeViewController::setupCamera() {
     updateRegionOfInterest();
     connect(m_camera, &CameraSource::codeDetected, this, &ScanCodeViewController::captureOutput,
             Qt::UniqueConnection);
+    connect(m_camera, &CameraSource::codeLost, this, [this] { captureOutput(QString()); });
 }
 
 QSize ScanCodeViewController::screenModePixels() const {
