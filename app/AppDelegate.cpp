@@ -3,6 +3,7 @@
 #include "ConsoleLog.h"
 #include "CrashReporter.h"
 #include "NotificationPermission.h"
+#include "PushMessageReceiver.h"
 #include "ScanUploadService.h"
 
 #include "app/state/AppConfig.h"
@@ -18,8 +19,12 @@
 #include "platform/Storyboard.h"
 #include "platform/UserDefaults.h"
 #include "platform/ViewController.h"
+#include "push/XMPPManager.h"
+#include "push/XmppReconnect.h"
+#include "push/XmppStream.h"
 #include "store/DatabaseUtil.h"
 
+#include <QDebug>
 #include <QGuiApplication>
 #include <QThread>
 
@@ -136,7 +141,55 @@ void AppDelegate::initNav() {
 }
 
 void AppDelegate::initxmpp() {
-    // The shared XMPP stream and its reconnect module are set up here once the push link exists.
+    step("initxmpp");
+    m_xmppManager = std::make_unique<XMPPManager>();
+    XmppStream *stream = m_xmppManager->getInstance();
+    m_pushMessageReceiver = new PushMessageReceiver(m_databaseUtil, this);
+    if (!stream)
+        return;
+    stream->setEnableBackgroundingOnSocket(true);
+    connect(stream, &XmppStream::authenticated, this, &AppDelegate::xmppStreamDidAuthenticate);
+    connect(stream, &XmppStream::authenticationFailed, this, &AppDelegate::xmppStreamDidNotAuthenticate);
+    connect(stream, &XmppStream::messageReceived, this, &AppDelegate::xmppStreamDidReceiveMessage);
+    connect(stream, &XmppStream::presenceReceived, this, &AppDelegate::xmppStreamDidReceivePresence);
+    connect(stream, &XmppStream::iqReceived, this, &AppDelegate::xmppStreamDidReceiveIQ);
+
+    m_xmppReconnect = new XmppReconnect(this);
+    m_xmppReconnect->activate(stream);
+    m_xmppReconnect->setAutoReconnect(true);
+    m_xmppReconnect->setShouldAttemptAutoReconnect(
+        [this] { return xmppReconnectShouldAttemptAutoReconnect(); });
+    connect(m_xmppReconnect, &XmppReconnect::accidentalDisconnect, this,
+            &AppDelegate::xmppReconnectDidDetectAccidentalDisconnect);
+}
+
+void AppDelegate::xmppStreamDidAuthenticate() {
+    XmppStream *stream = m_xmppManager->getInstance();
+    qInfo().noquote() << QStringLiteral("xmpp登录成功=%1").arg(stream ? stream->myJID() : QString());
+    m_xmppManager->setPresence(stream, QStringLiteral("0"));
+}
+
+void AppDelegate::xmppStreamDidNotAuthenticate(const QString &condition) {
+    qInfo().noquote() << QStringLiteral("身份验证失败==%1").arg(condition);
+}
+
+void AppDelegate::xmppStreamDidReceiveMessage(const XmppMessage &message) {
+    m_pushMessageReceiver->didReceiveMessage(message);
+}
+
+void AppDelegate::xmppStreamDidReceivePresence(const XmppPresence &) {
+    qInfo().noquote() << QStringLiteral("message=%1").arg(QStringLiteral("presence"));
+}
+
+// The stream never answers a request with an error; the request counts as handled.
+bool AppDelegate::xmppStreamDidReceiveIQ(const XmppIq &) {
+    return true;
+}
+
+void AppDelegate::xmppReconnectDidDetectAccidentalDisconnect(const QString &) {}
+
+bool AppDelegate::xmppReconnectShouldAttemptAutoReconnect() {
+    return true;
 }
 
 void AppDelegate::updateBadge() {

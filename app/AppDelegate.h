@@ -6,10 +6,18 @@
 #include "platform/PhoneWindow.h"
 #include <QStringList>
 
+#include <memory>
+
 class BaseEngine;
 class DatabaseUtil;
+class PushMessageReceiver;
 class ScanUploadService;
 class UserDefaults;
+class XMPPManager;
+class XmppReconnect;
+struct XmppIq;
+struct XmppMessage;
+struct XmppPresence;
 
 // The process shell: runs the launch sequence once, owns the HTTP engines and the application's own database
 // service for the life of the process, and keeps the icon badge in step with the unread-message count.
@@ -44,6 +52,8 @@ public:
     DatabaseUtil *databaseUtil() const { return m_databaseUtil; }
     UserDefaults *userDefaults() const { return m_userDefaults; }
     ScanUploadService *scanUploadService() const { return m_scanUploadService; }
+    XMPPManager *xmppManager() const { return m_xmppManager.get(); }
+    XmppReconnect *xmppReconnect() const { return m_xmppReconnect; }
     PhoneWindow *window() const { return m_window; }
     QString mapServiceKey() const { return m_mapServiceKey; }
 
@@ -57,6 +67,16 @@ private:
     void initNav();
     void initxmpp();
     void updateBadge();
+
+    // Observer of the shared XMPP stream and of its reconnect module.
+    void xmppStreamDidAuthenticate();
+    void xmppStreamDidNotAuthenticate(const QString &condition);
+    void xmppStreamDidReceiveMessage(const XmppMessage &message);
+    void xmppStreamDidReceivePresence(const XmppPresence &presence);
+    bool xmppStreamDidReceiveIQ(const XmppIq &iq);
+    void xmppReconnectDidDetectAccidentalDisconnect(const QString &reason);
+    bool xmppReconnectShouldAttemptAutoReconnect();
+
     void onApplicationStateChanged(Qt::ApplicationState state);
 
     BaseEngine *m_baseEngine = nullptr;
@@ -64,6 +84,9 @@ private:
     DatabaseUtil *m_databaseUtil = nullptr;
     UserDefaults *m_userDefaults = nullptr;
     ScanUploadService *m_scanUploadService = nullptr;
+    std::unique_ptr<XMPPManager> m_xmppManager;
+    XmppReconnect *m_xmppReconnect = nullptr;
+    PushMessageReceiver *m_pushMessageReceiver = nullptr;
     QPointer<PhoneWindow> m_window;
     QString m_mapServiceKey;
     QStringList m_launchSteps;

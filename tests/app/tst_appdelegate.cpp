@@ -42,6 +42,7 @@ private slots:
                                    "initdata",
                                    "initDB",
                                    "initNav",
+                                   "initxmpp",
                                    "keyboardManager",
                                    "notificationPermission"};
         QCOMPARE(delegate.launchSteps(), expected);

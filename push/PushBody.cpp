@@ -1,0 +1,56 @@
+#include "PushBody.h"
+
+#include "app/state/LegacyNumber.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QString textOf(const QJsonValue &value) {
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double:
+        return value.toVariant().toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+        return {};
+    }
+}
+
+int typeOf(const QJsonValue &value) {
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        if (!std::isfinite(number))
+            return 0;
+        return int(std::clamp(number, double(std::numeric_limits<int>::min()),
+                              double(std::numeric_limits<int>::max())));
+    }
+    if (value.isString() || value.isBool())
+        return LegacyNumber::intValue(value.toVariant());
+    return 0;
+}
+
+} // namespace
+
+std::optional<PushBody> PushBody::fromJson(const QString &body) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(body.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    PushBody result;
+    result.sender = textOf(object.value(QLatin1String("sender")));
+    result.title = textOf(object.value(QLatin1String("title")));
+    result.content = textOf(object.value(QLatin1String("content")));
+    result.stime = textOf(object.value(QLatin1String("stime")));
+    result.type = typeOf(object.value(QLatin1String("type")));
+    return result;
+}

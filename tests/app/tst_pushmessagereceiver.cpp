@@ -1,0 +1,289 @@
+#include "app/AppDelegate.h"
+#include "app/PushMessageReceiver.h"
+#include "app/state/AppConfig.h"
+#include "app/state/AppPaths.h"
+#include "app/state/AppState.h"
+#include "app/state/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/RecordingLocalNotifier.h"
+#include "platform/UserDefaults.h"
+#include "push/XMPPManager.h"
+#include "push/XmppReconnect.h"
+#include "push/XmppStream.h"
+#include "store/DatabaseUtil.h"
+#include "tests/support/xmpp/Prosody.h"
+#include "tests/support/xmpp/XmppPeer.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gloox/tag.h>
+
+namespace {
+
+const QString Password = QStringLiteral("123456");
+const QString Phone = QStringLiteral("13800000007");
+const QString PushUser = QStringLiteral("push");
+const QString OtherUser = QStringLiteral("other");
+
+QString childText(const gloox::Tag &tag, const char *name) {
+    const gloox::Tag *child = tag.findChild(name);
+    return child ? QString::fromStdString(child->cdata()) : QString();
+}
+
+} // namespace
+
+// The push link through a real prosody: the launched application delegate observes the shared stream, a
+// second client plays the back end.
+class TestPushMessageReceiver : public QObject {
+    Q_OBJECT
+
+private:
+    struct Posted {
+        QString name;
+        QVariant object;
+        int storedCount; // unread messages in the file when the notification was posted
+    };
+
+    QTemporaryDir m_home;
+    Prosody m_server;
+    RecordingLocalNotifier m_notifier;
+    std::unique_ptr<AppDelegate> m_delegate;
+    std::unique_ptr<XmppPeer> m_pushSender;
+    std::unique_ptr<XmppPeer> m_otherSender;
+    std::unique_ptr<XmppPeer> m_secondLogin; // the same account on another resource: sees the presences
+    QList<Posted> m_posted;
+    DatabaseUtil m_database;
+
+    XmppStream *stream() const { return XMPPManager::getInstance(); }
+
+    std::unique_ptr<XmppPeer> signedInPeer(const QString &user, const QString &resource) {
+        auto peer = std::make_unique<XmppPeer>(m_server.host(), m_server.port(), user, m_server.domain(),
+                                               resource, Password);
+        return peer->signIn() ? std::move(peer) : nullptr;
+    }
+
+    int unreadCount() { return m_database.SearchuUreadMsgCount(Phone); }
+
+    // Sends a message and waits until the stream has delivered it to every observer.
+    bool deliver(XmppPeer &from, const QString &body) {
+        QSignalSpy delivered(stream(), &XmppStream::messageReceived);
+        from.sendMessage(stream()->myJID(), body);
+        return delivered.wait(5000);
+    }
+
+    void observe(const QString &name) {
+        NotificationCenter::defaultCenter().addObserver(this, name, [this, name](const QVariant &object) {
+            m_posted.append({name, object, unreadCount()});
+        });
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_home.isValid());
+        AppPaths::setDataFolder(m_home.path());
+        QVERIFY(AppPaths::ensureCreated());
+        Clock::setScale(0.05);
+        VENORA_START_PROSODY(m_server);
+        for (const QString &user : {Phone, PushUser, OtherUser})
+            QVERIFY2(m_server.registerAccount(user, Password), qPrintable(m_server.errorString()));
+
+        AppConfig config = AppConfig::builtIn();
+        config.launchPauseMs = 0;
+        config.xmppTls = false;
+        config.xmppDomain = m_server.domain();
+        config.pushSender = PushUser + "@" + m_server.domain();
+        AppConfig::setCurrent(config);
+        AppState::reset();
+        UserDefaults::resetStandard();
+        LocalNotifier::setInstance(&m_notifier);
+
+        m_delegate = std::make_unique<AppDelegate>();
+        AppDelegate::LaunchOptions options;
+        options.redirectConsole = false;
+        options.installCrashHandler = false;
+        QVERIFY(m_delegate->didFinishLaunching(options));
+        QVERIFY(m_delegate->xmppManager());
+        QCOMPARE(m_delegate->xmppReconnect()->stream(), stream());
+        QVERIFY(m_delegate->xmppReconnect()->autoReconnect());
+        QVERIFY(stream()->enableBackgroundingOnSocket());
+        QCOMPARE(stream()->state(), XmppStream::State::Disconnected);
+
+        UserDefaults::standard().setValue(QStringLiteral("username"), Phone);
+        observe(QStringLiteral("ReceiveMsg"));
+        observe(QStringLiteral("ReloadMsg"));
+
+        m_secondLogin = signedInPeer(Phone, QStringLiteral("watch"));
+        QVERIFY(m_secondLogin);
+        m_pushSender = signedInPeer(PushUser, QStringLiteral("backend"));
+        QVERIFY(m_pushSender);
+        m_otherSender = signedInPeer(OtherUser, QStringLiteral("backend"));
+        QVERIFY(m_otherSender);
+
+        // Signs in the way the login does.
+        XmppStream *shared = stream();
+        shared->setHostName(m_server.host());
+        shared->setHostPort(m_server.port());
+        QVERIFY(shared->setMyJID(Phone, m_server.domain(), config.xmppResource));
+        connect(shared, &XmppStream::connected, this,
+                [shared] { shared->authenticateWithPassword(Password); });
+        QSignalSpy authenticated(shared, &XmppStream::authenticated);
+        QVERIFY(shared->connectToServer());
+        QVERIFY(authenticated.wait(10000));
+    }
+
+    void cleanupTestCase() {
+        if (stream())
+            stream()->disconnect();
+        m_delegate.reset();
+        LocalNotifier::setInstance(nullptr);
+        Clock::setScale(1.0);
+    }
+
+    void init() {
+        m_posted.clear();
+        m_notifier.clear();
+    }
+
+    // After signing in, the delegate announces the client as online.
+    void authenticationSendsTheOnlinePresence() {
+        const QString me = stream()->myJID();
+        const auto presence = m_secondLogin->waitFor([&](const gloox::Tag &tag) {
+            return tag.name() == "presence" && QString::fromStdString(tag.findAttribute("from")) == me;
+        });
+        QVERIFY(presence);
+        QStringList names;
+        for (const gloox::Tag *child : presence->children())
+            names << QString::fromStdString(child->name());
+        QCOMPARE(names, (QStringList{"priority", "show", "status"}));
+        QCOMPARE(childText(*presence, "show"), QStringLiteral("chat"));
+        QCOMPARE(childText(*presence, "status"), QStringLiteral("在线"));
+    }
+
+    void storesCountsNotifiesAndAnnounces() {
+        const int before = unreadCount();
+        const QString body = QStringLiteral(R"({"sender":"总部","title":"活动通知","content":"两个<br>词",)"
+                                            R"("stime":"2024-01-02 10:00:00","type":"2"})");
+        QVERIFY(deliver(*m_pushSender, body));
+
+        QCOMPARE(unreadCount(), before + 1);
+        QCOMPARE(AppState::instance().unreadMessageCount, before + 1);
+        const QList<OfMessage> stored = m_database.SearchMsgWithType(2, Phone);
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored[0].sender, QStringLiteral("总部"));
+        QCOMPARE(stored[0].msgtitle, QStringLiteral("活动通知"));
+        QCOMPARE(stored[0].content, QStringLiteral("两个<br>词"));
+        QCOMPARE(stored[0].stime, QStringLiteral("2024-01-02 10:00:00"));
+        QCOMPARE(stored[0].unread, 0);
+        QCOMPARE(stored[0].iscollect, 0);
+        QCOMPARE(stored[0].msgid, 0);
+        QVERIFY(m_database.SearchMsgWithType(2, OtherUser).isEmpty());
+
+        // Both notifications come after the message is stored, "ReceiveMsg" first with the count as text.
+        QCOMPARE(m_posted.size(), 2);
+        QCOMPARE(m_posted[0].name, QStringLiteral("ReceiveMsg"));
+        QCOMPARE(m_posted[0].object, QVariant(QString::number(before + 1)));
+        QCOMPARE(m_posted[0].storedCount, before + 1);
+        QCOMPARE(m_posted[1].name, QStringLiteral("ReloadMsg"));
+        QVERIFY(m_posted[1].object.isNull());
+
+        // The notification waits a (scaled) second.
+        const QList<RecordingLocalNotifier::Call> calls = m_notifier.calls();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].name, QStringLiteral("scheduleNotification"));
+        QCOMPARE(calls[0].delayMs, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_notifier.fired().size(), 1, 5000);
+        const RecordingLocalNotifier::Call fired = m_notifier.fired().first();
+        QCOMPARE(fired.body, QStringLiteral("两个\n词"));
+        QCOMPARE(fired.badge, before + 1);
+        QVERIFY(fired.at >= calls[0].at.addMSecs(Clock::scaled(1000)));
+    }
+
+    // Values that are not text: numbers become text, null becomes empty; a link leaves the notification.
+    void readsValuesThatAreNotText() {
+        const QString body =
+            QStringLiteral(R"({"sender":null,"title":7,"content":"点击#url#http://x.cn#/url#查看",)"
+                           R"("stime":20240103,"type":3})");
+        QVERIFY(deliver(*m_pushSender, body));
+        const QList<OfMessage> stored = m_database.SearchMsgWithType(3, Phone);
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored[0].sender, QString());
+        QCOMPARE(stored[0].msgtitle, QStringLiteral("7"));
+        QCOMPARE(stored[0].stime, QStringLiteral("20240103"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_notifier.fired().size(), 1, 5000);
+        QCOMPARE(m_notifier.fired().first().body, QStringLiteral("点击查看"));
+    }
+
+    void ignoresWhatIsNotAPush_data() {
+        QTest::addColumn<bool>("fromPushSender");
+        QTest::addColumn<QString>("body");
+        const QString object =
+            QStringLiteral(R"({"sender":"s","title":"t","content":"c","stime":"x","type":1})");
+        QTest::newRow("plain text") << true << QStringLiteral("积分到账");
+        QTest::newRow("json list") << true << "[" + object + "]";
+        QTest::newRow("json text") << true << QStringLiteral(R"("text")");
+        QTest::newRow("broken json") << true << QStringLiteral(R"({"sender":)");
+        QTest::newRow("another sender") << false << object;
+    }
+    void ignoresWhatIsNotAPush() {
+        QFETCH(bool, fromPushSender);
+        QFETCH(QString, body);
+        const int before = unreadCount();
+        const int total = m_database.SearchMsgWithType(1, Phone).size();
+        AppState::instance().unreadMessageCount = 42;
+
+        QVERIFY(deliver(fromPushSender ? *m_pushSender : *m_otherSender, body));
+        QTest::qWait(Clock::scaled(1000) + 20);
+        QCOMPARE(unreadCount(), before);
+        QCOMPARE(m_database.SearchMsgWithType(1, Phone).size(), total);
+        QCOMPARE(AppState::instance().unreadMessageCount, 42);
+        QVERIFY(m_posted.isEmpty());
+        QVERIFY(m_notifier.calls().isEmpty());
+    }
+
+    void acceptsOnlyThePushSender_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("pushSender");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("same bare jid") << "push@venora.test/r1"
+                                       << "push@venora.test" << true;
+        QTest::newRow("bare from") << "push@venora.test"
+                                   << "push@venora.test" << true;
+        QTest::newRow("domain letter case") << "push@VENORA.Test/r"
+                                            << "push@venora.test" << true;
+        QTest::newRow("user letter case") << "Push@venora.test/r"
+                                          << "push@venora.test" << true;
+        QTest::newRow("configured upper case") << "push@venora.test/r"
+                                               << "PUSH@Venora.Test" << true;
+        QTest::newRow("other user") << "other@venora.test/r"
+                                    << "push@venora.test" << false;
+        QTest::newRow("other domain") << "push@evil.test/r"
+                                      << "push@venora.test" << false;
+        QTest::newRow("longer domain") << "push@venora.test.evil/r"
+                                       << "push@venora.test" << false;
+        QTest::newRow("server of a bare jid") << "venora.test"
+                                              << "push@venora.test" << false;
+        QTest::newRow("domain: any user") << "anyone@venora.test/x"
+                                          << "venora.test" << true;
+        QTest::newRow("domain: the server") << "venora.test"
+                                            << "venora.test" << true;
+        QTest::newRow("domain: subdomain") << "x@sub.venora.test"
+                                           << "venora.test" << false;
+        QTest::newRow("no sender") << ""
+                                   << "push@venora.test" << false;
+        QTest::newRow("nothing configured") << "push@venora.test"
+                                            << "" << false;
+        QTest::newRow("invalid sender") << "push@@venora.test"
+                                        << "push@venora.test" << false;
+    }
+    void acceptsOnlyThePushSender() {
+        QFETCH(QString, from);
+        QFETCH(QString, pushSender);
+        QFETCH(bool, accepted);
+        QCOMPARE(PushMessageReceiver::isPushSender(from, pushSender), accepted);
+    }
+};
+
+QTEST_MAIN(TestPushMessageReceiver)
+#include "tst_pushmessagereceiver.moc"
