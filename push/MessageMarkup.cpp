@@ -4,7 +4,7 @@ namespace {
 const QChar Hash = QLatin1Char('#');
 }
 
-bool MessageMarkup::replaceFirstTag(QString &text, QList<TagEntry> &tags, QStringList &urls) {
+bool MessageMarkup::replaceFirstTagItoArray(QString &text, QList<TagEntry> &tags, QStringList &urls) {
     const qsizetype first = text.indexOf(Hash);
     if (first < 0)
         return false;
@@ -35,8 +35,8 @@ bool MessageMarkup::replaceFirstTag(QString &text, QList<TagEntry> &tags, QStrin
     return true;
 }
 
-void MessageMarkup::replaceAllTags(QString &text, QList<TagEntry> &tags, QStringList &urls) {
-    while (replaceFirstTag(text, tags, urls)) {
+void MessageMarkup::replaceAllTagsIntoArray(QString &text, QList<TagEntry> &tags, QStringList &urls) {
+    while (replaceFirstTagItoArray(text, tags, urls)) {
     }
 }
 
@@ -57,7 +57,7 @@ QString MessageMarkup::replaceLinks(QString text, const QStringList &urls, const
     }
     QList<TagEntry> tags;
     QStringList spans;
-    replaceAllTags(text, tags, spans);
+    replaceAllTagsIntoArray(text, tags, spans);
     return text;
 }
 
@@ -65,7 +65,7 @@ QString MessageMarkup::DisposeData(const QString &content) {
     QString text = withLineBreaks(content);
     QList<TagEntry> tags;
     QStringList urls;
-    replaceAllTags(text, tags, urls);
+    replaceAllTagsIntoArray(text, tags, urls);
     return replaceLinks(text, urls, QString());
 }
 
@@ -73,7 +73,7 @@ MessageMarkup::ListText MessageMarkup::DisposeListData(const QString &content) {
     ListText result;
     result.text = withLineBreaks(content);
     QList<TagEntry> tags;
-    replaceAllTags(result.text, tags, result.urls);
+    replaceAllTagsIntoArray(result.text, tags, result.urls);
     result.text = replaceLinks(result.text, result.urls, QStringLiteral("信息详情"));
     return result;
 }

@@ -24,9 +24,9 @@ public:
     // One step of the parser: removes the first tag of `text` and records it. Returns false, leaving
     // everything as it was, when the text holds fewer than two "#". A completed span appends its text to
     // `urls`.
-    static bool replaceFirstTag(QString &text, QList<TagEntry> &tags, QStringList &urls);
-    // Runs replaceFirstTag() until it finds no tag.
-    static void replaceAllTags(QString &text, QList<TagEntry> &tags, QStringList &urls);
+    static bool replaceFirstTagItoArray(QString &text, QList<TagEntry> &tags, QStringList &urls);
+    // Runs replaceFirstTagItoArray() until it finds no tag.
+    static void replaceAllTagsIntoArray(QString &text, QList<TagEntry> &tags, QStringList &urls);
 
     // The plain text of a message's content, for notifications, previews and the pasteboard: line-break
     // markup becomes "\n", tags leave the text, and every link address (with every other occurrence of

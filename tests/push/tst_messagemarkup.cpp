@@ -59,7 +59,7 @@ private slots:
         QString parsed = content;
         QList<MessageMarkup::TagEntry> tagList;
         QStringList urlList;
-        MessageMarkup::replaceAllTags(parsed, tagList, urlList);
+        MessageMarkup::replaceAllTagsIntoArray(parsed, tagList, urlList);
         QCOMPARE(parsed, text);
         QCOMPARE(describe(tagList), tags);
         QCOMPARE(urlList, urls);
@@ -69,11 +69,11 @@ private slots:
         QString text = QStringLiteral("a#x#b#y#c");
         QList<MessageMarkup::TagEntry> tags;
         QStringList urls;
-        QVERIFY(MessageMarkup::replaceFirstTag(text, tags, urls));
+        QVERIFY(MessageMarkup::replaceFirstTagItoArray(text, tags, urls));
         QCOMPARE(text, QStringLiteral("ab#y#c"));
-        QVERIFY(MessageMarkup::replaceFirstTag(text, tags, urls));
+        QVERIFY(MessageMarkup::replaceFirstTagItoArray(text, tags, urls));
         QCOMPARE(text, QStringLiteral("abc"));
-        QVERIFY(!MessageMarkup::replaceFirstTag(text, tags, urls));
+        QVERIFY(!MessageMarkup::replaceFirstTagItoArray(text, tags, urls));
         QCOMPARE(describe(tags), (QStringList{"#x#@1", "#y#@2"}));
     }
 
