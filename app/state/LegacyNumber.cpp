@@ -1,5 +1,7 @@
 #include "LegacyNumber.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace LegacyNumber {
@@ -60,8 +62,13 @@ double doubleValue(const QString &text) {
 int intValue(const QVariant &value) {
     switch (value.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float:
-        return int(value.toDouble());
+    case QMetaType::Float: {
+        const double number = value.toDouble();
+        if (std::isnan(number))
+            return 0;
+        return int(std::clamp(number, double(std::numeric_limits<int>::min()),
+                              double(std::numeric_limits<int>::max())));
+    }
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:

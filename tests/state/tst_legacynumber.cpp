@@ -33,6 +33,8 @@ private slots:
         QCOMPARE(LegacyNumber::intValue(QVariant(32.9)), 32);
         QCOMPARE(LegacyNumber::intValue(QVariant(QString("33abc"))), 33);
         QCOMPARE(LegacyNumber::intValue(QVariant()), 0);
+        QCOMPARE(LegacyNumber::intValue(QVariant(1e20)), std::numeric_limits<int>::max());
+        QCOMPARE(LegacyNumber::intValue(QVariant(std::nan(""))), 0);
     }
 };
 
