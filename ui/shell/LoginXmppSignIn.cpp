@@ -1,34 +1,95 @@
 #include "LoginXmppSignIn.h"
 
 #include "app/state/AppConfig.h"
+#include "push/XMPPManager.h"
+#include "push/XmppReconnect.h"
+#include "push/XmppStream.h"
 
 #include <QDebug>
+
+namespace {
+
+XmppStream *(*&streamProvider())() {
+    static XmppStream *(*provider)() = &XMPPManager::getInstance;
+    return provider;
+}
+
+} // namespace
 
 LoginXmppSignIn::LoginXmppSignIn(QObject *parent)
     : QObject(parent) {}
 
-LoginXmppSignIn::~LoginXmppSignIn() = default;
+LoginXmppSignIn::~LoginXmppSignIn() {
+    if (m_reconnect)
+        m_reconnect->deactivate();
+}
 
-QString LoginXmppSignIn::jidFor(const QString &phone) {
-    // Characters an address's user part cannot hold; "@" and "/" would otherwise pick the server or the
-    // resource.
-    static const QString forbidden = QStringLiteral("@/\"&':<>");
-    if (phone.isEmpty() || phone.size() > 1023)
-        return {};
-    for (const QChar c : phone) {
-        if (c.isSpace() || c.category() == QChar::Other_Control || forbidden.contains(c))
-            return {};
-    }
-    const AppConfig &config = AppConfig::current();
-    return QStringLiteral("%1@%2/%3").arg(phone, config.xmppDomain, config.xmppResource);
+XmppStream *LoginXmppSignIn::stream() const {
+    return streamProvider() ? streamProvider()() : nullptr;
+}
+
+void LoginXmppSignIn::setStreamProvider(XmppStream *(*provider)()) {
+    streamProvider() = provider ? provider : &XMPPManager::getInstance;
+}
+
+QString LoginXmppSignIn::bareAddress(const QString &jid) {
+    return jid.section(QLatin1Char('/'), 0, 0).toLower();
+}
+
+void LoginXmppSignIn::observe(XmppStream *stream) {
+    if (m_observed == stream)
+        return;
+    if (m_observed)
+        disconnect(m_observed, nullptr, this, nullptr);
+    m_observed = stream;
+    connect(stream, &XmppStream::connected, this, &LoginXmppSignIn::xmppStreamDidConnect);
 }
 
 bool LoginXmppSignIn::signIn(const QString &phone) {
-    const QString jid = jidFor(phone);
-    if (jid.isEmpty()) {
-        qWarning("xmpp: the phone number cannot form an address; not signed in");
+    XmppStream *shared = stream();
+    if (!shared) {
+        qWarning("xmpp: no shared stream");
         return false;
     }
-    // The shared stream arrives with the push link.
-    return true;
+    observe(shared);
+    const AppConfig &config = AppConfig::current();
+
+    // The stream is still open (or opening) for the account of an earlier login: that account's pushes must
+    // not reach this one, so it is signed out before the new address is set.
+    const QString wanted = QStringLiteral("%1@%2").arg(phone, config.xmppDomain).toLower();
+    if (shared->state() != XmppStream::State::Disconnected && bareAddress(shared->myJID()) != wanted) {
+        qInfo("xmpp: another account logged in; the stream signs in again");
+        shared->disconnect();
+    }
+
+    bool started = true;
+    if (!shared->isConnected()) {
+        shared->setHostName(config.xmppHost);
+        shared->setHostPort(config.xmppPort);
+        if (!shared->setMyJID(phone, config.xmppDomain, config.xmppResource)) {
+            qWarning().noquote() << QStringLiteral("error=%1").arg(shared->errorString());
+            return false;
+        }
+        qInfo().noquote() << QStringLiteral("%1_%2").arg(shared->myJID(), QStringLiteral("服务连接中..."));
+        started = shared->connectToServer();
+        if (!started)
+            qWarning().noquote() << QStringLiteral("error=%1").arg(shared->errorString());
+    }
+
+    // One reconnect module of the login's at a time: the one of an earlier login goes.
+    if (m_reconnect) {
+        m_reconnect->deactivate();
+        m_reconnect->deleteLater();
+    }
+    m_reconnect = new XmppReconnect(this);
+    m_reconnect->activate(shared);
+    m_reconnect->setAutoReconnect(true);
+    return started;
+}
+
+void LoginXmppSignIn::xmppStreamDidConnect() {
+    if (!m_observed || !m_observed->isConnected())
+        return;
+    qInfo("身份验证...");
+    m_observed->authenticateWithPassword(AppConfig::current().xmppPassword);
 }

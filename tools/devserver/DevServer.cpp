@@ -1,0 +1,23 @@
+#include "DevServer.h"
+
+#include "EndpointHelpers.h"
+#include "LoginEndpoints.h"
+
+#include <QDebug>
+
+DevServer::DevServer(const AppConfig &config)
+    : m_backend(config) {
+    installLoginEndpoints(m_backend, m_data);
+    m_backend.setFallbackHandler([](const RecordedRequest &request) {
+        qInfo().noquote() << QStringLiteral("%1 404 (not served yet)").arg(request.path);
+        return BackendReply::raw(404, "not served by the development back end");
+    });
+    // Requests are answered, not kept: the server may run for long.
+    QObject::connect(
+        &m_backend, &FakeBackend::requestReceived, &m_backend, [this] { m_backend.clearRequests(); },
+        Qt::QueuedConnection);
+}
+
+bool DevServer::listen(const QHostAddress &address, quint16 port) {
+    return m_backend.listen(address, port);
+}
