@@ -7,6 +7,8 @@
 
 #include <QDebug>
 
+#include <gloox/jid.h>
+
 namespace {
 
 XmppStream *(*&streamProvider())() {
@@ -32,6 +34,11 @@ void LoginXmppSignIn::setStreamProvider(XmppStream *(*provider)()) {
     streamProvider() = provider ? provider : &XMPPManager::getInstance;
 }
 
+bool LoginXmppSignIn::isValidUserPart(const QString &phone) {
+    gloox::JID jid;
+    return !phone.isEmpty() && jid.setUsername(phone.toStdString());
+}
+
 QString LoginXmppSignIn::bareAddress(const QString &jid) {
     return jid.section(QLatin1Char('/'), 0, 0).toLower();
 }
@@ -51,8 +58,12 @@ bool LoginXmppSignIn::signIn(const QString &phone) {
         qWarning("xmpp: no shared stream");
         return false;
     }
-    observe(shared);
     const AppConfig &config = AppConfig::current();
+    if (!isValidUserPart(phone)) {
+        qWarning("xmpp: the phone number cannot be the user part of an address; not signed in");
+        return false;
+    }
+    observe(shared);
 
     // The stream is still open (or opening) for the account of an earlier login: that account's pushes must
     // not reach this one, so it is signed out before the new address is set.

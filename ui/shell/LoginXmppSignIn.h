@@ -28,6 +28,9 @@ public:
 
     XmppReconnect *reconnectModule() const { return m_reconnect; }
 
+    // The phone passes the preparation of an address's user part ("@", "/", spaces and the like do not).
+    static bool isValidUserPart(const QString &phone);
+
     // "user@domain" of a full or bare address, lower-cased (what the comparison of accounts uses).
     static QString bareAddress(const QString &jid);
 
