@@ -698,6 +698,8 @@ private:
         launch.redirectConsole = false;
         launch.installCrashHandler = false;
         m_delegate->didFinishLaunching(launch);
+        // Durations are scaled down; the back end on loopback still gets the time a loaded machine needs.
+        m_delegate->baseEngine()->setTimeoutMs(5000);
 
         m_login = new LoginViewController;
         m_harness->setRoot(m_login);

@@ -1,0 +1,180 @@
+#include "app/AppDelegate.h"
+#include "net/BaseEngine.h"
+#include "platform/FilteredLineEdit.h"
+#include "platform/RecordingLocalNotifier.h"
+#include "platform/Storyboard.h"
+#include "platform/UserDefaults.h"
+#include "push/XMPPManager.h"
+#include "push/XmppStream.h"
+#include "tests/support/app/AppHarness.h"
+#include "tests/support/xmpp/Prosody.h"
+#include "tools/devserver/DevServer.h"
+#include "ui/shell/LoginViewController.h"
+#include "ui/shell/ShellScenes.h"
+
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+// The development back end answers what the client sends, and a demo account logs in through the real
+// login screen.
+class TestDevServer : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        registerShellScenes();
+        LocalNotifier::setInstance(&m_notifier);
+    }
+    void cleanupTestCase() { LocalNotifier::setInstance(nullptr); }
+
+    void init() {
+        m_harness = std::make_unique<AppHarness>();
+        m_server = std::make_unique<DevServer>(AppConfig::current());
+        QVERIFY(m_server->listen(QHostAddress::LocalHost, 0));
+        m_harness->config().backendHost = QStringLiteral("127.0.0.1:%1").arg(m_server->port());
+        m_harness->config().xmppPort = 9;
+        m_harness->applyConfig();
+        UserDefaults::resetStandard();
+        m_engine = std::make_unique<BaseEngine>(m_harness->config().backendHost);
+        m_engine->setTimeoutMs(5000);
+    }
+
+    void cleanup() {
+        m_delegate.reset();
+        m_engine.reset();
+        m_server.reset();
+        m_harness.reset();
+        UserDefaults::resetStandard();
+    }
+
+    void everyDemoAccountLogsIn() {
+        QSet<QString> kinds;
+        for (const DemoAccount &account : m_server->data().accounts()) {
+            const QJsonObject reply = post(
+                "/mt/mobileLogin", {{"userName", account.phone}, {"passWord", DemoData::demoPassword()}});
+            QCOMPARE(reply.value("result").toString(), QString("success"));
+            QCOMPARE(reply.value("user_name").toString(), account.phone);
+            QVERIFY(reply.value("userId").isDouble());
+            kinds << reply.value("userType").toString() + "/" + reply.value("type").toString();
+            QCOMPARE(reply.value("msg").toString(), account.detailsComplete ? QString() : QString("5"));
+        }
+        for (const QString &kind : {"2/1", "2/2", "2/3", "2/4", "2/5", "2/9"})
+            QVERIFY2(kinds.contains(kind), qPrintable(kind));
+        QVERIFY(std::any_of(kinds.begin(), kinds.end(),
+                            [](const QString &kind) { return kind.startsWith("1/"); }));
+    }
+
+    void loginRefusals_data() {
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("msg");
+        QTest::newRow("wrong password") << "13800000001"
+                                        << "654321"
+                                        << "用户名或密码错误!";
+        QTest::newRow("unknown phone") << "13900000000"
+                                       << "123456"
+                                       << "该用户不存在!";
+    }
+
+    void loginRefusals() {
+        QFETCH(QString, phone);
+        QFETCH(QString, password);
+        QFETCH(QString, msg);
+        const QJsonObject reply = post("/mt/mobileLogin", {{"userName", phone}, {"passWord", password}});
+        QCOMPARE(reply.value("result").toString(), QString("fail"));
+        QCOMPARE(reply.value("msg").toString(), msg);
+    }
+
+    void unsignedRequestIsRefused() {
+        QJsonObject reply;
+        bool done = false;
+        m_engine->postSomethingToAES(
+            "/mt/mobileLogin", {{"parm", "not an envelope"}}, QString(), this,
+            [&](const QJsonValue &value) {
+                reply = value.toObject();
+                done = true;
+            },
+            [&](const NetworkError &) { done = true; });
+        QTRY_VERIFY(done);
+        QCOMPARE(reply.value("result").toString(), QString("error"));
+    }
+
+    void versionCheck_data() {
+        QTest::addColumn<int>("offered");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("flag");
+        QTest::newRow("nothing newer") << 31 << QString() << "n";
+        QTest::newRow("newer version") << 32 << "http://127.0.0.1:8686/venora.apk"
+                                       << "y";
+    }
+
+    void versionCheck() {
+        QFETCH(int, offered);
+        QFETCH(QString, url);
+        QFETCH(QString, flag);
+        m_server->data().offeredVersion = offered;
+        m_server->data().updateUrl = url;
+        const QJsonObject reply = post("/mt/updateBySet", {{"plat", "ios"}, {"id", 10001}, {"type", "1"}});
+        QCOMPARE(reply.value("result").toString(), QString("success"));
+        QCOMPARE(reply.value("flag").toString(), flag);
+        QCOMPARE(reply.value("version").toString(), QString::number(offered));
+        QCOMPARE(reply.value("url").toString(), url);
+    }
+
+    void demoShopAssistantLogsInThroughTheScreen() {
+        Prosody xmpp;
+        VENORA_START_PROSODY(xmpp);
+        QVERIFY(xmpp.registerAccount("13800000001", "260517"));
+        m_harness->config().xmppPort = xmpp.port();
+        m_harness->config().xmppDomain = xmpp.domain();
+        m_harness->config().xmppPassword = "260517";
+        m_harness->applyConfig();
+
+        m_delegate = std::make_unique<AppDelegate>();
+        AppDelegate::LaunchOptions launch;
+        launch.redirectConsole = false;
+        launch.installCrashHandler = false;
+        m_delegate->didFinishLaunching(launch);
+        m_delegate->baseEngine()->setTimeoutMs(5000);
+        auto *login = new LoginViewController;
+        m_harness->setRoot(login);
+        login->usernameText()->setText("13800000001");
+        login->passwordText()->setText(DemoData::demoPassword());
+        login->loginButton()->click();
+
+        QTRY_COMPARE(m_harness->topViewController()->sceneIdentifier(), QString("homepagesid"));
+        QCOMPARE(UserDefaults::standard().value("userType").toString(), QString("1"));
+        XmppStream *stream = XMPPManager::getInstance();
+        QTRY_VERIFY_WITH_TIMEOUT(stream->isAuthenticated(), 10000);
+        QVERIFY(stream->myJID().startsWith("13800000001@" + xmpp.domain()));
+        stream->disconnect();
+    }
+
+private:
+    QJsonObject post(const QString &path, const QJsonObject &fields) {
+        QJsonObject reply;
+        bool done = false;
+        m_engine->postEncrypted(
+            path, fields, BaseEngine::SignVariant::LoginBefore, this,
+            [&](const QJsonValue &value) {
+                reply = value.toObject();
+                done = true;
+            },
+            [&](const NetworkError &error) {
+                qWarning() << "request failed" << error.code;
+                done = true;
+            });
+        QTest::qWaitFor([&] { return done; }, 5000);
+        return reply;
+    }
+
+    RecordingLocalNotifier m_notifier;
+    std::unique_ptr<AppHarness> m_harness;
+    std::unique_ptr<DevServer> m_server;
+    std::unique_ptr<BaseEngine> m_engine;
+    std::unique_ptr<AppDelegate> m_delegate;
+};
+
+QTEST_MAIN(TestDevServer)
+#include "tst_devserver.moc"
