@@ -1,29 +1,15 @@
 #include "ShellScenes.h"
 
+#include "HomePageViewController.h"
 #include "LoginViewController.h"
 #include "PlaceholderViewController.h"
 
-#include "app/state/LegacyNumber.h"
-#include "platform/NavigationController.h"
 #include "platform/Storyboard.h"
 
 namespace {
 
 Storyboard::Factory placeholder(const QString &name) {
     return [name] { return new PlaceholderViewController(name); };
-}
-
-// Until the home page is built, its stand-in passes the login's "isQuick" on as the page will: "0" opens the
-// scan screen over it at once.
-ViewController *homePagePlaceholder() {
-    auto *page = new PlaceholderViewController(QStringLiteral("首页"));
-    page->setDidLoad([](PlaceholderViewController *self) {
-        if (LegacyNumber::intValue(self->property("isQuick")) != 0 || !self->navigationController())
-            return;
-        if (ViewController *scan = Storyboard::main().instantiate(QStringLiteral("scancodesid")))
-            self->navigationController()->pushViewController(scan, false);
-    });
-    return page;
 }
 
 } // namespace
@@ -34,7 +20,7 @@ void registerShellScenes() {
     board.setInitialScene(QStringLiteral("login"));
 
     // Stand-ins for screens that are not built yet; registering the real scene or segue replaces them.
-    board.registerScene(QStringLiteral("homepagesid"), homePagePlaceholder);
+    board.registerScene(QStringLiteral("homepagesid"), [] { return new HomePageViewController(); });
     board.registerScene(QStringLiteral("scancodesid"), placeholder(QStringLiteral("扫码")));
     board.registerScene(QStringLiteral("userinfonew"), placeholder(QStringLiteral("完善资料")));
     board.registerScene(QStringLiteral("registernew"), placeholder(QStringLiteral("注册")));
@@ -42,4 +28,31 @@ void registerShellScenes() {
     board.registerSegue(QStringLiteral("to_userinfonew"), QStringLiteral("userinfonew"), SegueKind::Push);
     board.registerSegue(QStringLiteral("to_registernew"), QStringLiteral("registernew"), SegueKind::Present);
     board.registerSegue(QStringLiteral("to_resetpwd"), QStringLiteral("resetpwd"), SegueKind::Push);
+
+    // The home page's destinations.
+    const struct {
+        const char *segue;
+        const char *scene;
+        const char *title;
+    } homeTargets[] = {
+        {"to_learn", "LearnFieldViewController", "学习园地"},
+        {"to_percentre_new", "PersonCentreViewController", "个人中心"},
+        {"to_ter1percentre_new", "TerPersonCentreViewController", "个人中心"},
+        {"to_doorshop", "TerDoorShopViewController", "个人中心"},
+        {"to_ter2percentre_new", "Ter2PersonCentreViewController", "个人中心"},
+        {"to_yitihua", "TerIntegrationViewController", "个人中心"},
+        {"to_intergral", "IntegralViewController", "积分中心"},
+        {"to_information", "InformationViewController", "消息中心"},
+        {"to_tset", "TerminalSetTableViewController", "设置"},
+        {"to_integralshop", "IntegralShopViewController", "积分商城"},
+    };
+    for (const auto &target : homeTargets) {
+        const QString scene = QString::fromLatin1(target.scene);
+        board.registerScene(scene, placeholder(QString::fromUtf8(target.title)));
+        board.registerSegue(QString::fromLatin1(target.segue), scene, SegueKind::Push);
+    }
+    // Scenes registered by the screens' own areas.
+    board.registerSegue(QStringLiteral("to_set"), QStringLiteral("SettingTableViewController"),
+                        SegueKind::Push);
+    board.registerSegue(QStringLiteral("to_scancode"), QStringLiteral("scancodesid"), SegueKind::Push);
 }

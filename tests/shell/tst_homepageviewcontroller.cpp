@@ -1,0 +1,622 @@
+#include "app/AppDelegate.h"
+#include "app/state/AppConfig.h"
+#include "app/state/AppState.h"
+#include "net/SettableReachability.h"
+#include "platform/NavigationController.h"
+#include "platform/NotificationCenter.h"
+#include "platform/PopupView.h"
+#include "platform/Storyboard.h"
+#include "platform/UserDefaults.h"
+#include "push/XMPPManager.h"
+#include "push/XmppStream.h"
+#include "store/DatabaseUtil.h"
+#include "tests/support/app/AppHarness.h"
+#include "tests/support/backend/FakeBackend.h"
+#include "tests/support/xmpp/Prosody.h"
+#include "tests/support/xmpp/XmppPeer.h"
+#include "ui/shell/BoutiqueView.h"
+#include "ui/shell/HomePageViewController.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString UserId = QStringLiteral("7");
+const QString Phone = QStringLiteral("13800000001");
+
+// Every screen the home page opens is one of these; its object name is the segue that opened it.
+class StandInScreen : public ViewController {
+    Q_OBJECT
+};
+
+const QStringList Segues{"to_learn",     "to_percentre_new",     "to_ter1percentre_new",
+                         "to_doorshop",  "to_ter2percentre_new", "to_yitihua",
+                         "to_intergral", "to_information",       "to_set",
+                         "to_tset",      "to_scancode",          "to_integralshop"};
+
+QString jsonText(const QJsonValue &value) {
+    if (value.isArray())
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+}
+
+QJsonArray twoFranchisees() {
+    return QJsonArray{QJsonObject{{"id", 31}, {"realname", "华东医药"}},
+                      QJsonObject{{"id", 32}, {"realname", "<b>南方</b>医药"}}};
+}
+
+FakeBackend::Reply reply(const QString &result, const QJsonValue &msg) {
+    QJsonObject object{{"result", result}};
+    if (!msg.isUndefined())
+        object.insert("msg", msg);
+    return FakeBackend::Reply::json(object);
+}
+
+} // namespace
+
+class TestHomePageViewController : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void personalCentreRouting_data();
+    void personalCentreRouting();
+    void tilesRouteByAccountKind_data();
+    void tilesRouteByAccountKind();
+    void quickStartOpensTheScanScreenAtOnce_data();
+    void quickStartOpensTheScanScreenAtOnce();
+    void firstAppearanceWritesTheDefaults();
+
+    void distributorPreCheck_data();
+    void distributorPreCheck();
+    void distributorPreCheckNetworkFailure();
+    void licencePreCheck_data();
+    void licencePreCheck();
+    void missingLicenceAlertLeadsToThePersonalCentre();
+
+    void franchiseePopupOnlyForErrorWithAList_data();
+    void franchiseePopupOnlyForErrorWithAList();
+    void confirmWithoutChoiceSendsNothing();
+    void failedChangeShowsTheListAgain();
+    void successfulChangeAsksForANewLogin();
+
+    void badgeCountsUnreadMessages();
+    void badgeFollowsReceiveMsg_data();
+    void badgeFollowsReceiveMsg();
+    void countArrivingAfterThePageWentIsDropped();
+
+    void conflictOnTheRealServerReturnsToLogin();
+
+private:
+    void setSession(int userType, int type);
+    // The login stand-in at the root and the home page pushed over it, loaded and shown.
+    HomePageViewController *showHomePage(const QString &isQuick = QStringLiteral("1"));
+    QString topName() const;
+    BoutiqueView *waitForPopup() const;
+
+    std::unique_ptr<AppHarness> m_harness;
+    std::unique_ptr<FakeBackend> m_backend;
+    std::unique_ptr<AppDelegate> m_delegate;
+    QPointer<ViewController> m_login;
+    QPointer<HomePageViewController> m_page;
+};
+
+void TestHomePageViewController::initTestCase() {
+    Reachability::setFactory(
+        [](Reachability::Scope, const QString &) { return new SettableReachability(Reachability::ViaWiFi); });
+}
+
+void TestHomePageViewController::init() {
+    AppHarness::Options options;
+    options.durationScale = 0.05; // request time-out 1 s, HUD delays and fades shrunk alike
+    m_harness = std::make_unique<AppHarness>(options);
+    UserDefaults::resetStandard();
+    m_backend = std::make_unique<FakeBackend>();
+    QVERIFY(m_backend->listen());
+    m_harness->config().backendHost = m_backend->hostWithPort();
+    m_harness->config().xmppTls = false;
+    m_harness->applyConfig();
+
+    m_delegate = std::make_unique<AppDelegate>();
+    AppDelegate::LaunchOptions launch;
+    launch.redirectConsole = false;
+    launch.installCrashHandler = false;
+    QVERIFY(m_delegate->didFinishLaunching(launch));
+
+    Storyboard &board = Storyboard::main();
+    board.clear();
+    for (const QString &segue : Segues) {
+        board.registerScene(segue, [segue] {
+            auto *screen = new StandInScreen;
+            screen->setObjectName(segue);
+            return screen;
+        });
+        board.registerSegue(segue, segue, SegueKind::Push);
+    }
+    board.registerScene("scancodesid", [] {
+        auto *screen = new StandInScreen;
+        screen->setObjectName("scancodesid");
+        return screen;
+    });
+    setSession(2, 1);
+}
+
+void TestHomePageViewController::cleanup() {
+    delete m_page;
+    m_harness.reset();
+    m_delegate.reset();
+    m_backend.reset();
+    UserDefaults::resetStandard();
+}
+
+void TestHomePageViewController::setSession(int userType, int type) {
+    UserDefaults &defaults = UserDefaults::standard();
+    defaults.setValue("userId", UserId);
+    defaults.setValue("username", Phone);
+    defaults.setValue("userType", QString::number(userType));
+    defaults.setValue("type", QString::number(type));
+    defaults.setValue("FristLaunch", true);
+}
+
+HomePageViewController *TestHomePageViewController::showHomePage(const QString &isQuick) {
+    auto *login = new StandInScreen;
+    login->setObjectName("login");
+    m_login = login;
+    m_harness->setRoot(login);
+    m_page = new HomePageViewController;
+    m_page->setProperty("isQuick", isQuick);
+    m_harness->navigationController()->pushViewController(m_page, false);
+    AppHarness::settle();
+    return m_page;
+}
+
+QString TestHomePageViewController::topName() const {
+    AppHarness::settle();
+    ViewController *top = m_harness->topViewController();
+    return top ? top->objectName() : QString();
+}
+
+BoutiqueView *TestHomePageViewController::waitForPopup() const {
+    (void)QTest::qWaitFor(
+        [this] { return m_page && m_page->boutiqueView() && m_page->boutiqueView()->isShown(); }, 5000);
+    return m_page ? m_page->boutiqueView() : nullptr;
+}
+
+void TestHomePageViewController::personalCentreRouting_data() {
+    QTest::addColumn<int>("userType");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("segue");
+    QTest::newRow("shop assistant") << 1 << 3 << "to_percentre_new";
+    QTest::newRow("single drugstore") << 2 << 1 << "to_ter1percentre_new";
+    QTest::newRow("chain headquarters") << 2 << 2 << "to_ter1percentre_new";
+    QTest::newRow("chain store") << 2 << 3 << "to_doorshop";
+    QTest::newRow("township health centre") << 2 << 4 << "to_ter2percentre_new";
+    QTest::newRow("village health room") << 2 << 5 << "to_yitihua";
+    QTest::newRow("other medical institution") << 2 << 9 << "to_ter2percentre_new";
+    QTest::newRow("type 6") << 2 << 6 << "";
+    QTest::newRow("type 7") << 2 << 7 << "";
+    QTest::newRow("type 8") << 2 << 8 << "";
+    QTest::newRow("no type") << 0 << 0 << "";
+}
+
+void TestHomePageViewController::personalCentreRouting() {
+    QFETCH(int, userType);
+    QFETCH(int, type);
+    QFETCH(QString, segue);
+    QCOMPARE(HomePageViewController::personalCentreSegue(userType, type), segue);
+
+    setSession(userType, type);
+    HomePageViewController *page = showHomePage();
+    page->percentreBtn()->click();
+    QCOMPARE(topName(), segue.isEmpty() ? page->objectName() : segue);
+}
+
+void TestHomePageViewController::tilesRouteByAccountKind_data() {
+    QTest::addColumn<int>("userType");
+    QTest::addColumn<QString>("tile");
+    QTest::addColumn<QString>("segue");
+    for (int userType : {1, 2}) {
+        const QByteArray kind = userType == 1 ? "assistant " : "terminal ";
+        QTest::newRow((kind + "learning").constData()) << userType << "learnBtn"
+                                                       << "to_learn";
+        QTest::newRow((kind + "points").constData()) << userType << "integralBtn"
+                                                     << "to_intergral";
+        QTest::newRow((kind + "messages").constData()) << userType << "informationBtn"
+                                                       << "to_information";
+        QTest::newRow((kind + "settings").constData())
+            << userType << "settingBtn" << (userType == 1 ? "to_set" : "to_tset");
+    }
+}
+
+void TestHomePageViewController::tilesRouteByAccountKind() {
+    QFETCH(int, userType);
+    QFETCH(QString, tile);
+    QFETCH(QString, segue);
+    setSession(userType, 1);
+    HomePageViewController *page = showHomePage();
+    page->findChild<QPushButton *>(tile)->click();
+    QCOMPARE(topName(), segue);
+    if (segue == QLatin1String("to_intergral"))
+        QCOMPARE(m_harness->topViewController()->property("isPer").toString(), QString::number(userType));
+}
+
+void TestHomePageViewController::quickStartOpensTheScanScreenAtOnce_data() {
+    QTest::addColumn<QString>("isQuick");
+    QTest::addColumn<QString>("top");
+    QTest::newRow("0") << "0"
+                       << "scancodesid";
+    QTest::newRow("1") << "1"
+                       << "";
+}
+
+void TestHomePageViewController::quickStartOpensTheScanScreenAtOnce() {
+    QFETCH(QString, isQuick);
+    QFETCH(QString, top);
+    setSession(1, 0);
+    HomePageViewController *page = showHomePage(isQuick);
+    QCOMPARE(topName(), top.isEmpty() ? page->objectName() : top);
+    QCOMPARE(m_harness->navigationController()->viewControllers().size(), top.isEmpty() ? 2 : 3);
+}
+
+void TestHomePageViewController::firstAppearanceWritesTheDefaults() {
+    UserDefaults &defaults = UserDefaults::standard();
+    defaults.setValue("FristLaunch", false);
+    defaults.setValue("banlance", "120");
+    HomePageViewController *page = showHomePage();
+    QVERIFY(m_harness->navigationController()->isNavigationBarHidden());
+    QCOMPARE(defaults.value("banlance"), QVariant("0"));
+    QCOMPARE(defaults.value("FristLaunch"), QVariant(true));
+    QCOMPARE(defaults.value("isVoice"), QVariant(true));
+
+    // Later appearances leave what the user has since changed.
+    defaults.setValue("banlance", "120");
+    defaults.setValue("isVoice", false);
+    page->learnBtn()->click();
+    QVERIFY(!m_harness->navigationController()->isNavigationBarHidden());
+    m_harness->navigationController()->popViewController(false);
+    AppHarness::settle();
+    QVERIFY(m_harness->navigationController()->isNavigationBarHidden());
+    QCOMPARE(defaults.value("banlance"), QVariant("120"));
+    QCOMPARE(defaults.value("isVoice"), QVariant(false));
+}
+
+void TestHomePageViewController::distributorPreCheck_data() {
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QJsonValue>("msg");
+    QTest::addColumn<QString>("top");
+    QTest::addColumn<QString>("alert");
+    QTest::newRow("success, empty msg") << "success" << QJsonValue("") << "to_scancode"
+                                        << "";
+    QTest::newRow("success, no msg") << "success" << QJsonValue(QJsonValue::Undefined) << "to_scancode"
+                                     << "";
+    QTest::newRow("success, null msg") << "success" << QJsonValue(QJsonValue::Null) << "to_scancode"
+                                       << "";
+    QTest::newRow("success with text") << "success" << QJsonValue("<b>经销商已停用</b>") << ""
+                                       << "<b>经销商已停用</b>";
+    QTest::newRow("fail") << "fail" << QJsonValue("") << ""
+                          << "";
+    QTest::newRow("fail with text") << "fail" << QJsonValue("错误") << ""
+                                    << "";
+}
+
+void TestHomePageViewController::distributorPreCheck() {
+    QFETCH(QString, result);
+    QFETCH(QJsonValue, msg);
+    QFETCH(QString, top);
+    QFETCH(QString, alert);
+    setSession(1, 0);
+    m_backend->setReply("/mt/api/franchisees", reply(result, msg).delayed(50));
+    HomePageViewController *page = showHomePage();
+    page->scancodeBtn()->click();
+    AppHarness::Hud hud = m_harness->hud();
+    QVERIFY(hud.showing && hud.blocksTouches);
+    QCOMPARE(hud.status, QString("加载中..."));
+
+    QTRY_COMPARE(m_backend->requests("/mt/api/franchisees").size(), 1);
+    const RecordedRequest request = m_backend->requests("/mt/api/franchisees").first();
+    QCOMPARE(request.envelopeField, QString("parma"));
+    QCOMPARE(request.fields.value("userid").toString(), UserId);
+    QVERIFY(request.signValid());
+    QCOMPARE(request.signVariant, RecordedRequest::SignVariant::LoginSuccess);
+
+    QTRY_VERIFY(!m_harness->hud().showing);
+    AppHarness::settle(20);
+    QCOMPARE(topName(), top.isEmpty() ? page->objectName() : top);
+    AlertView *shown = m_harness->visibleAlert();
+    QCOMPARE(shown ? shown->message() : QString(), alert);
+}
+
+void TestHomePageViewController::distributorPreCheckNetworkFailure() {
+    setSession(1, 0);
+    m_backend->setReply("/mt/api/franchisees", FakeBackend::Reply::raw(500, "down"));
+    HomePageViewController *page = showHomePage();
+    page->scancodeBtn()->click();
+    QTRY_COMPARE(m_harness->hud().mark, ProgressHUD::Mark::Error);
+    QCOMPARE(m_harness->hud().status, QString("网络异常,请重试!"));
+    QCOMPARE(topName(), page->objectName());
+}
+
+void TestHomePageViewController::licencePreCheck_data() {
+    QTest::addColumn<QJsonValue>("result");
+    QTest::addColumn<bool>("toMall");
+    const auto record = [](const QJsonObject &object) { return QJsonValue(jsonText(object)); };
+    QTest::newRow("missing") << record({{"shopName", "仁和药房"}}) << false;
+    QTest::newRow("empty") << record({{"licenceImg", ""}}) << false;
+    QTest::newRow("ends in slash") << record({{"licenceImg", "upload/licence/"}}) << false;
+    QTest::newRow("null") << record({{"licenceImg", QJsonValue::Null}}) << false;
+    QTest::newRow("valid") << record({{"licenceImg", "upload/licence/7.png"}}) << true;
+    QTest::newRow("result not a record") << QJsonValue("fail") << false;
+}
+
+void TestHomePageViewController::licencePreCheck() {
+    QFETCH(QJsonValue, result);
+    QFETCH(bool, toMall);
+    m_backend->setReply("/mt/getShopInfo", FakeBackend::Reply::json(QJsonObject{{"result", result}}));
+    HomePageViewController *page = showHomePage();
+    QCOMPARE(page->isPer(), 2);
+    page->scancodeBtn()->click();
+    QCOMPARE(m_harness->hud().status, QString("加载中..."));
+    QTRY_COMPARE(m_backend->requests("/mt/getShopInfo").size(), 1);
+    const RecordedRequest request = m_backend->requests("/mt/getShopInfo").first();
+    QCOMPARE(request.envelopeField, QString("parm"));
+    QCOMPARE(request.fields.value("id").toString(), UserId);
+    QVERIFY(request.signValid());
+
+    if (toMall) {
+        QTRY_COMPARE(topName(), QString("to_integralshop"));
+        QVERIFY(!m_harness->visibleAlert());
+    } else {
+        AlertView *alert = m_harness->waitForAlert();
+        QVERIFY(alert);
+        QCOMPARE(alert->title(), QString("没有上传营业执照照片，请先上传执照照片"));
+        QCOMPARE(alert->tag(), 401);
+        QCOMPARE(alert->buttonTitles(), QStringList({"取消", "确定"}));
+        QVERIFY(m_harness->pressAlertButton("取消"));
+        QCOMPARE(topName(), page->objectName());
+    }
+    QVERIFY(!m_harness->hud().showing);
+}
+
+void TestHomePageViewController::missingLicenceAlertLeadsToThePersonalCentre() {
+    setSession(2, 3);
+    m_backend->setReply("/mt/getShopInfo", FakeBackend::Reply::json(QJsonObject{
+                                               {"result", jsonText(QJsonObject{{"licenceImg", ""}})}}));
+    HomePageViewController *page = showHomePage();
+    page->scancodeBtn()->click();
+    QVERIFY(m_harness->waitForAlert());
+    QVERIFY(m_harness->pressAlertButton("确定"));
+    QCOMPARE(topName(), QString("to_doorshop"));
+}
+
+void TestHomePageViewController::franchiseePopupOnlyForErrorWithAList_data() {
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QJsonValue>("msg");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("error with a list") << "error" << QJsonValue(jsonText(twoFranchisees())) << true;
+    QTest::newRow("error with an empty list") << "error" << QJsonValue("[]") << false;
+    QTest::newRow("success with a list") << "success" << QJsonValue(jsonText(twoFranchisees())) << false;
+    QTest::newRow("fail with a list") << "fail" << QJsonValue(jsonText(twoFranchisees())) << false;
+    QTest::newRow("error with plain text") << "error" << QJsonValue("请选择专营商") << false;
+    QTest::newRow("error with a list of numbers") << "error" << QJsonValue("[1,2]") << false;
+    QTest::newRow("error with an object") << "error" << QJsonValue(R"({"id":1})") << false;
+    QTest::newRow("error without msg") << "error" << QJsonValue(QJsonValue::Undefined) << false;
+}
+
+void TestHomePageViewController::franchiseePopupOnlyForErrorWithAList() {
+    QFETCH(QString, result);
+    QFETCH(QJsonValue, msg);
+    QFETCH(bool, offered);
+    m_backend->setReply("/mt/existShopFranchisees", reply(result, msg));
+    HomePageViewController *page = showHomePage();
+    QTRY_COMPARE(m_backend->requests("/mt/existShopFranchisees").size(), 1);
+    const RecordedRequest request = m_backend->requests("/mt/existShopFranchisees").first();
+    QCOMPARE(request.envelopeField, QString("parm"));
+    QCOMPARE(request.fields.value("userid").toString(), UserId);
+
+    if (!offered) {
+        AppHarness::settle(50);
+        QVERIFY(!page->boutiqueView() || !page->boutiqueView()->isShown());
+        return;
+    }
+    BoutiqueView *popup = waitForPopup();
+    QVERIFY(popup && popup->isShown() && popup->isInWindow());
+    QCOMPARE(popup->titleLabel()->text(), QString("选择专营商"));
+    QCOMPARE(popup->textfield1()->text(), QString("请选择专营商"));
+    QCOMPARE(popup->tableView()->count(), 2);
+    QCOMPARE(popup->tableView()->item(1)->text(), QString("<b>南方</b>医药"));
+    QVERIFY(!popup->tableView()->isVisible());
+    QCOMPARE(popup->boutiqueDelegate(), static_cast<BoutiqueDelegate *>(page));
+}
+
+void TestHomePageViewController::confirmWithoutChoiceSendsNothing() {
+    m_backend->setReply("/mt/existShopFranchisees", reply("error", jsonText(twoFranchisees())));
+    m_backend->setReply("/mt/changeFranchisees", reply("success", ""));
+    showHomePage();
+    BoutiqueView *popup = waitForPopup();
+    QVERIFY(popup);
+    popup->confirmButton()->click();
+    AppHarness::settle(50);
+    QCOMPARE(m_backend->requests("/mt/changeFranchisees").size(), 0);
+    QVERIFY(popup->isShown());
+}
+
+void TestHomePageViewController::failedChangeShowsTheListAgain() {
+    int offers = 0;
+    m_backend->setHandler("/mt/existShopFranchisees", [&offers](const RecordedRequest &) {
+        ++offers;
+        QJsonArray list = twoFranchisees();
+        if (offers > 1)
+            list.append(QJsonObject{{"id", 33}, {"realname", "新增医药"}});
+        return reply("error", jsonText(list));
+    });
+    m_backend->setReply("/mt/changeFranchisees", reply("fail", "该专营商不可选"));
+    showHomePage();
+    BoutiqueView *popup = waitForPopup();
+    QVERIFY(popup);
+
+    popup->menuButton()->click();
+    QVERIFY(popup->tableView()->isVisible());
+    QTest::mouseClick(popup->tableView()->viewport(), Qt::LeftButton, {},
+                      popup->tableView()->visualItemRect(popup->tableView()->item(1)).center());
+    QCOMPARE(popup->textfield1()->text(), QString("<b>南方</b>医药"));
+    QVERIFY(!popup->tableView()->isVisible());
+    popup->confirmButton()->click();
+    QCOMPARE(m_harness->hud().status, QString("加载中..."));
+
+    AlertView *alert = m_harness->waitForAlert();
+    QVERIFY(alert);
+    QCOMPARE(alert->message(), QString("该专营商不可选"));
+    const RecordedRequest change = m_backend->requests("/mt/changeFranchisees").first();
+    QCOMPARE(change.fields.value("userid").toString(), UserId);
+    QCOMPARE(change.fields.value("franchiseesId").toInt(), 32);
+    QVERIFY(change.signValid());
+
+    // The list is asked for again and offered again, shown, with the prompt and the fresh entries.
+    QTRY_COMPARE(offers, 2);
+    QTRY_COMPARE(popup->tableView()->count(), 3);
+    AppHarness::settle(50);
+    QVERIFY(popup->isShown());
+    QVERIFY(popup->isInWindow());
+    QCOMPARE(popup->textfield1()->text(), QString("请选择专营商"));
+    QVERIFY(m_harness->pressAlertButton("确定"));
+    QCOMPARE(topName(), m_page->objectName());
+}
+
+void TestHomePageViewController::successfulChangeAsksForANewLogin() {
+    m_backend->setReply("/mt/existShopFranchisees", reply("error", jsonText(twoFranchisees())));
+    m_backend->setReply("/mt/changeFranchisees", reply("success", ""));
+    showHomePage();
+    BoutiqueView *popup = waitForPopup();
+    QVERIFY(popup);
+    popup->selectRow(0);
+    popup->confirmButton()->click();
+
+    AlertView *alert = m_harness->waitForAlert();
+    QVERIFY(alert);
+    QCOMPARE(alert->title(), QString("提示"));
+    QCOMPARE(alert->message(), QString("专营商更改成功，请重新登录!"));
+    QCOMPARE(alert->tag(), 101);
+    QCOMPARE(m_backend->requests("/mt/changeFranchisees").first().fields.value("franchiseesId").toInt(), 31);
+    QVERIFY(!popup->isShown());
+    QTRY_VERIFY(!popup->isInWindow());
+    QCOMPARE(m_backend->requests("/mt/existShopFranchisees").size(), 1);
+
+    QVERIFY(m_harness->pressAlertButton("确定"));
+    QTRY_COMPARE(topName(), QString("login"));
+}
+
+void TestHomePageViewController::badgeCountsUnreadMessages() {
+    DatabaseUtil database;
+    for (int i = 0; i < 3; ++i) {
+        OfMessage message;
+        message.msgtitle = QStringLiteral("积分到账");
+        message.type = 1 + i;
+        message.username = Phone;
+        database.InsertMsg(message);
+    }
+    OfMessage other;
+    other.type = 1;
+    other.username = QStringLiteral("13900000000");
+    database.InsertMsg(other);
+
+    auto *page = new HomePageViewController;
+    m_page = page;
+    page->setProperty("isQuick", "1");
+    QSignalSpy updated(page, &HomePageViewController::badgeUpdated);
+    m_harness->setRoot(page);
+    QTRY_VERIFY(updated.count() >= 2); // the empty badge of the set-up, then the count
+    QCOMPARE(page->unreadlabel()->text(), QString("3"));
+    QVERIFY(page->unreadlabel()->styleSheet().contains("background: red"));
+    QCOMPARE(AppState::instance().unreadMessageCount, 3);
+}
+
+void TestHomePageViewController::badgeFollowsReceiveMsg_data() {
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("count");
+    QTest::newRow("five") << "5"
+                          << "5" << 5;
+    QTest::newRow("none") << "0"
+                          << "" << 0;
+    QTest::newRow("failed count") << "-1"
+                                  << "" << 0;
+}
+
+void TestHomePageViewController::badgeFollowsReceiveMsg() {
+    QFETCH(QString, object);
+    QFETCH(QString, text);
+    QFETCH(int, count);
+    HomePageViewController *page = showHomePage();
+    QTRY_COMPARE(AppState::instance().unreadMessageCount, 0);
+    AppState::instance().unreadMessageCount = 77;
+    NotificationCenter::defaultCenter().post("ReceiveMsg", object);
+    QCOMPARE(page->unreadlabel()->text(), text);
+    QCOMPARE(AppState::instance().unreadMessageCount, count);
+    QCOMPARE(page->unreadlabel()->styleSheet().contains("background: red"), count > 0);
+
+    // Once the page is covered it no longer listens.
+    page->learnBtn()->click();
+    AppHarness::settle();
+    NotificationCenter::defaultCenter().post("ReceiveMsg", QString("9"));
+    QCOMPARE(page->unreadlabel()->text(), text);
+}
+
+void TestHomePageViewController::countArrivingAfterThePageWentIsDropped() {
+    auto *page = new HomePageViewController;
+    page->setProperty("isQuick", "1");
+    m_harness->navigationController()->setViewControllers({page}, false);
+    AppState::instance().unreadMessageCount = 42;
+    delete page; // before the count could come back
+    AppHarness::settle(100);
+    QCOMPARE(AppState::instance().unreadMessageCount, 42);
+}
+
+void TestHomePageViewController::conflictOnTheRealServerReturnsToLogin() {
+    Prosody server;
+    VENORA_START_PROSODY(server);
+    const QString password = AppConfig::current().xmppPassword;
+    QVERIFY2(server.registerAccount(Phone, password), qPrintable(server.errorString()));
+
+    XmppStream *stream = XMPPManager::getInstance();
+    QVERIFY(stream);
+    stream->setHostName(server.host());
+    stream->setHostPort(server.port());
+    QVERIFY(stream->setMyJID(Phone, server.domain(), AppConfig::current().xmppResource));
+    QSignalSpy authenticated(stream, &XmppStream::authenticated);
+    connect(stream, &XmppStream::connected, this,
+            [stream, password] { stream->authenticateWithPassword(password); });
+    QVERIFY(stream->connectToServer());
+    QVERIFY(authenticated.wait(10000));
+
+    showHomePage();
+    XmppPeer second(server.host(), server.port(), Phone, server.domain(), AppConfig::current().xmppResource,
+                    password);
+    QVERIFY(second.signIn());
+
+    AlertView *alert = m_harness->waitForAlert(10000);
+    QVERIFY(alert);
+    QCOMPARE(alert->title(), QString("提示"));
+    QCOMPARE(alert->message(), QString("同一手机号已登录,请重新登录"));
+    QCOMPARE(alert->tag(), 201);
+    AppHarness::settle(50);
+    QCOMPARE(AlertView::visibleAlerts().size(), 1);
+    QVERIFY(m_harness->pressAlertButton("确定"));
+    QTRY_COMPARE(topName(), QString("login"));
+    QTRY_VERIFY(!m_page);
+    disconnect(stream, &XmppStream::connected, this, nullptr);
+    stream->disconnect();
+}
+
+QTEST_MAIN(TestHomePageViewController)
+#include "tst_homepageviewcontroller.moc"
