@@ -46,7 +46,7 @@ QString compact(const QJsonValue &value) {
 }
 
 QJsonObject objectOf(const QVariant &value) {
-    if (value.canConvert<QJsonObject>() && value.typeId() == QMetaType::QJsonObject)
+    if (value.typeId() == QMetaType::QJsonObject)
         return value.toJsonObject();
     return QJsonValue::fromVariant(value).toObject();
 }
