@@ -20,8 +20,6 @@ void PlaceholderViewController::viewDidLoad() {
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral("color: #999999; font-size: 18px;"));
     layout->addWidget(label);
-    if (m_didLoad)
-        m_didLoad(this);
 }
 
 void PlaceholderViewController::viewWillAppear(bool animated) {

@@ -4,8 +4,6 @@
 
 #include <QString>
 
-#include <functional>
-
 // Stands in the storyboard registry for a screen that is not built yet: shows the screen's name and keeps
 // the standard back button, so every route that leads to it can be followed.
 class PlaceholderViewController : public ViewController {
@@ -15,16 +13,10 @@ public:
 
     QString name() const { return m_name; }
 
-    // Runs at the end of viewDidLoad (a stand-in that must pass a hand-over on).
-    void setDidLoad(std::function<void(PlaceholderViewController *)> didLoad) {
-        m_didLoad = std::move(didLoad);
-    }
-
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void backButtonPressed() override; // pops, or dismisses a presented stack from its root
 
 private:
     QString m_name;
-    std::function<void(PlaceholderViewController *)> m_didLoad;
 };
