@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/state/AppConfig.h"
 #include "app/state/AppState.h"
+#include "net/BaseEngine.h"
 #include "net/SettableReachability.h"
 #include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
@@ -80,7 +81,8 @@ private slots:
 
     void distributorPreCheck_data();
     void distributorPreCheck();
-    void distributorPreCheckNetworkFailure();
+    void preCheckNetworkFailure_data();
+    void preCheckNetworkFailure();
     void licencePreCheck_data();
     void licencePreCheck();
     void missingLicenceAlertLeadsToThePersonalCentre();
@@ -119,7 +121,7 @@ void TestHomePageViewController::initTestCase() {
 
 void TestHomePageViewController::init() {
     AppHarness::Options options;
-    options.durationScale = 0.05; // request time-out 1 s, HUD delays and fades shrunk alike
+    options.durationScale = 0.05; // HUD delays and fades shrunk
     m_harness = std::make_unique<AppHarness>(options);
     UserDefaults::resetStandard();
     m_backend = std::make_unique<FakeBackend>();
@@ -133,6 +135,8 @@ void TestHomePageViewController::init() {
     launch.redirectConsole = false;
     launch.installCrashHandler = false;
     QVERIFY(m_delegate->didFinishLaunching(launch));
+    // Durations are scaled down; the back end on loopback still gets the time a loaded machine needs.
+    m_delegate->baseEngine()->setTimeoutMs(5000);
 
     Storyboard &board = Storyboard::main();
     board.clear();
@@ -337,14 +341,28 @@ void TestHomePageViewController::distributorPreCheck() {
     QCOMPARE(shown ? shown->message() : QString(), alert);
 }
 
-void TestHomePageViewController::distributorPreCheckNetworkFailure() {
-    setSession(1, 0);
-    m_backend->setReply("/mt/api/franchisees", FakeBackend::Reply::raw(500, "down"));
+void TestHomePageViewController::preCheckNetworkFailure_data() {
+    QTest::addColumn<int>("userType");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("distributor") << 1 << "/mt/api/franchisees"
+                                 << "网络异常,请重试!";
+    QTest::newRow("licence") << 2 << "/mt/getShopInfo"
+                             << "网路异常,请重试!";
+}
+
+void TestHomePageViewController::preCheckNetworkFailure() {
+    QFETCH(int, userType);
+    QFETCH(QString, path);
+    QFETCH(QString, error);
+    setSession(userType, 1);
+    m_backend->setReply(path, FakeBackend::Reply::raw(500, "down"));
     HomePageViewController *page = showHomePage();
     page->scancodeBtn()->click();
     QTRY_COMPARE(m_harness->hud().mark, ProgressHUD::Mark::Error);
-    QCOMPARE(m_harness->hud().status, QString("网络异常,请重试!"));
+    QCOMPARE(m_harness->hud().status, error);
     QCOMPARE(topName(), page->objectName());
+    QVERIFY(!m_harness->visibleAlert());
 }
 
 void TestHomePageViewController::licencePreCheck_data() {
