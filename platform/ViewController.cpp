@@ -49,6 +49,14 @@ void ViewController::loadViewIfNeeded() {
         return;
     m_viewLoaded = true;
     viewDidLoad();
+    // A screen may load while it is already on screen (its stack came up with the window). Qt keeps widgets
+    // made under a visible parent hidden; a screen's own views show unless it hid them.
+    if (isVisible()) {
+        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isWindow() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                child->show();
+        }
+    }
 }
 
 NavigationItem *ViewController::navigationItem() {

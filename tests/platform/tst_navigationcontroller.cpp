@@ -15,6 +15,7 @@ class TestNavigationController : public QObject {
     Q_OBJECT
 private slots:
     void rootAppearsWhenTheWindowShows();
+    void widgetsMadeWhileLoadingShowWithTheRoot();
     void pushAndPopCallTheHooksInOrder_data();
     void pushAndPopCallTheHooksInOrder();
     void popToRootAndReplaceDeleteTheRemovedScreens();
@@ -36,6 +37,24 @@ void TestNavigationController::rootAppearsWhenTheWindowShows() {
     harness.window()->show();
     QVERIFY(QTest::qWaitForWindowExposed(harness.window()));
     QCOMPARE(log, QStringList({"A:load", "A:willAppear", "A:didAppear"}));
+}
+
+namespace {
+class ScreenMakingAChild : public ViewController {
+public:
+    QWidget *child = nullptr;
+    void viewDidLoad() override { child = new QWidget(this); }
+};
+} // namespace
+
+void TestNavigationController::widgetsMadeWhileLoadingShowWithTheRoot() {
+    AppHarness harness(AppHarness::Options{0.0, false});
+    auto *screen = new ScreenMakingAChild;
+    harness.navigationController()->setViewControllers({screen}, false);
+    harness.window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(harness.window()));
+    QVERIFY(screen->child);
+    QVERIFY(screen->child->isVisible());
 }
 
 void TestNavigationController::pushAndPopCallTheHooksInOrder_data() {

@@ -30,6 +30,9 @@ QString SceneRenderer::render(const QString &sceneId) {
     ViewController *scene = Storyboard::main().instantiate(sceneId);
     if (!scene)
         return {};
+    // A page that can hand over to another screen at once (the home page's quick start) shows itself here.
+    if (scene->metaObject()->indexOfProperty("isQuick") >= 0)
+        scene->setProperty("isQuick", QStringLiteral("1"));
     QString path;
     {
         PhoneWindow window;

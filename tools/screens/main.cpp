@@ -1,11 +1,15 @@
+#include "DemoSession.h"
 #include "SceneRenderer.h"
 
 #include "app/AppDelegate.h"
 #include "app/state/AppConfig.h"
 #include "app/state/AppPaths.h"
 #include "app/state/Clock.h"
+#include "net/BaseEngine.h"
 #include "platform/NavigationBarStyle.h"
 #include "platform/Storyboard.h"
+#include "tools/devserver/DemoData.h"
+#include "tools/devserver/DevServer.h"
 #include "ui/account/AccountScenes.h"
 #include "ui/points/PointsScenes.h"
 #include "ui/shell/ShellScenes.h"
@@ -33,8 +37,12 @@ int main(int argc, char *argv[]) {
     const QCommandLineOption settleOption(QStringLiteral("settle"),
                                           QStringLiteral("Milliseconds a scene runs before it is rendered."),
                                           QStringLiteral("ms"), QStringLiteral("300"));
+    const QCommandLineOption accountOption(
+        QStringLiteral("account"), QStringLiteral("Demo phone to log in as (13800000001, a shop assistant)."),
+        QStringLiteral("phone"), QStringLiteral("13800000001"));
     parser.addOption(sceneOption);
     parser.addOption(settleOption);
+    parser.addOption(accountOption);
     parser.process(application);
 
     const QString folder = parser.positionalArguments().value(0, QStringLiteral("screens"));
@@ -50,6 +58,13 @@ int main(int argc, char *argv[]) {
     AppPaths::ensureCreated();
     AppConfig config = AppConfig::loadDefault();
     config.launchPauseMs = 0;
+    // The scenes talk to a development back end of their own, with its demo data.
+    DevServer server(config);
+    if (!server.listen(QHostAddress::LocalHost, 0)) {
+        std::fprintf(stderr, "venora-screens: cannot start the demo back end\n");
+        return 1;
+    }
+    config.backendHost = QStringLiteral("127.0.0.1:%1").arg(server.port());
     AppConfig::setCurrent(config);
     Clock::setScale(0.0);
 
@@ -63,6 +78,12 @@ int main(int argc, char *argv[]) {
     options.installCrashHandler = false;
     delegate.didFinishLaunching(options);
     NavigationBarStyle::apply();
+    // Durations run at scale 0 here; requests still get their full time.
+    delegate.baseEngine()->setTimeoutMs(BaseEngine::DefaultTimeoutMs);
+    const QString phone = parser.value(accountOption);
+    if (!DemoSession::logIn(delegate.baseEngine(), phone, DemoData::demoPassword()))
+        std::fprintf(stderr, "venora-screens: the demo login of %s failed; scenes render without a session\n",
+                     qPrintable(phone));
 
     QStringList scenes = parser.values(sceneOption);
     if (scenes.isEmpty())

@@ -328,7 +328,7 @@ void LoginViewController::routeAfterLogin(const QJsonObject &reply) {
     navigationController()->pushViewController(homePage, !quick);
 }
 
-void LoginViewController::SaveUserInfo(const QJsonObject &reply) {
+void LoginViewController::SaveSessionKeys(const QJsonObject &reply) {
     UserDefaults &defaults = UserDefaults::standard();
     for (const QString &key : sessionKeys())
         defaults.removeObject(key);
@@ -340,6 +340,11 @@ void LoginViewController::SaveUserInfo(const QJsonObject &reply) {
             defaults.setValue(key, value.toVariant());
     }
     defaults.setValue(QStringLiteral("isLogin"), true);
+}
+
+void LoginViewController::SaveUserInfo(const QJsonObject &reply) {
+    SaveSessionKeys(reply);
+    UserDefaults &defaults = UserDefaults::standard();
     defaults.setValue(kSaveUsername, m_usernameText->text());
     // The password goes to the keyring only; a store written by an older build may still hold one.
     defaults.removeObject(kSavePassword);

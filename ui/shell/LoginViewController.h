@@ -40,8 +40,10 @@ public:
 
     void GetVersion();
 
-    // Writes the session keys from the top-level keys of a login reply.
+    // Writes the session keys from the top-level keys of a login reply, then the saved login.
     void SaveUserInfo(const QJsonObject &reply);
+    // The session-key part of SaveUserInfo, for any holder of a login reply.
+    static void SaveSessionKeys(const QJsonObject &reply);
 
     FilteredLineEdit *usernameText() const { return m_usernameText; }
     FilteredLineEdit *passwordText() const { return m_passwordText; }
