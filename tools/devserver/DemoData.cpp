@@ -1,6 +1,14 @@
 #include "DemoData.h"
 
+#include "app/state/Clock.h"
+
 DemoData::DemoData() {
+    addAccounts();
+    addCatalogue();
+    seedProcessedCodes();
+}
+
+void DemoData::addAccounts() {
     const QString password = demoPassword();
     // A shop assistant working in the single drugstore below.
     m_accounts << DemoAccount{QStringLiteral("13800000001"),
@@ -131,6 +139,116 @@ DemoData::DemoData() {
                               QStringLiteral("和睦路455号"),
                               30.3159,
                               120.1336};
+    // A shop assistant whose store has not chosen its distributor yet: the scan tile's pre-check stops it.
+    m_accounts << DemoAccount{QStringLiteral("13800000002"),
+                              password,
+                              10002,
+                              QStringLiteral("1"),
+                              QStringLiteral("1"),
+                              QStringLiteral("李建国"),
+                              QStringLiteral("ZD330108015"),
+                              QStringLiteral("u-10002"),
+                              QStringLiteral("s-20006"),
+                              QString(),
+                              QString(),
+                              QString(),
+                              QStringLiteral("浙江省"),
+                              QStringLiteral("杭州市"),
+                              QStringLiteral("滨江区"),
+                              QStringLiteral("江南大道3688号"),
+                              30.2084,
+                              120.2119};
+    // A drugstore without a franchisee: the home page offers the choice.
+    m_accounts << DemoAccount{QStringLiteral("13800000016"),
+                              password,
+                              20006,
+                              QStringLiteral("2"),
+                              QStringLiteral("1"),
+                              QStringLiteral("杭州滨江百草堂大药房"),
+                              QStringLiteral("ZD330108015"),
+                              QStringLiteral("u-20006"),
+                              QStringLiteral("s-20006"),
+                              QString(),
+                              QString(),
+                              QString(),
+                              QStringLiteral("浙江省"),
+                              QStringLiteral("杭州市"),
+                              QStringLiteral("滨江区"),
+                              QStringLiteral("江南大道3688号"),
+                              30.2084,
+                              120.2119};
+
+    const QHash<qint64, QString> franchiseeOf{
+        {10001, QStringLiteral("3301")}, {20001, QStringLiteral("3301")}, {20002, QStringLiteral("3302")},
+        {20003, QStringLiteral("3302")}, {20004, QStringLiteral("3303")}, {20005, QStringLiteral("3303")},
+        {20009, QStringLiteral("3301")}};
+    for (DemoAccount &account : m_accounts) {
+        account.franchiseeId = franchiseeOf.value(account.userId);
+        // The details-completion demo terminal has not uploaded its licence photo yet.
+        if (account.userType == QLatin1String("2") && account.detailsComplete)
+            account.licenceImg = QStringLiteral("upload/licence/%1.png").arg(account.terminalCode);
+    }
+}
+
+void DemoData::addCatalogue() {
+    m_franchisees = {
+        {QStringLiteral("3301"), QStringLiteral("杭州华东医药配送有限公司")},
+        {QStringLiteral("3302"), QStringLiteral("浙江钱塘医药有限公司")},
+        {QStringLiteral("3303"), QStringLiteral("杭州九和堂医药物流有限公司")},
+        {QStringLiteral("3304"), QStringLiteral("宁波四明医药有限公司")},
+        {QStringLiteral("3305"), QStringLiteral("绍兴越州医药有限公司"), false},
+    };
+    const QString maker = QStringLiteral("浙江衡康药业股份有限公司");
+    const QString plant = QStringLiteral("衡康制药(杭州)有限公司");
+    m_products = {
+        {maker, QStringLiteral("阿莫西林胶囊"), QStringLiteral("0.25g×24粒"), 2},
+        {maker, QStringLiteral("头孢克肟分散片"), QStringLiteral("0.1g×6片"), 3},
+        {maker, QStringLiteral("复方丹参片"), QStringLiteral("0.32g×60片"), 1.5},
+        {plant, QStringLiteral("布洛芬缓释胶囊"), QStringLiteral("0.3g×20粒"), 2},
+        {plant, QStringLiteral("蒲地蓝消炎片"), QStringLiteral("0.3g×48片"), 2.5},
+        {QStringLiteral("0"), QStringLiteral("板蓝根颗粒"), QStringLiteral("10g×20袋"), 1},
+        {maker, QStringLiteral("阿奇霉素分散片"), QStringLiteral("0"), 3},
+        {plant, QStringLiteral("盐酸左氧氟沙星片"), QStringLiteral("0.5g×4片"), 2},
+    };
+}
+
+int DemoData::productForCode(const QString &barCode) const {
+    return int(barCode.right(4).toInt() % m_products.size());
+}
+
+void DemoData::seedProcessedCodes() {
+    // Minutes before now: two today, then older days, the last beyond the seven days the client lists.
+    const QList<int> minutesAgo{35, 190, 1560, 1745, 2940, 4560, 7260, 8820, 13000};
+    const QDateTime now = Clock::now().toLocalTime();
+    for (const DemoAccount &account : std::as_const(m_accounts)) {
+        QList<ProcessedCode> codes;
+        double balance = 980 + double(account.userId % 97) * 6.5;
+        for (int i = 0; i < minutesAgo.size(); ++i) {
+            const quint64 seed = quint64(account.userId) * 131 + quint64(i);
+            const quint64 serial =
+                (seed * 6364136223846793005ULL + 1442695040888963407ULL) % 100000000000000ULL;
+            ProcessedCode code;
+            code.barCode = QStringLiteral("8%1%2")
+                               .arg(account.userId % 100000, 5, 10, QLatin1Char('0'))
+                               .arg(serial, 14, 10, QLatin1Char('0'));
+            code.time = now.addSecs(-60LL * minutesAgo.at(i));
+            code.product = productForCode(code.barCode);
+            if (i == 3) {
+                code.state = 2;
+                code.msg = QStringLiteral("该条码已被其他终端扫描");
+            } else if (i == 6) {
+                code.state = 3;
+                code.msg = QStringLiteral("该产品不在积分活动范围内");
+            } else {
+                code.msg = QStringLiteral("扫码成功");
+                code.grade = m_products.at(code.product).grade;
+                balance += code.grade;
+            }
+            codes << code;
+        }
+        processedCodes.insert(account.userId, codes);
+        balances.insert(account.userId, balance);
+    }
 }
 
 const DemoAccount *DemoData::findByPhone(const QString &phone) const {
@@ -145,6 +263,18 @@ const DemoAccount *DemoData::findById(qint64 userId) const {
     for (const DemoAccount &account : m_accounts) {
         if (account.userId == userId)
             return &account;
+    }
+    return nullptr;
+}
+
+DemoAccount *DemoData::findById(qint64 userId) {
+    return const_cast<DemoAccount *>(std::as_const(*this).findById(userId));
+}
+
+const DemoFranchisee *DemoData::findFranchisee(const QString &id) const {
+    for (const DemoFranchisee &franchisee : m_franchisees) {
+        if (franchisee.id == id)
+            return &franchisee;
     }
     return nullptr;
 }

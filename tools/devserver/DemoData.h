@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -25,6 +27,33 @@ struct DemoAccount {
     double storeLatitude = 0;
     double storeLongitude = 0;
     bool detailsComplete = true; // false: the login answers "msg" "5"
+    QString franchiseeId{};      // the distributor (a shop assistant: its store's); empty: none chosen yet
+    QString licenceImg{};        // the back end's path of the licence photo; empty: none uploaded
+};
+
+// A distributor a terminal may choose.
+struct DemoFranchisee {
+    QString id;
+    QString realname;
+    bool acceptsTerminals = true; // false: a change to it is refused
+};
+
+// A pack of the points programme as the processed records name it; "0" is the back end's "not known".
+struct DemoProduct {
+    QString enterprise;
+    QString name;
+    QString spec;
+    double grade = 0; // points per pack
+};
+
+// A code the back end has processed for a user: the points it earned, or why it earned none.
+struct ProcessedCode {
+    QString barCode;
+    QDateTime time;
+    int product = 0; // index into DemoData::products()
+    int state = 1;   // 0 or 1 credited; any other value a warning
+    QString msg;
+    double grade = 0;
 };
 
 // The demo accounts and data the development back end serves. Every account shares one demo password.
@@ -37,11 +66,30 @@ public:
     const QList<DemoAccount> &accounts() const { return m_accounts; }
     const DemoAccount *findByPhone(const QString &phone) const;
     const DemoAccount *findById(qint64 userId) const;
+    DemoAccount *findById(qint64 userId);
+
+    const QList<DemoFranchisee> &franchisees() const { return m_franchisees; }
+    const DemoFranchisee *findFranchisee(const QString &id) const;
+
+    const QList<DemoProduct> &products() const { return m_products; }
+    // The pack a code was printed on: every code names one product of the catalogue.
+    int productForCode(const QString &barCode) const;
+
+    // Per user id, newest first; the seeded ones lie within the last ten days of the clock at construction.
+    QHash<qint64, QList<ProcessedCode>> processedCodes;
+    // Available points per user id.
+    QHash<qint64, double> balances;
 
     // The version the version check offers (31 offers nothing to a current client) and its address.
     int offeredVersion = 31;
     QString updateUrl;
 
 private:
+    void addAccounts();
+    void addCatalogue();
+    void seedProcessedCodes();
+
     QList<DemoAccount> m_accounts;
+    QList<DemoFranchisee> m_franchisees;
+    QList<DemoProduct> m_products;
 };

@@ -1,13 +1,17 @@
 #include "DevServer.h"
 
 #include "EndpointHelpers.h"
+#include "HomeEndpoints.h"
 #include "LoginEndpoints.h"
+#include "ScanEndpoints.h"
 
 #include <QDebug>
 
 DevServer::DevServer(const AppConfig &config)
     : m_backend(config) {
     installLoginEndpoints(m_backend, m_data);
+    installScanEndpoints(m_backend, m_data);
+    installHomeEndpoints(m_backend, m_data);
     m_backend.setFallbackHandler([](const RecordedRequest &request) {
         qInfo().noquote() << QStringLiteral("%1 404 (not served yet)").arg(request.path);
         return BackendReply::raw(404, "not served by the development back end");

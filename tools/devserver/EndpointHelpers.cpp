@@ -22,12 +22,37 @@ BackendReply error(const QString &message) {
         QJsonObject{{QStringLiteral("result"), QStringLiteral("error")}, {QStringLiteral("msg"), message}});
 }
 
-std::optional<BackendReply> refuseUnsigned(const RecordedRequest &request) {
+namespace {
+
+// Why a request is unsound; empty when it is sound.
+QString unsoundReason(const RecordedRequest &request) {
     if (!request.envelopeDecrypted)
-        return error(QStringLiteral("参数错误"));
+        return QStringLiteral("参数错误");
     if (!request.signValid())
-        return error(QStringLiteral("签名验证失败"));
-    return std::nullopt;
+        return QStringLiteral("签名验证失败");
+    return {};
+}
+
+FakeBackend::Handler guarded(FakeBackend::Handler handler, BackendReply (*refusal)(const QString &)) {
+    return [handler = std::move(handler), refusal](const RecordedRequest &request) {
+        const QString problem = unsoundReason(request);
+        const BackendReply reply = problem.isEmpty() ? handler(request) : refusal(problem);
+        QString result =
+            QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("result")).toString();
+        if (result.startsWith(QLatin1Char('{')))
+            result = QStringLiteral("record"); // a record as JSON text stays out of the log
+        qInfo().noquote() << QStringLiteral("%1 %2 %3").arg(request.path).arg(reply.status).arg(result);
+        return reply;
+    };
+}
+
+} // namespace
+
+std::optional<BackendReply> refuseUnsigned(const RecordedRequest &request) {
+    const QString problem = unsoundReason(request);
+    if (problem.isEmpty())
+        return std::nullopt;
+    return error(problem);
 }
 
 QString text(const RecordedRequest &request, const QString &field) {
@@ -36,14 +61,11 @@ QString text(const RecordedRequest &request, const QString &field) {
 }
 
 FakeBackend::Handler signedEndpoint(FakeBackend::Handler handler) {
-    return [handler = std::move(handler)](const RecordedRequest &request) {
-        const std::optional<BackendReply> refusal = refuseUnsigned(request);
-        const BackendReply reply = refusal ? *refusal : handler(request);
-        const QString result =
-            QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("result")).toString();
-        qInfo().noquote() << QStringLiteral("%1 %2 %3").arg(request.path).arg(reply.status).arg(result);
-        return reply;
-    };
+    return guarded(std::move(handler), &error);
+}
+
+FakeBackend::Handler signedEndpointFailing(FakeBackend::Handler handler) {
+    return guarded(std::move(handler), &fail);
 }
 
 } // namespace EndpointHelpers

@@ -24,5 +24,7 @@ QString text(const RecordedRequest &request, const QString &field);
 
 // Wraps a handler so that unsound requests never reach it, and logs the path with the outcome (never bodies).
 FakeBackend::Handler signedEndpoint(FakeBackend::Handler handler);
+// The same, for the endpoints that refuse an unsound request with "fail" (and the same message).
+FakeBackend::Handler signedEndpointFailing(FakeBackend::Handler handler);
 
 } // namespace EndpointHelpers

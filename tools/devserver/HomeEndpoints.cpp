@@ -1,0 +1,118 @@
+#include "HomeEndpoints.h"
+
+#include "DemoData.h"
+#include "EndpointHelpers.h"
+
+#include "app/state/LegacyNumber.h"
+#include "tests/support/backend/FakeBackend.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+using namespace EndpointHelpers;
+
+namespace {
+
+DemoAccount *requestUser(DemoData &data, const RecordedRequest &request, const QString &field) {
+    return data.findById(LegacyNumber::longLongValue(text(request, field)));
+}
+
+QString compact(const QJsonValue &value) {
+    return QString::fromUtf8(value.isArray()
+                                 ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+                                 : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+}
+
+QString shopTypeName(const QString &type) {
+    static const QHash<QString, QString> names{{QStringLiteral("1"), QStringLiteral("单体药店")},
+                                               {QStringLiteral("2"), QStringLiteral("连锁总部")},
+                                               {QStringLiteral("3"), QStringLiteral("连锁门店")},
+                                               {QStringLiteral("4"), QStringLiteral("乡镇卫生院")},
+                                               {QStringLiteral("5"), QStringLiteral("乡镇一体化村卫生室")},
+                                               {QStringLiteral("9"), QStringLiteral("其他医疗机构")}};
+    return names.value(type);
+}
+
+// The terminal's record as "/mt/getShopInfo" carries it.
+QJsonObject shopRecord(const DemoData &data, const DemoAccount &account) {
+    const DemoFranchisee *franchisee = data.findFranchisee(account.franchiseeId);
+    return QJsonObject{
+        {QStringLiteral("id"), account.userId},
+        {QStringLiteral("uniqueId"), account.uniqueId},
+        {QStringLiteral("terminalCode"), account.terminalCode},
+        {QStringLiteral("shopType"), account.type},
+        {QStringLiteral("shopTypeName"), shopTypeName(account.type)},
+        {QStringLiteral("shopName"), account.name},
+        {QStringLiteral("entityMobile"), account.phone},
+        {QStringLiteral("registZone"), account.province + account.city + account.county},
+        {QStringLiteral("shopAddress"), account.address},
+        {QStringLiteral("licence"),
+         QStringLiteral("91330106MA2%1").arg(account.userId, 7, 10, QLatin1Char('0'))},
+        {QStringLiteral("licenceImg"), account.licenceImg},
+        {QStringLiteral("franchiseesId"), account.franchiseeId},
+        {QStringLiteral("realname"), franchisee ? franchisee->realname : QString()},
+    };
+}
+
+QJsonArray franchiseeChoices(const DemoData &data) {
+    QJsonArray list;
+    for (const DemoFranchisee &franchisee : data.franchisees())
+        list.append(QJsonObject{{QStringLiteral("id"), LegacyNumber::intValue(franchisee.id)},
+                                {QStringLiteral("realname"), franchisee.realname}});
+    return list;
+}
+
+} // namespace
+
+void installHomeEndpoints(FakeBackend &backend, DemoData &data) {
+    // A shop assistant may scan once the store's distributor is known; "msg" explains why not.
+    backend.setHandler(
+        QStringLiteral("/mt/api/franchisees"), signedEndpointFailing([&data](const RecordedRequest &request) {
+            const DemoAccount *account = requestUser(data, request, QStringLiteral("userid"));
+            if (!account)
+                return fail(QStringLiteral("用户不存在"));
+            if (account->franchiseeId.isEmpty())
+                return success(QJsonObject{
+                    {QStringLiteral("msg"),
+                     QStringLiteral("您所在门店尚未选择专营商,请联系门店负责人选择专营商后再扫码")}});
+            return success();
+        }));
+
+    // The record itself, as JSON text, stands in "result".
+    backend.setHandler(QStringLiteral("/mt/getShopInfo"),
+                       signedEndpointFailing([&data](const RecordedRequest &request) {
+                           const DemoAccount *account = requestUser(data, request, QStringLiteral("id"));
+                           if (!account || account->userType != QLatin1String("2"))
+                               return fail(QStringLiteral("终端信息不存在"));
+                           return BackendReply::json(
+                               QJsonObject{{QStringLiteral("result"), compact(shopRecord(data, *account))},
+                                           {QStringLiteral("msg"), QString()}});
+                       }));
+
+    // "error" with the list to choose from (as JSON text) when the terminal has no franchisee.
+    backend.setHandler(QStringLiteral("/mt/existShopFranchisees"),
+                       signedEndpointFailing([&data](const RecordedRequest &request) {
+                           const DemoAccount *account = requestUser(data, request, QStringLiteral("userid"));
+                           if (!account)
+                               return fail(QStringLiteral("用户不存在"));
+                           if (!account->franchiseeId.isEmpty())
+                               return success();
+                           return error(compact(franchiseeChoices(data)));
+                       }));
+
+    backend.setHandler(
+        QStringLiteral("/mt/changeFranchisees"),
+        signedEndpointFailing([&data](const RecordedRequest &request) {
+            DemoAccount *account = requestUser(data, request, QStringLiteral("userid"));
+            if (!account)
+                return fail(QStringLiteral("用户不存在"));
+            const DemoFranchisee *franchisee =
+                data.findFranchisee(text(request, QStringLiteral("franchiseesId")));
+            if (!franchisee)
+                return fail(QStringLiteral("专营商不存在,请重新选择"));
+            if (!franchisee->acceptsTerminals)
+                return fail(QStringLiteral("该专营商暂停合作,请选择其他专营商"));
+            account->franchiseeId = franchisee->id;
+            return success(QJsonObject{{QStringLiteral("msg"), QStringLiteral("专营商更改成功")}});
+        }));
+}
