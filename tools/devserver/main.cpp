@@ -77,7 +77,8 @@ int main(int argc, char *argv[]) {
                                  ? QStringLiteral("店员")
                                  : QStringLiteral("终端 type %1").arg(account.type);
         out << "  " << account.phone << "  " << kind << "  " << account.name
-            << (account.detailsComplete ? "" : "  (资料未完善)") << '\n';
+            << (account.detailsComplete ? "" : "  (资料未完善)")
+            << (account.franchiseeId.isEmpty() ? "  (未选专营商)" : "") << '\n';
     }
     out.flush();
     return application.exec();
