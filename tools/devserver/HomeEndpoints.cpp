@@ -23,25 +23,13 @@ QString compact(const QJsonValue &value) {
                                  : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
 }
 
-QString shopTypeName(const QString &type) {
-    static const QHash<QString, QString> names{{QStringLiteral("1"), QStringLiteral("单体药店")},
-                                               {QStringLiteral("2"), QStringLiteral("连锁总部")},
-                                               {QStringLiteral("3"), QStringLiteral("连锁门店")},
-                                               {QStringLiteral("4"), QStringLiteral("乡镇卫生院")},
-                                               {QStringLiteral("5"), QStringLiteral("乡镇一体化村卫生室")},
-                                               {QStringLiteral("9"), QStringLiteral("其他医疗机构")}};
-    return names.value(type);
-}
-
 // The terminal's record as "/mt/getShopInfo" carries it.
 QJsonObject shopRecord(const DemoData &data, const DemoAccount &account) {
     const DemoFranchisee *franchisee = data.findFranchisee(account.franchiseeId);
     return QJsonObject{
         {QStringLiteral("id"), account.userId},
         {QStringLiteral("uniqueId"), account.uniqueId},
-        {QStringLiteral("terminalCode"), account.terminalCode},
         {QStringLiteral("shopType"), account.type},
-        {QStringLiteral("shopTypeName"), shopTypeName(account.type)},
         {QStringLiteral("shopName"), account.name},
         {QStringLiteral("entityMobile"), account.phone},
         {QStringLiteral("registZone"), account.province + account.city + account.county},
