@@ -1,5 +1,6 @@
 #include "BoutiqueView.h"
 
+#include "JsonText.h"
 #include "Utils.h"
 
 #include "app/AppDelegate.h"
@@ -21,14 +22,6 @@ namespace {
 
 constexpr int RowHeight = 30;
 const QString RedColour = QStringLiteral("rgb(225,64,64)");
-
-QString textOf(const QJsonValue &value) {
-    if (value.isString())
-        return value.toString();
-    if (value.isNull() || value.isUndefined())
-        return {};
-    return value.toVariant().toString();
-}
 
 } // namespace
 
@@ -161,7 +154,7 @@ void BoutiqueView::reloadList() {
     font.setPixelSize(15);
     font.setBold(true);
     for (const QJsonValue &entry : std::as_const(m_menuArray)) {
-        auto *item = new QListWidgetItem(textOf(entry.toObject().value(QStringLiteral("realname"))));
+        auto *item = new QListWidgetItem(JsonText::text(entry.toObject().value(QStringLiteral("realname"))));
         item->setFont(font);
         item->setSizeHint(QSize(0, RowHeight));
         m_tableView->addItem(item);
@@ -194,7 +187,7 @@ void BoutiqueView::selectRow(int row) {
     if (row < 0 || row >= m_menuArray.size())
         return;
     m_index = row;
-    m_textfield1->setText(textOf(m_menuArray.at(row).toObject().value(QStringLiteral("realname"))));
+    m_textfield1->setText(JsonText::text(m_menuArray.at(row).toObject().value(QStringLiteral("realname"))));
     hideList();
 }
 
@@ -233,7 +226,7 @@ void BoutiqueView::onChangeReply(const QJsonValue &value) {
             m_delegate->ClickButton();
         return;
     }
-    Utils::showAlertView(textOf(reply.value(QStringLiteral("msg"))));
+    Utils::showAlertView(JsonText::text(reply.value(QStringLiteral("msg"))));
     if (m_delegate)
         m_delegate->BoutiqueReload();
 }

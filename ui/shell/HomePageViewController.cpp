@@ -1,5 +1,6 @@
 #include "HomePageViewController.h"
 
+#include "JsonText.h"
 #include "Utils.h"
 
 #include "app/AppDelegate.h"
@@ -30,22 +31,6 @@ const QString ReceiveMsgName = QStringLiteral("ReceiveMsg");
 constexpr int FranchiseeChangedTag = 101;
 constexpr int ConflictTag = 201;
 constexpr int MissingLicenceTag = 401;
-
-QString textOf(const QJsonValue &value) {
-    if (value.isString())
-        return value.toString();
-    if (value.isNull() || value.isUndefined())
-        return {};
-    return value.toVariant().toString();
-}
-
-QString compact(const QJsonValue &value) {
-    if (value.isObject())
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    if (value.isArray())
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    return textOf(value);
-}
 
 QJsonValue sessionValue(const QString &key) {
     return QJsonValue::fromVariant(UserDefaults::standard().value(key));
@@ -87,7 +72,7 @@ QString HomePageViewController::personalCentreSegue(int userType, int type) {
 }
 
 QJsonArray HomePageViewController::franchiseeList(const QJsonValue &msg) {
-    const QJsonValue parsed = msg.isArray() ? msg : Utils::MutableArrayWithJsonString(textOf(msg));
+    const QJsonValue parsed = msg.isArray() ? msg : Utils::MutableArrayWithJsonString(JsonText::text(msg));
     if (!parsed.isArray())
         return {};
     const QJsonArray list = parsed.toArray();
@@ -99,10 +84,10 @@ QJsonArray HomePageViewController::franchiseeList(const QJsonValue &msg) {
 }
 
 bool HomePageViewController::hasLicenceImage(const QJsonValue &result) {
-    const QJsonValue record = Utils::dictionaryWithJsonString(textOf(result));
+    const QJsonValue record = Utils::dictionaryWithJsonString(JsonText::text(result));
     if (!record.isObject())
         return false;
-    const QString image = textOf(record.toObject().value(QStringLiteral("licenceImg")));
+    const QString image = JsonText::text(record.toObject().value(QStringLiteral("licenceImg")));
     return !image.isEmpty() && !image.endsWith(QLatin1Char('/'));
 }
 
@@ -354,7 +339,7 @@ void HomePageViewController::onDistributorReply(const QJsonValue &value) {
     const QJsonObject reply = value.toObject();
     if (reply.value(QStringLiteral("result")).toString() != QLatin1String("success"))
         return;
-    const QString msg = textOf(reply.value(QStringLiteral("msg")));
+    const QString msg = JsonText::text(reply.value(QStringLiteral("msg")));
     if (msg.isEmpty())
         performSegue(QStringLiteral("to_scancode"));
     else
@@ -402,7 +387,7 @@ void HomePageViewController::GetMexistShopFranchisees() {
 }
 
 void HomePageViewController::onFranchiseesReply(const QJsonValue &value) {
-    qInfo().noquote() << QStringLiteral("专营商情况:%1").arg(compact(value));
+    qInfo().noquote() << QStringLiteral("专营商情况:%1").arg(JsonText::compact(value));
     const QJsonObject reply = value.toObject();
     if (reply.value(QStringLiteral("result")).toString() != QLatin1String("error"))
         return;

@@ -1,5 +1,6 @@
 #include "LoginViewController.h"
 
+#include "JsonText.h"
 #include "LoginXmppSignIn.h"
 #include "Utils.h"
 #include "VersionCheck.h"
@@ -32,18 +33,6 @@ const QString kSavePassword = QStringLiteral("savepassword");
 const QString kSaveUsername = QStringLiteral("saveusername");
 constexpr int kPhoneLimit = 11;
 constexpr int kPasswordLimit = 20;
-
-QString textOf(const QJsonValue &value) {
-    return value.isString() ? value.toString() : value.toVariant().toString();
-}
-
-QString compact(const QJsonValue &value) {
-    if (value.isObject())
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    if (value.isArray())
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    return textOf(value);
-}
 
 QJsonObject objectOf(const QVariant &value) {
     if (value.typeId() == QMetaType::QJsonObject)
@@ -273,14 +262,14 @@ void LoginViewController::LoginAction() {
 }
 
 void LoginViewController::onLoginReply(const QJsonValue &value) {
-    qInfo().noquote() << QStringLiteral("login_param_%1").arg(compact(value));
+    qInfo().noquote() << QStringLiteral("login_param_%1").arg(JsonText::compact(value));
     ProgressHUD::dismiss();
     const QJsonObject reply = value.toObject();
     const QString result = reply.value(QStringLiteral("result")).toString();
     if (result == QLatin1String("success"))
         completeLogin(reply);
     else if (result == QLatin1String("fail"))
-        Utils::showAlertView(textOf(reply.value(QStringLiteral("msg"))));
+        Utils::showAlertView(JsonText::text(reply.value(QStringLiteral("msg"))));
     else
         Utils::showAlertView(QStringLiteral("登录失败,请重新登录!"));
 }
@@ -290,14 +279,14 @@ void LoginViewController::AutoLogin(const QVariant &object) {
     const QJsonObject reply = handOver.value(QStringLiteral("autodata")).toObject();
     const QString result = reply.value(QStringLiteral("result")).toString();
     if (result == QLatin1String("success")) {
-        m_usernameText->setText(textOf(handOver.value(QStringLiteral("autoname"))));
-        m_passwordText->setText(textOf(handOver.value(QStringLiteral("autopwd"))));
+        m_usernameText->setText(JsonText::text(handOver.value(QStringLiteral("autoname"))));
+        m_passwordText->setText(JsonText::text(handOver.value(QStringLiteral("autopwd"))));
         completeLogin(reply);
         return;
     }
     ProgressHUD::dismiss();
     if (result == QLatin1String("fail"))
-        Utils::showAlertView(textOf(reply.value(QStringLiteral("msg"))));
+        Utils::showAlertView(JsonText::text(reply.value(QStringLiteral("msg"))));
     else
         Utils::showAlertView(QStringLiteral("登录失败!"));
 }
@@ -311,7 +300,7 @@ void LoginViewController::completeLogin(const QJsonObject &reply) {
 }
 
 void LoginViewController::routeAfterLogin(const QJsonObject &reply) {
-    if (textOf(reply.value(QStringLiteral("msg"))) == QLatin1String("5")) {
+    if (JsonText::text(reply.value(QStringLiteral("msg"))) == QLatin1String("5")) {
         performSegue(QStringLiteral("to_userinfonew"));
         return;
     }
@@ -382,7 +371,7 @@ void LoginViewController::GetVersion() {
 
 void LoginViewController::onVersionReply(const QJsonValue &reply) {
     ProgressHUD::dismiss();
-    qInfo().noquote() << QStringLiteral("版本信息:%1").arg(compact(reply));
+    qInfo().noquote() << QStringLiteral("版本信息:%1").arg(JsonText::compact(reply));
     const std::optional<QString> url = VersionCheck::offeredUpdate(reply);
     if (!url)
         return;
