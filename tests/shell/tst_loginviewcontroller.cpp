@@ -722,7 +722,7 @@ private:
             found = ok;
             done = true;
         });
-        QTest::qWaitFor([&] { return done; }, 10000);
+        (void)QTest::qWaitFor([&] { return done; }, 10000);
         return found;
     }
 
@@ -733,7 +733,7 @@ private:
             ok = written;
             done = true;
         });
-        QTest::qWaitFor([&] { return done; }, 10000);
+        (void)QTest::qWaitFor([&] { return done; }, 10000);
         PasswordStore::remove("probe");
         return ok;
     }

@@ -59,7 +59,7 @@ private slots:
             kinds << reply.value("userType").toString() + "/" + reply.value("type").toString();
             QCOMPARE(reply.value("msg").toString(), account.detailsComplete ? QString() : QString("5"));
         }
-        for (const QString &kind : {"2/1", "2/2", "2/3", "2/4", "2/5", "2/9"})
+        for (const char *kind : {"2/1", "2/2", "2/3", "2/4", "2/5", "2/9"})
             QVERIFY2(kinds.contains(kind), qPrintable(kind));
         QVERIFY(std::any_of(kinds.begin(), kinds.end(),
                             [](const QString &kind) { return kind.startsWith("1/"); }));
@@ -165,7 +165,7 @@ private:
                 qWarning() << "request failed" << error.code;
                 done = true;
             });
-        QTest::qWaitFor([&] { return done; }, 5000);
+        (void)QTest::qWaitFor([&] { return done; }, 5000);
         return reply;
     }
 

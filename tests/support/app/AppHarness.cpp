@@ -27,7 +27,8 @@ AppHarness::AppHarness(const Options &options)
     m_window->setRootController(new NavigationController);
     if (options.showWindow) {
         m_window->show();
-        QTest::qWaitForWindowExposed(m_window.get());
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            qWarning("AppHarness: the window was not exposed");
     }
 }
 
@@ -84,7 +85,8 @@ ViewController *AppHarness::topViewController() const {
 }
 
 AlertView *AppHarness::waitForAlert(int timeoutMs) const {
-    QTest::qWaitFor([] { return AlertView::topVisible() != nullptr; }, timeoutMs);
+    // Null when no alert came in time; the caller's check says so.
+    (void)QTest::qWaitFor([] { return AlertView::topVisible() != nullptr; }, timeoutMs);
     return AlertView::topVisible();
 }
 

@@ -45,7 +45,8 @@ public:
     // Waits (a few seconds at most) until the visible screen is a T; null when it never is.
     template <typename T> T *waitForTop(int timeoutMs = 5000) const {
         T *top = nullptr;
-        QTest::qWaitFor([&] { return (top = qobject_cast<T *>(topViewController())) != nullptr; }, timeoutMs);
+        (void)QTest::qWaitFor([&] { return (top = qobject_cast<T *>(topViewController())) != nullptr; },
+                              timeoutMs);
         return top;
     }
 
