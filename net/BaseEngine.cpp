@@ -104,20 +104,28 @@ int BaseEngine::timeoutMs() const {
     return m_timeoutOverrideMs >= 0 ? m_timeoutOverrideMs : Clock::scaled(DefaultTimeoutMs);
 }
 
-void BaseEngine::postSomethingToAES(const QString &path, const QVariantMap &formFields,
-                                    const QString &signHeader, QObject *context, Completion completion,
-                                    ErrorHandler error, ReplyForm form) {
+std::shared_ptr<BaseEngine::Request> BaseEngine::formRequest(const QString &path,
+                                                             const QVariantMap &formFields, QObject *context,
+                                                             Completion completion, ErrorHandler error,
+                                                             ReplyForm form) const {
     auto request = std::make_shared<Request>();
     request->networkRequest = baseRequest(urlForPath(path));
     request->networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
                                       QByteArrayLiteral("application/x-www-form-urlencoded; charset=utf-8"));
-    request->networkRequest.setRawHeader("signHeader", signHeader.toUtf8());
     request->body = RequestEnvelope::encodeForm(formFields);
     request->context = context;
     request->bound = context != nullptr;
     request->completion = std::move(completion);
     request->error = std::move(error);
     request->form = form;
+    return request;
+}
+
+void BaseEngine::postSomethingToAES(const QString &path, const QVariantMap &formFields,
+                                    const QString &signHeader, QObject *context, Completion completion,
+                                    ErrorHandler error, ReplyForm form) {
+    auto request = formRequest(path, formFields, context, std::move(completion), std::move(error), form);
+    request->networkRequest.setRawHeader("signHeader", signHeader.toUtf8());
     enqueue(std::move(request));
 }
 
@@ -140,17 +148,7 @@ void BaseEngine::postEncrypted(const QString &path, const QJsonObject &fields, S
 
 void BaseEngine::postSomethingTo(const QString &path, const QVariantMap &formFields, QObject *context,
                                  Completion completion, ErrorHandler error, ReplyForm form) {
-    auto request = std::make_shared<Request>();
-    request->networkRequest = baseRequest(urlForPath(path));
-    request->networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
-                                      QByteArrayLiteral("application/x-www-form-urlencoded; charset=utf-8"));
-    request->body = RequestEnvelope::encodeForm(formFields);
-    request->context = context;
-    request->bound = context != nullptr;
-    request->completion = std::move(completion);
-    request->error = std::move(error);
-    request->form = form;
-    enqueue(std::move(request));
+    enqueue(formRequest(path, formFields, context, std::move(completion), std::move(error), form));
 }
 
 UploadOperation *BaseEngine::postFile1To(const QString &url, const QVariantMap &formFields,

@@ -78,6 +78,9 @@ public:
 private:
     struct Request;
 
+    // A URL-encoded form POST to path, not yet queued.
+    std::shared_ptr<Request> formRequest(const QString &path, const QVariantMap &formFields, QObject *context,
+                                         Completion completion, ErrorHandler error, ReplyForm form) const;
     void enqueue(std::shared_ptr<Request> request);
     void startQueued();
     void start(const std::shared_ptr<Request> &request);

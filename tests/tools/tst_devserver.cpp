@@ -7,6 +7,7 @@
 #include "push/XMPPManager.h"
 #include "push/XmppStream.h"
 #include "tests/support/app/AppHarness.h"
+#include "tests/support/app/BlockingRequest.h"
 #include "tests/support/xmpp/Prosody.h"
 #include "tools/devserver/DevServer.h"
 #include "ui/shell/LoginViewController.h"
@@ -153,20 +154,7 @@ private slots:
 
 private:
     QJsonObject post(const QString &path, const QJsonObject &fields) {
-        QJsonObject reply;
-        bool done = false;
-        m_engine->postEncrypted(
-            path, fields, BaseEngine::SignVariant::LoginBefore, this,
-            [&](const QJsonValue &value) {
-                reply = value.toObject();
-                done = true;
-            },
-            [&](const NetworkError &error) {
-                qWarning() << "request failed" << error.code;
-                done = true;
-            });
-        (void)QTest::qWaitFor([&] { return done; }, 5000);
-        return reply;
+        return BlockingRequest::post(m_engine.get(), path, fields, BaseEngine::SignVariant::LoginBefore);
     }
 
     RecordingLocalNotifier m_notifier;

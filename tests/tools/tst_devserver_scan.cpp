@@ -4,6 +4,7 @@
 #include "net/ParamCipher.h"
 #include "net/SignHeader.h"
 #include "tests/support/app/AppHarness.h"
+#include "tests/support/app/BlockingRequest.h"
 #include "tools/devserver/DevServer.h"
 #include "ui/points/CodeRecordCell.h"
 #include "ui/points/CodeRecordViewController.h"
@@ -216,22 +217,8 @@ private:
     double integral() { return CodeRecordCell::jsonText(processed().value("integral")).toDouble(); }
 
     QJsonObject post(const QString &path, const QJsonObject &fields, const QString &formField = "parm") {
-        QJsonObject reply;
-        bool done = false;
-        m_engine->postEncrypted(
-            path, fields, BaseEngine::SignVariant::LoginSuccess, this,
-            [&](const QJsonValue &value) {
-                reply = value.toObject();
-                done = true;
-            },
-            [&](const NetworkError &error) {
-                qWarning() << "request failed" << error.code;
-                done = true;
-            },
-            formField);
-        if (!QTest::qWaitFor([&] { return done; }, 5000))
-            qWarning() << path << "no reply";
-        return reply;
+        return BlockingRequest::post(m_engine.get(), path, fields, BaseEngine::SignVariant::LoginSuccess,
+                                     formField);
     }
 
     std::unique_ptr<AppHarness> m_harness;
