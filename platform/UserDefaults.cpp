@@ -75,25 +75,36 @@ bool UserDefaults::contains(const QString &key) const {
     return m_values.contains(key);
 }
 
-void UserDefaults::setValue(const QString &key, const QVariant &value) {
-    if (!value.isValid() || value.isNull()) {
-        removeObject(key);
-        return;
-    }
-    const QJsonValue json = QJsonValue::fromVariant(value);
+bool UserDefaults::applyValue(const QString &key, const QVariant &value) {
+    const QJsonValue json =
+        value.isValid() && !value.isNull() ? QJsonValue::fromVariant(value) : QJsonValue();
     if (json.isNull() || json.isUndefined()) {
-        removeObject(key);
-        return;
+        if (!m_values.contains(key))
+            return false;
+        m_values.remove(key);
+        return true;
     }
+    if (m_values.value(key) == json)
+        return false;
     m_values.insert(key, json);
-    synchronize();
+    return true;
+}
+
+void UserDefaults::setValue(const QString &key, const QVariant &value) {
+    if (applyValue(key, value))
+        synchronize();
+}
+
+void UserDefaults::setValues(const QVariantMap &changes) {
+    bool changed = false;
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        changed = applyValue(it.key(), it.value()) || changed;
+    if (changed)
+        synchronize();
 }
 
 void UserDefaults::removeObject(const QString &key) {
-    if (!m_values.contains(key))
-        return;
-    m_values.remove(key);
-    synchronize();
+    setValue(key, QVariant());
 }
 
 QString UserDefaults::stringForKey(const QString &key) const {

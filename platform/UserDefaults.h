@@ -20,6 +20,8 @@ public:
     // A null or invalid value removes the key.
     void setValue(const QString &key, const QVariant &value);
     void removeObject(const QString &key);
+    // Several changes in one write (a null value removes its key).
+    void setValues(const QVariantMap &changes);
 
     QString stringForKey(const QString &key) const; // a number gives its text; missing gives ""
     bool boolForKey(const QString &key) const;      // a non-zero number or "1"/"true"/"yes" is true
@@ -32,6 +34,8 @@ public:
 
 private:
     void load();
+    // Changes the value in memory; true when it differs from what was there.
+    bool applyValue(const QString &key, const QVariant &value);
 
     QString m_filePath;
     QJsonObject m_values;

@@ -43,6 +43,7 @@ private slots:
     void readersFollowTheLegacyRules_data();
     void readersFollowTheLegacyRules();
     void nullValueRemovesTheKey();
+    void severalChangesReachTheFileTogether();
     void fileIsPrivateAndReplacedWhole();
     void damagedFileIsSetAside_data();
     void damagedFileIsSetAside();
@@ -136,6 +137,23 @@ void TestUserDefaults::nullValueRemovesTheKey() {
     QVERIFY(!defaults.contains(QStringLiteral("b")));
     QVERIFY(fileObject(m_path).isEmpty());
     QVERIFY(QFile::exists(m_path));
+}
+
+void TestUserDefaults::severalChangesReachTheFileTogether() {
+    UserDefaults defaults(m_path);
+    defaults.setValue(QStringLiteral("stale"), QStringLiteral("x"));
+    defaults.setValues({{QStringLiteral("userId"), 42},
+                        {QStringLiteral("username"), QStringLiteral("13800000001")},
+                        {QStringLiteral("stale"), QVariant()}});
+    UserDefaults reloaded(m_path);
+    QCOMPARE(reloaded.value(QStringLiteral("userId")).typeId(), QMetaType::LongLong);
+    QCOMPARE(reloaded.stringForKey(QStringLiteral("username")), QStringLiteral("13800000001"));
+    QVERIFY(!reloaded.contains(QStringLiteral("stale")));
+
+    // Nothing changed, nothing written.
+    QFile::remove(m_path);
+    defaults.setValues({{QStringLiteral("userId"), 42}});
+    QVERIFY(!QFile::exists(m_path));
 }
 
 void TestUserDefaults::fileIsPrivateAndReplacedWhole() {

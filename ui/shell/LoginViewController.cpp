@@ -318,27 +318,22 @@ void LoginViewController::routeAfterLogin(const QJsonObject &reply) {
 }
 
 void LoginViewController::SaveSessionKeys(const QJsonObject &reply) {
-    UserDefaults &defaults = UserDefaults::standard();
-    for (const QString &key : sessionKeys())
-        defaults.removeObject(key);
-    defaults.setValue(QStringLiteral("isLogin"), false);
+    // One write: a reply without a key removes what an earlier login stored under it.
+    QVariantMap session;
     for (const QString &key : sessionKeys()) {
         const QString replyKey = key == QLatin1String("username") ? QStringLiteral("user_name") : key;
-        const QJsonValue value = reply.value(replyKey);
-        if (!value.isNull() && !value.isUndefined())
-            defaults.setValue(key, value.toVariant());
+        session.insert(key, reply.value(replyKey).toVariant());
     }
-    defaults.setValue(QStringLiteral("isLogin"), true);
+    session.insert(QStringLiteral("isLogin"), true);
+    UserDefaults::standard().setValues(session);
 }
 
 void LoginViewController::SaveUserInfo(const QJsonObject &reply) {
     SaveSessionKeys(reply);
-    UserDefaults &defaults = UserDefaults::standard();
-    defaults.setValue(kSaveUsername, m_usernameText->text());
     // The password goes to the keyring only; a store written by an older build may still hold one.
-    defaults.removeObject(kSavePassword);
+    UserDefaults::standard().setValues(
+        {{kSaveUsername, m_usernameText->text()}, {kSavePassword, QVariant()}});
     PasswordStore::write(kSavePassword, m_passwordText->text());
-    defaults.synchronize();
 }
 
 void LoginViewController::RegisterAction() {
