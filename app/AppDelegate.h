@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "platform/PhoneWindow.h"
+#include "platform/screens/PhoneWindow.h"
 #include <QStringList>
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "ConsoleLog.h"
 
-#include "app/state/AppPaths.h"
+#include "core/AppPaths.h"
 
 #include <cstdio>
 #include <fcntl.h>

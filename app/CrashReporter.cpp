@@ -1,6 +1,6 @@
 #include "CrashReporter.h"
 
-#include "app/state/AppPaths.h"
+#include "core/AppPaths.h"
 
 #include <QByteArray>
 #include <QSaveFile>

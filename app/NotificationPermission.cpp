@@ -1,6 +1,6 @@
 #include "NotificationPermission.h"
 
-#include "platform/LocalNotifier.h"
+#include "platform/device/LocalNotifier.h"
 
 NotificationPermission::Path NotificationPermission::pathForSystemVersion(double version) {
     if (version >= 10)

@@ -1,10 +1,10 @@
 #include "PushMessageReceiver.h"
 
-#include "app/state/AppConfig.h"
-#include "app/state/AppState.h"
-#include "platform/LocalNotifier.h"
-#include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
+#include "core/AppConfig.h"
+#include "core/AppState.h"
+#include "platform/device/LocalNotifier.h"
+#include "platform/device/NotificationCenter.h"
+#include "platform/device/UserDefaults.h"
 #include "push/MessageMarkup.h"
 #include "push/PushBody.h"
 

@@ -5,8 +5,8 @@
 #include "net/SignHeader.h"
 #include "net/UploadOperation.h"
 
-#include "app/state/AppState.h"
-#include "app/state/Clock.h"
+#include "core/AppState.h"
+#include "core/Clock.h"
 
 #include <QFile>
 #include <QFileInfo>

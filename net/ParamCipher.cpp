@@ -1,6 +1,6 @@
 #include "ParamCipher.h"
 
-#include "app/state/AppConfig.h"
+#include "core/AppConfig.h"
 
 #include <openssl/evp.h>
 

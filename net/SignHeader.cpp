@@ -3,8 +3,8 @@
 #include "net/ParamCipher.h"
 #include "net/Sha1.h"
 
-#include "app/state/AppConfig.h"
-#include "app/state/Clock.h"
+#include "core/AppConfig.h"
+#include "core/Clock.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

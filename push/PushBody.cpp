@@ -1,6 +1,6 @@
 #include "PushBody.h"
 
-#include "app/state/LegacyNumber.h"
+#include "core/LegacyNumber.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "push/XmppReconnect.h"
 
-#include "app/state/Clock.h"
+#include "core/Clock.h"
 #include "push/XmppStream.h"
 
 XmppReconnect::XmppReconnect(QObject *parent)

@@ -1,7 +1,7 @@
 #include "push/XmppStream.h"
 
-#include "app/state/AppConfig.h"
-#include "app/state/LegacyNumber.h"
+#include "core/AppConfig.h"
+#include "core/LegacyNumber.h"
 #include "push/GlooxClient.h"
 #include "push/XmppSocketConnection.h"
 

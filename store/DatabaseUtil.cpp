@@ -2,9 +2,9 @@
 
 #include "SqliteConnection.h"
 #include "SqliteStatement.h"
-#include "app/state/AppPaths.h"
-#include "app/state/Clock.h"
-#include "app/state/LegacyNumber.h"
+#include "core/AppPaths.h"
+#include "core/Clock.h"
+#include "core/LegacyNumber.h"
 
 #include <QDebug>
 #include <QFile>

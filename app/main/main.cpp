@@ -1,6 +1,6 @@
 #include "app/AppDelegate.h"
-#include "app/state/AppConfig.h"
-#include "app/state/AppPaths.h"
+#include "core/AppConfig.h"
+#include "core/AppPaths.h"
 #include "ui/account/AccountScenes.h"
 #include "ui/points/PointsScenes.h"
 #include "ui/shell/ShellScenes.h"

@@ -1,7 +1,7 @@
 // The database operations as the client runs them (open, statements, close on every call) beside the same
 // statements on one persistent connection, on a file holding 10,000 scan records and 10,000 messages.
 
-#include "app/state/AppPaths.h"
+#include "core/AppPaths.h"
 #include "store/DatabaseUtil.h"
 
 #include <QDate>

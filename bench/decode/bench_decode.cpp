@@ -3,9 +3,9 @@
 // degraded frames that each of them reads.
 
 #include "bench/decode/ZbarBaseline.h"
-#include "platform/BarcodeDecoder.h"
-#include "platform/FrameConverter.h"
-#include "platform/RegionOfInterest.h"
+#include "platform/camera/BarcodeDecoder.h"
+#include "platform/camera/FrameConverter.h"
+#include "platform/camera/RegionOfInterest.h"
 #include "tests/support/frames/SyntheticFrame.h"
 
 #include <benchmark/benchmark.h>

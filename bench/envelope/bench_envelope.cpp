@@ -2,7 +2,7 @@
 // EVP encryption of the same JSON bytes, for field sets of about 100 B, 1 KB and 100 KB.
 #include "net/RequestEnvelope.h"
 
-#include "app/state/AppConfig.h"
+#include "core/AppConfig.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

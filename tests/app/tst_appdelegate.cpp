@@ -1,11 +1,11 @@
 #include "app/AppDelegate.h"
 #include "app/NotificationPermission.h"
-#include "app/state/AppConfig.h"
-#include "app/state/AppPaths.h"
-#include "app/state/AppState.h"
+#include "core/AppConfig.h"
+#include "core/AppPaths.h"
+#include "core/AppState.h"
 #include "net/BaseEngine.h"
-#include "platform/RecordingLocalNotifier.h"
-#include "platform/UserDefaults.h"
+#include "platform/device/RecordingLocalNotifier.h"
+#include "platform/device/UserDefaults.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/CrashReporter.h"
-#include "app/state/AppConfig.h"
-#include "app/state/AppPaths.h"
+#include "core/AppConfig.h"
+#include "core/AppPaths.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #include "app/ScanUploadService.h"
-#include "app/state/AppConfig.h"
-#include "app/state/AppPaths.h"
+#include "core/AppConfig.h"
+#include "core/AppPaths.h"
 #include "store/CodeRecord.h"
 #include "store/DatabaseUtil.h"
 #include "tests/support/backend/FakeBackend.h"

@@ -5,7 +5,7 @@
 #include "net/UploadOperation.h"
 #include "tests/support/backend/FakeBackend.h"
 
-#include "app/state/AppConfig.h"
+#include "core/AppConfig.h"
 
 #include <QJsonArray>
 #include <QNetworkReply>

@@ -2,7 +2,7 @@
 
 #include "tests/support/backend/BackendCrypto.h"
 
-#include "app/state/AppConfig.h"
+#include "core/AppConfig.h"
 
 #include <QTest>
 

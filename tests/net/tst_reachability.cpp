@@ -3,7 +3,7 @@
 #include "net/SettableReachability.h"
 #include "net/SystemReachability.h"
 
-#include "app/state/AppState.h"
+#include "core/AppState.h"
 
 #include <QSignalSpy>
 #include <QTest>

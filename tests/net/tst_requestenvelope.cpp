@@ -3,7 +3,7 @@
 #include "tests/support/backend/BackendCrypto.h"
 #include "tests/support/backend/RequestDecoder.h"
 
-#include "app/state/AppConfig.h"
+#include "core/AppConfig.h"
 
 #include <QJsonArray>
 #include <QTest>

@@ -3,8 +3,8 @@
 #include "net/Sha1.h"
 #include "tests/support/backend/BackendCrypto.h"
 
-#include "app/state/AppConfig.h"
-#include "app/state/Clock.h"
+#include "core/AppConfig.h"
+#include "core/Clock.h"
 
 #include <QJsonObject>
 #include <QTest>

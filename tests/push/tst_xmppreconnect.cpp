@@ -1,5 +1,5 @@
-#include "app/state/AppConfig.h"
-#include "app/state/Clock.h"
+#include "core/AppConfig.h"
+#include "core/Clock.h"
 #include "push/XmppReconnect.h"
 #include "push/XmppStream.h"
 #include "tests/support/xmpp/Prosody.h"

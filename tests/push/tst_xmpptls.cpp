@@ -1,4 +1,4 @@
-#include "app/state/AppConfig.h"
+#include "core/AppConfig.h"
 #include "push/XmppStream.h"
 #include "tests/support/xmpp/Prosody.h"
 

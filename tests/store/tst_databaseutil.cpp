@@ -1,5 +1,5 @@
-#include "app/state/AppPaths.h"
-#include "app/state/Clock.h"
+#include "core/AppPaths.h"
+#include "core/Clock.h"
 #include "store/DatabaseUtil.h"
 #include "store/SqliteConnection.h"
 #include "store/SqliteStatement.h"

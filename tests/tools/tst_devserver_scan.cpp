@@ -1,13 +1,13 @@
 #include "app/ScanUploadService.h"
-#include "app/state/Clock.h"
+#include "core/Clock.h"
 #include "net/BaseEngine.h"
 #include "net/ParamCipher.h"
 #include "net/SignHeader.h"
 #include "tests/support/app/AppHarness.h"
 #include "tests/support/app/BlockingRequest.h"
 #include "tools/devserver/DevServer.h"
-#include "ui/points/CodeRecordCell.h"
-#include "ui/points/CodeRecordViewController.h"
+#include "ui/points/records/CodeRecordCell.h"
+#include "ui/points/records/CodeRecordViewController.h"
 #include "ui/shell/HomePageViewController.h"
 
 #include <QJsonArray>

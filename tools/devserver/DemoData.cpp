@@ -1,6 +1,6 @@
 #include "DemoData.h"
 
-#include "app/state/Clock.h"
+#include "core/Clock.h"
 
 DemoData::DemoData() {
     addAccounts();

@@ -3,7 +3,7 @@
 #include "DemoData.h"
 #include "EndpointHelpers.h"
 
-#include "app/state/LegacyNumber.h"
+#include "core/LegacyNumber.h"
 #include "tests/support/backend/FakeBackend.h"
 
 #include <QJsonArray>

@@ -3,8 +3,8 @@
 #include "DemoData.h"
 #include "EndpointHelpers.h"
 
-#include "app/state/Clock.h"
-#include "app/state/LegacyNumber.h"
+#include "core/Clock.h"
+#include "core/LegacyNumber.h"
 #include "tests/support/backend/FakeBackend.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 // venora-devserver: the development back end on loopback, with demo accounts.
 #include "DevServer.h"
 
-#include "app/state/AppConfig.h"
+#include "core/AppConfig.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "DemoSession.h"
 
 #include "net/BaseEngine.h"
-#include "platform/UserDefaults.h"
+#include "platform/device/UserDefaults.h"
 #include "ui/shell/LoginViewController.h"
 
 #include <QEventLoop>

@@ -1,12 +1,12 @@
 #include "SceneRenderer.h"
 
-#include "platform/ActionSheet.h"
-#include "platform/AlertView.h"
-#include "platform/NavigationController.h"
-#include "platform/PhoneWindow.h"
-#include "platform/ProgressHUD.h"
-#include "platform/Storyboard.h"
-#include "platform/ViewController.h"
+#include "platform/overlays/ActionSheet.h"
+#include "platform/overlays/AlertView.h"
+#include "platform/overlays/ProgressHUD.h"
+#include "platform/screens/NavigationController.h"
+#include "platform/screens/PhoneWindow.h"
+#include "platform/screens/Storyboard.h"
+#include "platform/screens/ViewController.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 #include "PointsScenes.h"
 
-#include "CodeRecordViewController.h"
-#include "ScanCodeViewController.h"
+#include "ui/points/records/CodeRecordViewController.h"
+#include "ui/points/scan/ScanCodeViewController.h"
 
-#include "platform/Storyboard.h"
+#include "platform/screens/Storyboard.h"
 #include "ui/shell/PlaceholderViewController.h"
 
 namespace {

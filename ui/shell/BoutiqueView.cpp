@@ -5,9 +5,9 @@
 
 #include "app/AppDelegate.h"
 #include "net/BaseEngine.h"
-#include "platform/OverlayBackdrop.h"
-#include "platform/ProgressHUD.h"
-#include "platform/UserDefaults.h"
+#include "platform/device/UserDefaults.h"
+#include "platform/overlays/OverlayBackdrop.h"
+#include "platform/overlays/ProgressHUD.h"
 
 #include <QEvent>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PopupView.h"
+#include "platform/overlays/PopupView.h"
 
 #include <QJsonArray>
 #include <QJsonValue>

@@ -1,6 +1,6 @@
 #include "CountdownTimer.h"
 
-#include "app/state/Clock.h"
+#include "core/Clock.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "BoutiqueView.h"
 
-#include "platform/ViewController.h"
+#include "platform/screens/ViewController.h"
 
 #include <QJsonArray>
 #include <QJsonValue>

@@ -7,15 +7,15 @@
 
 #include "app/AppDelegate.h"
 #include "net/BaseEngine.h"
-#include "platform/AlertView.h"
-#include "platform/FilteredLineEdit.h"
-#include "platform/LocationTracker.h"
-#include "platform/NavigationController.h"
-#include "platform/NotificationCenter.h"
-#include "platform/PasswordStore.h"
-#include "platform/ProgressHUD.h"
-#include "platform/Storyboard.h"
-#include "platform/UserDefaults.h"
+#include "platform/device/LocationTracker.h"
+#include "platform/device/NotificationCenter.h"
+#include "platform/device/PasswordStore.h"
+#include "platform/device/UserDefaults.h"
+#include "platform/input/FilteredLineEdit.h"
+#include "platform/overlays/AlertView.h"
+#include "platform/overlays/ProgressHUD.h"
+#include "platform/screens/NavigationController.h"
+#include "platform/screens/Storyboard.h"
 
 #include <QCoreApplication>
 #include <QEvent>

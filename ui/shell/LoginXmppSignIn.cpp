@@ -1,6 +1,6 @@
 #include "LoginXmppSignIn.h"
 
-#include "app/state/AppConfig.h"
+#include "core/AppConfig.h"
 #include "push/XMPPManager.h"
 #include "push/XmppReconnect.h"
 #include "push/XmppStream.h"

@@ -1,6 +1,6 @@
 #include "PlaceholderViewController.h"
 
-#include "platform/NavigationController.h"
+#include "platform/screens/NavigationController.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

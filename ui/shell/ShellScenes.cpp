@@ -4,7 +4,7 @@
 #include "LoginViewController.h"
 #include "PlaceholderViewController.h"
 
-#include "platform/Storyboard.h"
+#include "platform/screens/Storyboard.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "app/AppDelegate.h"
 #include "net/SignHeader.h"
-#include "platform/AlertView.h"
-#include "platform/ProgressHUD.h"
+#include "platform/overlays/AlertView.h"
+#include "platform/overlays/ProgressHUD.h"
 
 #include <QAbstractButton>
 #include <QDebug>

@@ -1,8 +1,8 @@
 #include "VersionCheck.h"
 
-#include "app/state/AppState.h"
-#include "app/state/LegacyNumber.h"
-#include "platform/UserDefaults.h"
+#include "core/AppState.h"
+#include "core/LegacyNumber.h"
+#include "platform/device/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -1,9 +1,9 @@
 #include "AppHarness.h"
 
-#include "app/state/AppPaths.h"
-#include "app/state/AppState.h"
-#include "app/state/Clock.h"
-#include "platform/NavigationBarStyle.h"
+#include "core/AppPaths.h"
+#include "core/AppState.h"
+#include "core/Clock.h"
+#include "platform/screens/NavigationBarStyle.h"
 
 #include <QCoreApplication>
 #include <QSettings>

@@ -1,6 +1,6 @@
 #include "BackendCrypto.h"
 
-#include "app/state/AppConfig.h"
+#include "core/AppConfig.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>

@@ -3,7 +3,7 @@
 #include "tests/support/backend/BackendConnection.h"
 #include "tests/support/backend/RequestDecoder.h"
 
-#include "app/state/AppConfig.h"
+#include "core/AppConfig.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

@@ -1,0 +1,178 @@
+#include "platform/input/KeyboardManager.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTextEdit>
+#include <QToolBar>
+
+namespace {
+
+bool isTextInput(const QWidget *widget) {
+    if (!widget || !widget->isEnabled() || !widget->isVisible())
+        return false;
+    if (auto *line = qobject_cast<const QLineEdit *>(widget))
+        return !line->isReadOnly();
+    if (auto *text = qobject_cast<const QTextEdit *>(widget))
+        return !text->isReadOnly();
+    if (auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return !plain->isReadOnly();
+    return false;
+}
+
+QString placeholderOf(const QWidget *field) {
+    if (auto *line = qobject_cast<const QLineEdit *>(field))
+        return line->placeholderText();
+    if (auto *text = qobject_cast<const QTextEdit *>(field))
+        return text->placeholderText();
+    if (auto *plain = qobject_cast<const QPlainTextEdit *>(field))
+        return plain->placeholderText();
+    return {};
+}
+
+// The next (or previous) text field of the same window in the focus chain.
+QWidget *neighbourField(QWidget *field, bool forward) {
+    for (QWidget *w = forward ? field->nextInFocusChain() : field->previousInFocusChain(); w && w != field;
+         w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (w->window() == field->window() && isTextInput(w) && (w->focusPolicy() & Qt::TabFocus))
+            return w;
+    }
+    return nullptr;
+}
+
+// Where the keyboard would be: along the bottom of the window, over its content.
+void placeAtBottom(QToolBar *toolbar) {
+    QWidget *window = toolbar->parentWidget();
+    const int height = toolbar->sizeHint().height();
+    toolbar->setGeometry(0, window->height() - height, window->width(), height);
+    toolbar->raise();
+}
+
+class ToolbarPlacer : public QObject {
+public:
+    explicit ToolbarPlacer(QToolBar *toolbar)
+        : QObject(toolbar)
+        , m_toolbar(toolbar) {
+        toolbar->parentWidget()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == m_toolbar->parentWidget() && event->type() == QEvent::Resize)
+            placeAtBottom(m_toolbar);
+        return false;
+    }
+
+private:
+    QToolBar *m_toolbar;
+};
+
+} // namespace
+
+KeyboardManager &KeyboardManager::shared() {
+    static auto *manager = new KeyboardManager(QCoreApplication::instance());
+    return *manager;
+}
+
+KeyboardManager::KeyboardManager(QObject *parent)
+    : QObject(parent) {
+    connect(qApp, &QApplication::focusChanged, this, &KeyboardManager::onFocusChanged);
+}
+
+void KeyboardManager::setEnabled(bool enabled) {
+    m_enabled = enabled;
+    updateToolbar(m_enabled ? QApplication::focusWidget() : nullptr);
+}
+
+void KeyboardManager::setEnableAutoToolbar(bool enabled) {
+    m_autoToolbar = enabled;
+    updateToolbar(m_enabled ? QApplication::focusWidget() : nullptr);
+}
+
+void KeyboardManager::onFocusChanged(QWidget *, QWidget *now) {
+    if (!m_enabled)
+        return;
+    if (isTextInput(now)) {
+        for (QWidget *p = now->parentWidget(); p; p = p->parentWidget()) {
+            if (auto *area = qobject_cast<QScrollArea *>(p)) {
+                area->ensureWidgetVisible(now);
+                break;
+            }
+        }
+    }
+    updateToolbar(now);
+}
+
+void KeyboardManager::updateToolbar(QWidget *field) {
+    m_field = isTextInput(field) ? field : nullptr;
+    if (!m_field || !m_autoToolbar) {
+        if (m_toolbar)
+            m_toolbar->hide();
+        return;
+    }
+    QWidget *window = m_field->window();
+    if (!m_toolbar || m_toolbar->parentWidget() != window) {
+        delete m_toolbar;
+        auto *toolbar = new QToolBar(window);
+        toolbar->setObjectName(QStringLiteral("keyboardToolbar"));
+        toolbar->setFocusPolicy(Qt::NoFocus);
+        QStyle *style = toolbar->style();
+        QAction *previous = toolbar->addAction(style->standardIcon(QStyle::SP_ArrowUp), QString(), this,
+                                               &KeyboardManager::goPrevious);
+        previous->setObjectName(QStringLiteral("previous"));
+        QAction *next = toolbar->addAction(style->standardIcon(QStyle::SP_ArrowDown), QString(), this,
+                                           &KeyboardManager::goNext);
+        next->setObjectName(QStringLiteral("next"));
+        auto *placeholder = new QLabel(toolbar);
+        placeholder->setObjectName(QStringLiteral("placeholder"));
+        placeholder->setAlignment(Qt::AlignCenter);
+        placeholder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        toolbar->addWidget(placeholder);
+        QAction *doneAction = toolbar->addAction(QStringLiteral("完成"), this, &KeyboardManager::done);
+        doneAction->setObjectName(QStringLiteral("done"));
+        for (QWidget *child : toolbar->findChildren<QWidget *>())
+            child->setFocusPolicy(Qt::NoFocus);
+        new ToolbarPlacer(toolbar);
+        m_toolbar = toolbar;
+    }
+    m_toolbar->findChild<QLabel *>(QStringLiteral("placeholder"))->setText(placeholderOf(m_field));
+    const auto actions = m_toolbar->actions();
+    for (QAction *action : actions) {
+        if (action->objectName() == QLatin1String("previous"))
+            action->setEnabled(neighbourField(m_field, false) != nullptr);
+        else if (action->objectName() == QLatin1String("next"))
+            action->setEnabled(neighbourField(m_field, true) != nullptr);
+    }
+    placeAtBottom(m_toolbar);
+    m_toolbar->show();
+}
+
+void KeyboardManager::goPrevious() {
+    if (!m_field)
+        return;
+    if (QWidget *field = neighbourField(m_field, false))
+        field->setFocus(Qt::BacktabFocusReason);
+}
+
+void KeyboardManager::goNext() {
+    if (!m_field)
+        return;
+    if (QWidget *field = neighbourField(m_field, true))
+        field->setFocus(Qt::TabFocusReason);
+}
+
+void KeyboardManager::done() {
+    if (QWidget *field = m_field.data())
+        field->clearFocus();
+    if (m_toolbar)
+        m_toolbar->hide();
+}
+
+QToolBar *KeyboardManager::toolbar() const {
+    return m_toolbar && m_toolbar->isVisible() ? m_toolbar.data() : nullptr;
+}

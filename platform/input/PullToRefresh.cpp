@@ -1,0 +1,180 @@
+#include "platform/input/PullToRefresh.h"
+
+#include <QAbstractScrollArea>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+
+namespace {
+// How long after the last wheel turn an unfinished wheel pull springs back.
+constexpr int WheelGestureEndMs = 300;
+// One wheel notch (120 eighths of a degree) pulls this many pixels.
+constexpr int WheelNotchPull = 25;
+} // namespace
+
+PullToRefresh::PullToRefresh(QAbstractScrollArea *area)
+    : QWidget(area)
+    , m_area(area)
+    , m_wheelEnd(new QTimer(this)) {
+    setObjectName(QStringLiteral("refreshControl"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_wheelEnd->setSingleShot(true);
+    m_wheelEnd->setInterval(WheelGestureEndMs);
+    connect(m_wheelEnd, &QTimer::timeout, this, [this] {
+        m_wheelPull = 0;
+        if (m_state != State::Refreshing)
+            setPull(0);
+    });
+    area->installEventFilter(this);
+    area->viewport()->installEventFilter(this);
+    hide();
+}
+
+QString PullToRefresh::text() const {
+    switch (m_state) {
+    case State::Idle:
+        return {};
+    case State::Pulling:
+        return QStringLiteral("下拉刷新");
+    case State::ReadyToRelease:
+        return QStringLiteral("松开刷新");
+    case State::Refreshing:
+        return QStringLiteral("加载中...");
+    }
+    return {};
+}
+
+void PullToRefresh::setTintColor(const QColor &color) {
+    m_tint = color;
+    update();
+}
+
+void PullToRefresh::setBackgroundColor(const QColor &color) {
+    m_background = color;
+    update();
+}
+
+void PullToRefresh::beginRefreshing() {
+    m_dragging = false;
+    m_state = State::Refreshing;
+    m_pull = Threshold;
+    place();
+}
+
+void PullToRefresh::triggerRefresh() {
+    if (m_state == State::Refreshing)
+        return;
+    beginRefreshing();
+    emit refresh();
+}
+
+void PullToRefresh::endRefreshing() {
+    m_state = State::Idle;
+    m_pull = 0;
+    m_wheelPull = 0;
+    place();
+}
+
+bool PullToRefresh::atTop() const {
+    const QScrollBar *bar = m_area->verticalScrollBar();
+    return bar->value() <= bar->minimum();
+}
+
+void PullToRefresh::setPull(int distance) {
+    if (m_state == State::Refreshing)
+        return;
+    m_pull = std::max(0, distance);
+    if (m_pull == 0)
+        m_state = State::Idle;
+    else
+        m_state = m_pull >= Threshold ? State::ReadyToRelease : State::Pulling;
+    place();
+}
+
+void PullToRefresh::place() {
+    if (!m_area)
+        return;
+    if (m_state == State::Idle) {
+        hide();
+        return;
+    }
+    const QRect viewport = m_area->viewport()->geometry();
+    setGeometry(viewport.x(), viewport.y(), viewport.width(), std::min(m_pull, Threshold));
+    show();
+    raise();
+    update();
+}
+
+bool PullToRefresh::eventFilter(QObject *watched, QEvent *event) {
+    if (!m_area)
+        return false;
+    if (watched == m_area) {
+        if (event->type() == QEvent::Resize)
+            place();
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && m_state != State::Refreshing) {
+            m_dragging = true;
+            m_dragStartY = mouse->globalPosition().y();
+        }
+        return false;
+    }
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!m_dragging || !(mouse->buttons() & Qt::LeftButton))
+            return false;
+        const int distance = int(mouse->globalPosition().y() - m_dragStartY);
+        if (distance > 0 && atTop()) {
+            setPull(distance);
+            return true; // the view must not drag-select or scroll while the content is pulled
+        }
+        if (m_pull > 0)
+            setPull(0);
+        return false;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (!m_dragging)
+            return false;
+        m_dragging = false;
+        const bool pulled = m_pull > 0;
+        if (m_state == State::ReadyToRelease)
+            triggerRefresh();
+        else
+            setPull(0);
+        return pulled; // a pull is no click
+    }
+    case QEvent::Wheel: {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        const int up = wheel->angleDelta().y();
+        if (m_state == State::Refreshing || up <= 0 || !atTop())
+            return false;
+        m_wheelPull += up * WheelNotchPull / 120;
+        m_wheelEnd->start();
+        if (m_wheelPull >= Threshold) {
+            m_wheelPull = 0;
+            triggerRefresh();
+        } else {
+            setPull(m_wheelPull);
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void PullToRefresh::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), m_background);
+    painter.setPen(m_tint);
+    QFont font = painter.font();
+    font.setPixelSize(13);
+    painter.setFont(font);
+    painter.drawText(rect(), Qt::AlignCenter, text());
+}

@@ -1,0 +1,261 @@
+#include "platform/overlays/ProgressHUD.h"
+
+#include "core/Clock.h"
+#include "platform/overlays/OverlayLayer.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <cmath>
+
+namespace {
+using Mark = ProgressHUD::Mark;
+
+struct HudState {
+    bool showing = false;
+    QString status;
+    Mark mark = Mark::None;
+    bool blocksTouches = false;
+    QDateTime hidesAt;
+};
+
+// Covers the window; when it blocks touches it swallows them, otherwise they pass through it.
+class HudView : public QWidget {
+public:
+    HudView() {
+        setObjectName(QStringLiteral("progressHUD"));
+        setAttribute(Qt::WA_NoSystemBackground);
+        m_spin.setInterval(80);
+        QObject::connect(&m_spin, &QTimer::timeout, this, [this] {
+            m_angle = (m_angle + 30) % 360;
+            update();
+        });
+    }
+
+    void present(const HudState &state) {
+        m_state = state;
+        setAttribute(Qt::WA_TransparentForMouseEvents, !state.blocksTouches);
+        if (state.mark == Mark::Spinner)
+            m_spin.start();
+        else
+            m_spin.stop();
+        update();
+    }
+
+    void stop() { m_spin.stop(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QFont font = painter.font();
+        font.setPixelSize(15);
+        painter.setFont(font);
+        const QRect textBounds = painter.fontMetrics().boundingRect(
+            QRect(0, 0, 200, 400), Qt::TextWordWrap | Qt::AlignHCenter, m_state.status);
+        const int boxWidth = std::max(100, textBounds.width() + 34);
+        const int boxHeight = 100 + (m_state.status.isEmpty() ? 0 : textBounds.height() - 8);
+        const QRect box(QPoint((width() - boxWidth) / 2, (height() - boxHeight) / 2),
+                        QSize(boxWidth, boxHeight));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 200));
+        painter.drawRoundedRect(box, 10, 10);
+
+        const QPoint centre(box.center().x(), box.top() + 38);
+        painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        switch (m_state.mark) {
+        case Mark::Spinner:
+            for (int i = 0; i < 12; ++i) {
+                const double angle = (m_angle + i * 30) * M_PI / 180.0;
+                QColor colour(Qt::white);
+                colour.setAlphaF(0.15 + 0.85 * i / 11.0);
+                painter.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap));
+                painter.drawLine(centre + QPoint(int(9 * std::cos(angle)), int(9 * std::sin(angle))),
+                                 centre + QPoint(int(17 * std::cos(angle)), int(17 * std::sin(angle))));
+            }
+            break;
+        case Mark::Error:
+            painter.drawLine(centre + QPoint(-12, -12), centre + QPoint(12, 12));
+            painter.drawLine(centre + QPoint(12, -12), centre + QPoint(-12, 12));
+            break;
+        case Mark::Success: {
+            QPainterPath tick;
+            tick.moveTo(centre + QPoint(-14, 0));
+            tick.lineTo(centre + QPoint(-4, 10));
+            tick.lineTo(centre + QPoint(15, -11));
+            painter.drawPath(tick);
+            break;
+        }
+        case Mark::None:
+            break;
+        }
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(box.left() + 16, box.top() + 68, box.width() - 32, box.height() - 76),
+                         Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop, m_state.status);
+    }
+
+private:
+    HudState m_state;
+    QTimer m_spin;
+    int m_angle = 0;
+};
+
+// Owns the state and applies the operations, each on the main queue in call order.
+class HudController : public QObject {
+public:
+    static HudController &instance() {
+        static HudController *controller = new HudController(QCoreApplication::instance());
+        return *controller;
+    }
+
+    explicit HudController(QObject *parent)
+        : QObject(parent) {
+        m_hideTimer.setSingleShot(true);
+        connect(&m_hideTimer, &QTimer::timeout, this, [this] { hideNow(); });
+    }
+
+    ~HudController() override { delete m_view; }
+
+    void post(std::function<void()> operation) {
+        QMetaObject::invokeMethod(this, std::move(operation), Qt::QueuedConnection);
+    }
+
+    void showBusy(const QString &status, bool blocks) {
+        cancelTimedHiding();
+        m_state.showing = true;
+        m_state.status = status;
+        m_state.mark = Mark::Spinner;
+        m_state.blocksTouches = blocks;
+        refresh();
+    }
+
+    void showMark(const QString &status, Mark mark, double seconds) {
+        m_state.showing = true;
+        m_state.status = status;
+        m_state.mark = mark;
+        m_state.blocksTouches = false;
+        hideAfter(seconds);
+        refresh();
+    }
+
+    void dismissWithMark(const QString &status, Mark mark, double seconds) {
+        if (!m_state.showing)
+            return;
+        m_state.status = status;
+        m_state.mark = mark;
+        hideAfter(seconds);
+        refresh();
+    }
+
+    void hideNow() {
+        cancelTimedHiding();
+        m_state = HudState{};
+        refresh();
+    }
+
+    const HudState &state() const { return m_state; }
+
+private:
+    void cancelTimedHiding() {
+        m_hideTimer.stop();
+        m_state.hidesAt = QDateTime();
+    }
+
+    void hideAfter(double seconds) {
+        cancelTimedHiding();
+        const int milliseconds = int(std::lround(std::max(0.0, seconds) * 1000));
+        m_state.hidesAt = Clock::now().addMSecs(milliseconds);
+        m_hideTimer.start(Clock::scaled(milliseconds));
+    }
+
+    void refresh() {
+        if (!m_state.showing) {
+            if (m_view) {
+                m_view->stop();
+                OverlayLayer::removeFromWindow(m_view);
+            }
+            return;
+        }
+        OverlayLayer *layer = OverlayLayer::current();
+        if (!layer)
+            return;
+        if (!m_view)
+            m_view = new HudView;
+        m_view->present(m_state);
+        layer->add(m_view, OverlayLayer::Hud);
+    }
+
+    HudState m_state;
+    QTimer m_hideTimer;
+    QPointer<HudView> m_view;
+};
+} // namespace
+
+void ProgressHUD::show(const QString &status) {
+    HudController &hud = HudController::instance();
+    hud.post([&hud, status] { hud.showBusy(status, true); });
+}
+
+void ProgressHUD::showNonBlocking(const QString &status) {
+    HudController &hud = HudController::instance();
+    hud.post([&hud, status] { hud.showBusy(status, false); });
+}
+
+void ProgressHUD::showError(const QString &status, double seconds) {
+    HudController &hud = HudController::instance();
+    hud.post([&hud, status, seconds] { hud.showMark(status, Mark::Error, seconds); });
+}
+
+void ProgressHUD::showSuccess(const QString &status, double seconds) {
+    HudController &hud = HudController::instance();
+    hud.post([&hud, status, seconds] { hud.showMark(status, Mark::Success, seconds); });
+}
+
+void ProgressHUD::dismiss() {
+    HudController &hud = HudController::instance();
+    hud.post([&hud] { hud.hideNow(); });
+}
+
+void ProgressHUD::dismissWithError(const QString &status, double seconds) {
+    HudController &hud = HudController::instance();
+    hud.post([&hud, status, seconds] { hud.dismissWithMark(status, Mark::Error, seconds); });
+}
+
+void ProgressHUD::dismissWithSuccess(const QString &status, double seconds) {
+    HudController &hud = HudController::instance();
+    hud.post([&hud, status, seconds] { hud.dismissWithMark(status, Mark::Success, seconds); });
+}
+
+bool ProgressHUD::isShowing() {
+    return HudController::instance().state().showing;
+}
+
+QString ProgressHUD::status() {
+    return HudController::instance().state().status;
+}
+
+ProgressHUD::Mark ProgressHUD::mark() {
+    return HudController::instance().state().mark;
+}
+
+bool ProgressHUD::blocksTouches() {
+    return HudController::instance().state().blocksTouches;
+}
+
+QDateTime ProgressHUD::hidesAt() {
+    return HudController::instance().state().hidesAt;
+}
+
+void ProgressHUD::flush() {
+    QCoreApplication::sendPostedEvents(&HudController::instance(), QEvent::MetaCall);
+}
+
+void ProgressHUD::reset() {
+    flush();
+    HudController::instance().hideNow();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// The one progress HUD of the process, drawn above everything in the newest window.
+// Every operation is applied on the main queue, asynchronously, in call order; any show and any new timed
+// hiding cancel a timed hiding still pending. Durations go through Clock::scaled.
+class ProgressHUD {
+public:
+    enum class Mark { None, Spinner, Error, Success };
+
+    static void show(const QString &status);            // busy; swallows every touch (clear mask)
+    static void showNonBlocking(const QString &status); // busy; touches pass
+    static void showError(const QString &status, double seconds);
+    static void showSuccess(const QString &status, double seconds);
+    static void dismiss(); // harmless when nothing shows
+    // Only while a HUD shows: the mark and status change, its touch mode stays, it hides after the delay.
+    static void dismissWithError(const QString &status, double seconds);
+    static void dismissWithSuccess(const QString &status, double seconds);
+
+    // What shows now (after the queued operations ran).
+    static bool isShowing();
+    static QString status();
+    static Mark mark();
+    static bool blocksTouches();
+    static QDateTime hidesAt(); // Clock::now() of the operation plus its unscaled delay; null when none pends
+
+    // Applies the queued operations now (tests).
+    static void flush();
+    // Back to hidden, nothing pending (tests).
+    static void reset();
+};

@@ -1,0 +1,125 @@
+#include "core/Clock.h"
+#include "platform/device/DBusLocalNotifier.h"
+#include "platform/device/RecordingLocalNotifier.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QElapsedTimer>
+#include <QWidget>
+#include <QtTest>
+
+namespace {
+
+// Stands in for the desktop's notification daemon on the session bus.
+class FakeNotificationDaemon : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    QStringList bodies;
+
+public slots:
+    uint Notify(const QString &, uint, const QString &, const QString &, const QString &body,
+                const QStringList &, const QVariantMap &, int) {
+        bodies << body;
+        return uint(bodies.size());
+    }
+};
+
+} // namespace
+
+class TestLocalNotifier : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void scheduledNotificationFiresAfterItsDelay();
+    void badgeIsKeptAndZeroClears();
+    void installedInstanceIsUsed();
+    void badgeShowsInTheWindowTitle();
+    void bodyIsEscapedForTheDaemon();
+    void notificationReachesTheDaemon();
+};
+
+void TestLocalNotifier::cleanup() {
+    Clock::setScale(1.0);
+    LocalNotifier::setInstance(nullptr);
+}
+
+void TestLocalNotifier::scheduledNotificationFiresAfterItsDelay() {
+    Clock::setScale(0.05);
+    RecordingLocalNotifier notifier;
+    QSignalSpy fired(&notifier, &RecordingLocalNotifier::notificationFired);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    notifier.scheduleNotification(QStringLiteral("新消息"), 3, 1000);
+    QCOMPARE(notifier.callNames(), QStringList{"scheduleNotification"});
+    QCOMPARE(notifier.badgeNumber(), 0);
+    QVERIFY(fired.wait(2000));
+    QVERIFY(elapsed.elapsed() >= Clock::scaled(1000) - 1);
+    const auto firedCalls = notifier.fired();
+    QCOMPARE(firedCalls.size(), 1);
+    QCOMPARE(firedCalls.first().body, QStringLiteral("新消息"));
+    QCOMPARE(firedCalls.first().badge, 3);
+    QVERIFY(firedCalls.first().at >= notifier.calls().first().at);
+    QCOMPARE(notifier.badgeNumber(), 3);
+}
+
+void TestLocalNotifier::badgeIsKeptAndZeroClears() {
+    RecordingLocalNotifier notifier;
+    notifier.setBadgeNumber(3);
+    QCOMPARE(notifier.badgeNumber(), 3);
+    notifier.setBadgeNumber(0);
+    QCOMPARE(notifier.badgeNumber(), 0);
+    QCOMPARE(notifier.callNames(), (QStringList{"setBadgeNumber", "setBadgeNumber"}));
+}
+
+void TestLocalNotifier::installedInstanceIsUsed() {
+    RecordingLocalNotifier notifier;
+    LocalNotifier::setInstance(&notifier);
+    LocalNotifier::instance().requestAuthorization();
+    QCOMPARE(notifier.callNames(), QStringList{"requestAuthorization"});
+    LocalNotifier::setInstance(nullptr);
+    QVERIFY(&LocalNotifier::instance() != &notifier);
+}
+
+void TestLocalNotifier::badgeShowsInTheWindowTitle() {
+    DBusLocalNotifier notifier;
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Venora"));
+    notifier.setBadgeWindow(&window);
+    notifier.setBadgeNumber(3);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Venora (3)"));
+    notifier.setBadgeNumber(0);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Venora"));
+    QCOMPARE(notifier.badgeNumber(), 0);
+}
+
+void TestLocalNotifier::bodyIsEscapedForTheDaemon() {
+    QCOMPARE(DBusLocalNotifier::escapedBody(QStringLiteral("<b>积分</b> & <a href=\"x\">")),
+             QStringLiteral("&lt;b&gt;积分&lt;/b&gt; &amp; &lt;a href=&quot;x&quot;&gt;"));
+}
+
+void TestLocalNotifier::notificationReachesTheDaemon() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        QSKIP("no session bus");
+    FakeNotificationDaemon daemon;
+    if (!bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications"))) {
+        QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &daemon,
+                                   QDBusConnection::ExportAllSlots));
+        QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    } else {
+        QSKIP("a notification daemon already runs on this bus");
+    }
+    QVERIFY(DBusLocalNotifier::notificationServiceAvailable());
+    Clock::setScale(0.01);
+    DBusLocalNotifier notifier;
+    notifier.scheduleNotification(QStringLiteral("<b>1 < 2</b>"), 2, 1000);
+    QTRY_COMPARE(notifier.lastNotificationId(), 1u);
+    QCOMPARE(daemon.bodies, QStringList{"&lt;b&gt;1 &lt; 2&lt;/b&gt;"});
+    QCOMPARE(notifier.badgeNumber(), 2);
+    bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+    bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+}
+
+QTEST_MAIN(TestLocalNotifier)
+#include "tst_localnotifier.moc"

@@ -1,0 +1,239 @@
+#include "platform/overlays/ActionSheet.h"
+#include "platform/overlays/AlertView.h"
+#include "platform/overlays/OverlayLayer.h"
+#include "tests/support/app/AppHarness.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+class TestAlertView : public QObject {
+    Q_OBJECT
+private slots:
+    void buttonIndices_data();
+    void buttonIndices();
+    void pressCallsBackThenDismisses();
+    void tappedButtonReachesTheCallback();
+    void ownedAlertStaysForReuse();
+    void callbackOfAGoneContextIsSkipped();
+    void textIsPlain();
+    void textInputStyleKeepsItsField();
+    void actionSheetIndices_data();
+    void actionSheetIndices();
+    void actionSheetBackdropCancels();
+    void overlaysStackInOneOrder();
+};
+
+void TestAlertView::buttonIndices_data() {
+    QTest::addColumn<QString>("cancel");
+    QTest::addColumn<QStringList>("others");
+    QTest::addColumn<QString>("pressed");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("cancelIndex");
+    QTest::newRow("only cancel") << "确定" << QStringList() << "确定" << 0 << 0;
+    QTest::newRow("cancel of two") << "取消" << QStringList({"确定"}) << "取消" << 0 << 0;
+    QTest::newRow("other of two") << "取消" << QStringList({"确定"}) << "确定" << 1 << 0;
+    QTest::newRow("second other") << "稍后提示" << QStringList({"立即更新", "忽略"}) << "忽略" << 2 << 0;
+    QTest::newRow("no cancel") << "" << QStringList({"确定", "取消"}) << "取消" << 1 << -1;
+}
+
+void TestAlertView::buttonIndices() {
+    QFETCH(QString, cancel);
+    QFETCH(QStringList, others);
+    QFETCH(QString, pressed);
+    QFETCH(int, index);
+    QFETCH(int, cancelIndex);
+    AppHarness harness;
+    auto *alert = new AlertView("提示", "message", cancel, others);
+    QCOMPARE(alert->cancelButtonIndex(), cancelIndex);
+    int received = -1;
+    alert->setCallback([&](AlertView *, int buttonIndex) { received = buttonIndex; });
+    alert->show();
+    QCOMPARE(harness.visibleAlert(), alert);
+    QVERIFY(harness.pressAlertButton(pressed));
+    QCOMPARE(received, index);
+}
+
+void TestAlertView::pressCallsBackThenDismisses() {
+    AppHarness harness;
+    QStringList events;
+    QPointer<AlertView> alert = new AlertView("确定返回吗?", QString(), "取消", {"确定"});
+    alert->setTag(102);
+    alert->setCallback([&](AlertView *sender, int index) {
+        events
+            << QString("clicked %1 tag %2 visible %3").arg(index).arg(sender->tag()).arg(sender->isVisible());
+    });
+    alert->setWillDismissCallback(
+        [&](AlertView *, int index) { events << QString("willDismiss %1").arg(index); });
+    alert->show();
+    QVERIFY(AlertView::visibleAlerts().contains(alert.data()));
+    QVERIFY(alert->view()->isVisible());
+
+    QVERIFY(!alert->pressButton(2));
+    QVERIFY(!alert->pressButton("没有"));
+    QVERIFY(alert->pressButton("确定"));
+    QCOMPARE(events, QStringList({"clicked 1 tag 102 visible 1", "willDismiss 1"}));
+    QVERIFY(AlertView::visibleAlerts().isEmpty());
+    QVERIFY(!harness.visibleAlert());
+    // Parentless: it goes once dismissed; a second press has nothing to press.
+    AppHarness::settle();
+    QVERIFY(alert.isNull());
+    QVERIFY(!harness.pressAlertButton("确定"));
+}
+
+void TestAlertView::tappedButtonReachesTheCallback() {
+    AppHarness harness;
+    auto *alert = new AlertView("确定上传所有记录", QString(), "取消", {"确定"});
+    int received = -1;
+    alert->setCallback([&](AlertView *, int index) { received = index; });
+    alert->show();
+    QPushButton *confirm = nullptr;
+    for (QPushButton *button : alert->view()->findChildren<QPushButton *>()) {
+        if (button->text() == "确定")
+            confirm = button;
+    }
+    QVERIFY(confirm);
+    QVERIFY(confirm->isVisible());
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QCOMPARE(received, 1);
+    QVERIFY(!AlertView::topVisible());
+}
+
+void TestAlertView::ownedAlertStaysForReuse() {
+    AppHarness harness;
+    QObject owner;
+    QPointer<AlertView> alert = new AlertView("提示", QString(), "取消", {"确定"}, &owner);
+    int presses = 0;
+    alert->setCallback([&](AlertView *, int) { ++presses; });
+    alert->show();
+    QVERIFY(alert->pressButton(0));
+    AppHarness::settle();
+    QVERIFY(alert);
+    alert->show();
+    QCOMPARE(AlertView::topVisible(), alert.data());
+    QVERIFY(alert->pressButton(1));
+    QCOMPARE(presses, 2);
+}
+
+void TestAlertView::callbackOfAGoneContextIsSkipped() {
+    AppHarness harness;
+    auto *screen = new QObject;
+    bool called = false;
+    auto *alert = new AlertView("网络超时,请重试!", QString(), "确定", {"取消"});
+    alert->setCallback([&](AlertView *, int) { called = true; }, screen);
+    alert->show();
+    delete screen;
+    QVERIFY(alert->pressButton(0));
+    QVERIFY(!called);
+    QVERIFY(!AlertView::topVisible());
+}
+
+void TestAlertView::textIsPlain() {
+    AppHarness harness;
+    auto *alert = new AlertView("<b>标题</b>", "<a href='x'>链接</a>", "确定");
+    alert->show();
+    const QList<QLabel *> labels = alert->view()->findChildren<QLabel *>();
+    QCOMPARE(labels.size(), 2);
+    for (QLabel *label : labels)
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+    alert->dismiss();
+}
+
+void TestAlertView::textInputStyleKeepsItsField() {
+    AppHarness harness;
+    QObject screen;
+    auto *alert = new AlertView("请输入条形码", QString(), "取消", {"确定"}, &screen);
+    alert->setStyle(AlertView::Style::PlainTextInput);
+    QLineEdit *field = alert->textField();
+    alert->show();
+    QVERIFY(field->isVisible());
+    QTest::keyClicks(field, "12345");
+    QString seen;
+    alert->setCallback([&](AlertView *sender, int) { seen = sender->textField()->text(); });
+    QVERIFY(alert->pressButton("确定"));
+    QCOMPARE(seen, QString("12345"));
+    // Shown again, the same field keeps its text.
+    alert->show();
+    QCOMPARE(alert->textField(), field);
+    QCOMPARE(field->text(), QString("12345"));
+    QVERIFY(field->isVisible());
+}
+
+void TestAlertView::actionSheetIndices_data() {
+    QTest::addColumn<QString>("destructive");
+    QTest::addColumn<QStringList>("others");
+    QTest::addColumn<QStringList>("expectedTitles");
+    QTest::addColumn<int>("cancelIndex");
+    QTest::newRow("camera") << "" << QStringList({"照相机", "相册"})
+                            << QStringList({"照相机", "相册", "取消"}) << 2;
+    QTest::newRow("no camera") << "" << QStringList({"相册"}) << QStringList({"相册", "取消"}) << 1;
+    QTest::newRow("destructive") << "删除" << QStringList({"相册"}) << QStringList({"删除", "相册", "取消"})
+                                 << 2;
+}
+
+void TestAlertView::actionSheetIndices() {
+    QFETCH(QString, destructive);
+    QFETCH(QStringList, others);
+    QFETCH(QStringList, expectedTitles);
+    QFETCH(int, cancelIndex);
+    AppHarness harness;
+    auto *sheet = new ActionSheet("从以下方式选择图片", "取消", destructive, others);
+    sheet->setTag(7);
+    QCOMPARE(sheet->buttonTitles(), expectedTitles);
+    QCOMPARE(sheet->cancelButtonIndex(), cancelIndex);
+    QCOMPARE(sheet->destructiveButtonIndex(), destructive.isEmpty() ? -1 : 0);
+    QList<int> received;
+    sheet->setCallback([&](ActionSheet *sender, int index) { received << sender->tag() << index; });
+    sheet->show();
+    QCOMPARE(harness.visibleActionSheet(), sheet);
+    QVERIFY(harness.pressActionSheetButton("相册"));
+    QCOMPARE(received, QList<int>({7, int(expectedTitles.indexOf("相册"))}));
+    QVERIFY(!harness.visibleActionSheet());
+}
+
+void TestAlertView::actionSheetBackdropCancels() {
+    AppHarness harness;
+    auto *sheet = new ActionSheet("从以下方式选择图片", "取消", QString(), {"照相机", "相册"});
+    int received = -1;
+    sheet->setCallback([&](ActionSheet *, int index) { received = index; });
+    sheet->show();
+    // A tap on the sheet's own panel is no cancel; one on the dimmed area is.
+    QWidget *group = sheet->view()->findChild<QWidget *>("sheetGroup");
+    QTest::mouseClick(sheet->view(), Qt::LeftButton, {}, group->geometry().topLeft() + QPoint(20, 5));
+    QCOMPARE(received, -1);
+    QTest::mouseClick(sheet->view(), Qt::LeftButton, {}, QPoint(100, 50));
+    QCOMPARE(received, 2);
+    QVERIFY(!ActionSheet::topVisible());
+}
+
+void TestAlertView::overlaysStackInOneOrder() {
+    AppHarness harness;
+    OverlayLayer *layer = harness.window()->overlayLayer();
+    auto *hud = new QWidget;
+    layer->add(hud, OverlayLayer::Hud);
+    auto *alert = new AlertView("提示", QString(), "确定");
+    alert->show();
+    auto *popup = new QWidget;
+    layer->add(popup, OverlayLayer::Popup);
+    auto *sheet = new ActionSheet(QString(), "取消", QString(), {"相册"});
+    sheet->show();
+    QCOMPARE(layer->overlays(), QList<QWidget *>({popup, alert->view(), sheet->view(), hud}));
+    // The window's children follow the same order, above the root stack.
+    const QObjectList children = harness.window()->children();
+    QList<QWidget *> widgets;
+    for (QObject *child : children) {
+        if (auto *widget = qobject_cast<QWidget *>(child))
+            widgets << widget;
+    }
+    QCOMPARE(widgets.first(), harness.navigationController());
+    QCOMPARE(widgets.mid(1), layer->overlays());
+    layer->remove(hud);
+    layer->remove(popup);
+    delete hud;
+    delete popup;
+}
+
+QTEST_MAIN(TestAlertView)
+#include "tst_alertview.moc"

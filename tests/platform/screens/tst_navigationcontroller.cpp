@@ -1,0 +1,329 @@
+#include "RecordingScreen.h"
+#include "platform/screens/BarButtonItem.h"
+#include "platform/screens/NavigationBar.h"
+#include "platform/screens/NavigationController.h"
+#include "platform/screens/NavigationItem.h"
+#include "platform/screens/PhoneWindow.h"
+#include "tests/support/app/AppHarness.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+class TestNavigationController : public QObject {
+    Q_OBJECT
+private slots:
+    void rootAppearsWhenTheWindowShows();
+    void widgetsMadeWhileLoadingShowWithTheRoot();
+    void pushAndPopCallTheHooksInOrder_data();
+    void pushAndPopCallTheHooksInOrder();
+    void popToRootAndReplaceDeleteTheRemovedScreens();
+    void presentAndDismissASecondStack();
+    void pushOnACoveredStackWaitsForTheDismissal();
+    void screenPushingWhileItLoadsEndsOnTop_data();
+    void screenPushingWhileItLoadsEndsOnTop();
+    void transitionStartedDuringAnotherFinishesTheFirst();
+    void barFollowsTheTopScreen();
+    void standardBackButtonPops();
+};
+
+void TestNavigationController::rootAppearsWhenTheWindowShows() {
+    AppHarness harness(AppHarness::Options{0.0, false});
+    QStringList log;
+    harness.navigationController()->setViewControllers({new RecordingScreen("A", &log)}, false);
+    // Nothing loads before the window shows.
+    QVERIFY(log.isEmpty());
+    harness.window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(harness.window()));
+    QCOMPARE(log, QStringList({"A:load", "A:willAppear", "A:didAppear"}));
+}
+
+namespace {
+class ScreenMakingAChild : public ViewController {
+public:
+    QWidget *child = nullptr;
+    void viewDidLoad() override { child = new QWidget(this); }
+};
+} // namespace
+
+void TestNavigationController::widgetsMadeWhileLoadingShowWithTheRoot() {
+    AppHarness harness(AppHarness::Options{0.0, false});
+    auto *screen = new ScreenMakingAChild;
+    harness.navigationController()->setViewControllers({screen}, false);
+    harness.window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(harness.window()));
+    QVERIFY(screen->child);
+    QVERIFY(screen->child->isVisible());
+}
+
+void TestNavigationController::pushAndPopCallTheHooksInOrder_data() {
+    QTest::addColumn<bool>("animated");
+    QTest::newRow("immediate") << false;
+    QTest::newRow("animated") << true;
+}
+
+void TestNavigationController::pushAndPopCallTheHooksInOrder() {
+    QFETCH(bool, animated);
+    AppHarness harness(AppHarness::Options{animated ? 0.05 : 0.0, true});
+    NavigationController *navigation = harness.navigationController();
+    QStringList log;
+    harness.setRoot(new RecordingScreen("A", &log));
+    log.clear();
+
+    QPointer<ViewController> b = new RecordingScreen("B", &log);
+    navigation->pushViewController(b, true);
+    QCOMPARE(navigation->topViewController(), b.data());
+    QCOMPARE(navigation->viewControllers().size(), 2);
+    if (animated) {
+        QVERIFY(navigation->isInTransition());
+        QCOMPARE(log, QStringList({"B:load", "A:willDisappear", "B:willAppear"}));
+    }
+    QTRY_VERIFY(!navigation->isInTransition());
+    QCOMPARE(log,
+             QStringList({"B:load", "A:willDisappear", "B:willAppear", "A:didDisappear", "B:didAppear"}));
+    QVERIFY(b->isVisible());
+    QCOMPARE(b->pos(), QPoint(0, 0));
+
+    log.clear();
+    QCOMPARE(navigation->popViewController(true), b.data());
+    QTRY_VERIFY(!navigation->isInTransition());
+    QCOMPARE(log, QStringList({"B:willDisappear", "A:willAppear", "B:didDisappear", "A:didAppear"}));
+    QTRY_VERIFY(b.isNull());
+    QCOMPARE(navigation->viewControllers().size(), 1);
+    // The root stays: popping it does nothing.
+    QCOMPARE(navigation->popViewController(false), nullptr);
+}
+
+void TestNavigationController::popToRootAndReplaceDeleteTheRemovedScreens() {
+    AppHarness harness;
+    NavigationController *navigation = harness.navigationController();
+    QStringList log;
+    QPointer<ViewController> a = new RecordingScreen("A", &log);
+    QPointer<ViewController> b = new RecordingScreen("B", &log);
+    QPointer<ViewController> c = new RecordingScreen("C", &log);
+    harness.setRoot(a);
+    navigation->pushViewController(b, false);
+    navigation->pushViewController(c, false);
+    log.clear();
+
+    navigation->popToRootViewController(false);
+    // The screen in between leaves without ever having appeared again.
+    QCOMPARE(log, QStringList({"C:willDisappear", "A:willAppear", "C:didDisappear", "A:didAppear"}));
+    AppHarness::settle();
+    QVERIFY(b.isNull());
+    QVERIFY(c.isNull());
+
+    log.clear();
+    QPointer<ViewController> d = new RecordingScreen("D", &log);
+    navigation->setViewControllers({d}, false);
+    QCOMPARE(log,
+             QStringList({"D:load", "A:willDisappear", "D:willAppear", "A:didDisappear", "D:didAppear"}));
+    AppHarness::settle();
+    QVERIFY(a.isNull());
+    QCOMPARE(navigation->viewControllers(), QList<ViewController *>({d.data()}));
+    QCOMPARE(d->navigationController(), navigation);
+}
+
+void TestNavigationController::presentAndDismissASecondStack() {
+    AppHarness harness;
+    NavigationController *navigation = harness.navigationController();
+    QStringList log;
+    harness.setRoot(new RecordingScreen("A", &log));
+    log.clear();
+
+    auto *c = new RecordingScreen("C", &log);
+    QPointer<NavigationController> presented = new NavigationController(c);
+    bool presentedDone = false;
+    navigation->presentViewController(presented, true, [&] { presentedDone = true; });
+    QVERIFY(presentedDone);
+    QCOMPARE(log,
+             QStringList({"C:load", "A:willDisappear", "C:willAppear", "A:didDisappear", "C:didAppear"}));
+    QCOMPARE(navigation->presentedController(), presented.data());
+    QCOMPARE(presented->presentingController(), navigation);
+    QCOMPARE(navigation->visibleViewController(), c);
+    QCOMPARE(harness.topViewController(), c);
+    QVERIFY(presented->isVisible());
+    QCOMPARE(presented->geometry(), navigation->rect());
+
+    // A second stack cannot be presented over the same one.
+    QTest::ignoreMessage(QtWarningMsg, "presentViewController: a stack is already presented here");
+    navigation->presentViewController(new RecordingScreen("X", &log), false);
+    QCOMPARE(navigation->presentedController(), presented.data());
+
+    log.clear();
+    // Dismissing from inside the presented stack dismisses that stack.
+    c->dismissViewController(true);
+    QCOMPARE(log, QStringList({"C:willDisappear", "A:willAppear", "C:didDisappear", "A:didAppear"}));
+    QVERIFY(navigation->presentedController() == nullptr);
+    AppHarness::settle();
+    QVERIFY(presented.isNull());
+}
+
+void TestNavigationController::pushOnACoveredStackWaitsForTheDismissal() {
+    AppHarness harness;
+    NavigationController *navigation = harness.navigationController();
+    QStringList log;
+    harness.setRoot(new RecordingScreen("A", &log));
+    navigation->presentViewController(new RecordingScreen("C", &log), false);
+    log.clear();
+
+    auto *home = new RecordingScreen("Home", &log);
+    navigation->pushViewController(home, true);
+    QVERIFY(log.isEmpty());
+
+    log.clear();
+    navigation->dismissViewController(false);
+    QCOMPARE(log, QStringList({"Home:load", "C:willDisappear", "Home:willAppear", "C:didDisappear",
+                               "Home:didAppear"}));
+    QCOMPARE(harness.topViewController(), home);
+}
+
+namespace {
+// Pushes a further screen from one of its own hooks, as a page that forwards at once does.
+class ForwardingScreen : public RecordingScreen {
+public:
+    ForwardingScreen(const QString &hook, QStringList *log)
+        : RecordingScreen("Home", log)
+        , m_hook(hook)
+        , m_log(log) {}
+    void viewDidLoad() override {
+        RecordingScreen::viewDidLoad();
+        forwardIf("load");
+    }
+    void viewWillAppear(bool animated) override {
+        RecordingScreen::viewWillAppear(animated);
+        forwardIf("willAppear");
+    }
+
+private:
+    void forwardIf(const QString &hook) {
+        if (hook == m_hook && navigationController() && navigationController()->viewControllers().size() < 3)
+            navigationController()->pushViewController(new RecordingScreen("Scan", m_log), false);
+    }
+    QString m_hook;
+    QStringList *m_log;
+};
+} // namespace
+
+void TestNavigationController::screenPushingWhileItLoadsEndsOnTop_data() {
+    QTest::addColumn<QString>("hook");
+    QTest::newRow("from viewDidLoad") << "load";
+    QTest::newRow("from viewWillAppear") << "willAppear";
+}
+
+void TestNavigationController::screenPushingWhileItLoadsEndsOnTop() {
+    QFETCH(QString, hook);
+    AppHarness harness;
+    NavigationController *navigation = harness.navigationController();
+    QStringList log;
+    harness.setRoot(new RecordingScreen("A", &log));
+    log.clear();
+
+    auto *home = new ForwardingScreen(hook, &log);
+    navigation->pushViewController(home, true);
+    QCOMPARE(navigation->viewControllers().size(), 3);
+    ViewController *scan = navigation->topViewController();
+    QCOMPARE(scan->objectName(), QString("Scan"));
+    QCOMPARE(navigation->navigationBar()->titleText(), QString("Scan"));
+    QVERIFY(scan->isVisible());
+    QVERIFY(!home->isVisible());
+    // The first transition ends before the second begins.
+    QCOMPARE(log, QStringList({"Home:load", "A:willDisappear", "Home:willAppear", "A:didDisappear",
+                               "Home:didAppear", "Scan:load", "Home:willDisappear", "Scan:willAppear",
+                               "Home:didDisappear", "Scan:didAppear"}));
+}
+
+void TestNavigationController::transitionStartedDuringAnotherFinishesTheFirst() {
+    AppHarness harness(AppHarness::Options{1.0, true});
+    NavigationController *navigation = harness.navigationController();
+    QStringList log;
+    harness.setRoot(new RecordingScreen("A", &log));
+    log.clear();
+
+    navigation->pushViewController(new RecordingScreen("B", &log), true);
+    navigation->pushViewController(new RecordingScreen("C", &log), false);
+    QCOMPARE(log,
+             QStringList({"B:load", "A:willDisappear", "B:willAppear", "A:didDisappear", "B:didAppear",
+                          "C:load", "B:willDisappear", "C:willAppear", "B:didDisappear", "C:didAppear"}));
+    QVERIFY(!navigation->isInTransition());
+}
+
+void TestNavigationController::barFollowsTheTopScreen() {
+    AppHarness harness;
+    NavigationController *navigation = harness.navigationController();
+    NavigationBar *bar = navigation->navigationBar();
+    QStringList log;
+    harness.setRoot(new RecordingScreen("A", &log));
+    QCOMPARE(bar->titleText(), QString("A"));
+    QVERIFY(!bar->backButton());
+
+    auto *b = new RecordingScreen("B", &log);
+    auto *save = new BarButtonItem(QString("保存"));
+    b->navigationItem()->setRightBarButtonItem(save);
+    navigation->pushViewController(b, false);
+    QCOMPARE(bar->titleText(), QString("B"));
+    QVERIFY(bar->backButton());
+    QCOMPARE(bar->rightWidgets().size(), 1);
+    QSignalSpy triggered(save, &BarButtonItem::triggered);
+    QTest::mouseClick(bar->rightWidgets().first(), Qt::LeftButton);
+    QCOMPARE(triggered.size(), 1);
+
+    b->setTitle("B2");
+    QCOMPARE(bar->titleText(), QString("B2"));
+    b->navigationItem()->setHidesBackButton(true);
+    QVERIFY(!bar->backButton());
+    b->navigationItem()->setHidesBackButton(false);
+
+    // The automatic back arrow pops.
+    QTest::mouseClick(bar->backButton(), Qt::LeftButton);
+    QCOMPARE(navigation->viewControllers().size(), 1);
+    QCOMPARE(bar->titleText(), QString("A"));
+    QVERIFY(bar->rightWidgets().isEmpty());
+
+    navigation->setNavigationBarHidden(true);
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(navigation->topViewController()->mapTo(navigation, QPoint(0, 0)), QPoint(0, 0));
+    navigation->setNavigationBarHidden(false);
+    QCOMPARE(navigation->topViewController()->mapTo(navigation, QPoint(0, 0)),
+             QPoint(0, NavigationController::StatusBarHeight + NavigationController::BarHeight));
+}
+
+namespace {
+class CustomBackScreen : public RecordingScreen {
+public:
+    using RecordingScreen::RecordingScreen;
+    int backPresses = 0;
+    void backButtonPressed() override { ++backPresses; }
+};
+} // namespace
+
+void TestNavigationController::standardBackButtonPops() {
+    AppHarness harness;
+    NavigationController *navigation = harness.navigationController();
+    QStringList log;
+    harness.setRoot(new RecordingScreen("A", &log));
+    auto *b = new RecordingScreen("B", &log);
+    b->installStandardBackButton();
+    navigation->pushViewController(b, false);
+
+    QWidget *left = navigation->navigationBar()->leftWidget();
+    QVERIFY(left);
+    QCOMPARE(left->objectName(), QString("backButton"));
+    QCOMPARE(left->size(), QSize(44, 44));
+    QVERIFY(!navigation->navigationBar()->backButton());
+    QVERIFY(!QPixmap(":/images/backitem.png").isNull());
+    QTest::mouseClick(left, Qt::LeftButton);
+    QCOMPARE(navigation->viewControllers().size(), 1);
+
+    // A screen may put its own step in front of the pop.
+    auto *c = new CustomBackScreen("C", &log);
+    c->installStandardBackButton();
+    navigation->pushViewController(c, false);
+    QTest::mouseClick(navigation->navigationBar()->leftWidget(), Qt::LeftButton);
+    QCOMPARE(c->backPresses, 1);
+    QCOMPARE(navigation->topViewController(), c);
+}
+
+QTEST_MAIN(TestNavigationController)
+#include "tst_navigationcontroller.moc"

@@ -1,0 +1,399 @@
+#include "app/AppDelegate.h"
+#include "core/AppState.h"
+#include "core/Clock.h"
+#include "platform/device/RecordingLocalNotifier.h"
+#include "platform/device/UserDefaults.h"
+#include "platform/input/PullToRefresh.h"
+#include "platform/screens/BarButtonItem.h"
+#include "platform/screens/NavigationItem.h"
+#include "store/DatabaseUtil.h"
+#include "tests/support/app/AppHarness.h"
+#include "tests/support/backend/FakeBackend.h"
+#include "ui/points/records/CodeRecordCell.h"
+#include "ui/points/records/CodeRecordViewController.h"
+
+#include <QJsonArray>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(BackendReply)
+
+namespace {
+const QString UserId = QStringLiteral("7");
+const QString Terminal = QStringLiteral("T1");
+const QString CodeA = QStringLiteral("00000000000000000001");
+const QString CodeB = QStringLiteral("00000000000000000002");
+const QString CodeC = QStringLiteral("00000000000000000003");
+
+QString dayKey(const QDate &date) {
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QJsonObject uploadReply(const QStringList &codes, const QString &result = QStringLiteral("success")) {
+    QJsonArray list;
+    for (const QString &code : codes)
+        list.append(QJsonObject{{"barCode", code}});
+    return {{"result", result}, {"msg", ""}, {"obj", QJsonObject{{"codes", list}}}};
+}
+
+// What a page lists: "day: code code ..." per section, collapsed sections included by their header only.
+QStringList listed(const CodeRecordDayModel *model) {
+    QStringList sections;
+    for (const CodeRecordDayModel::Day &day : model->days()) {
+        QStringList codes;
+        for (const CodeRecord &record : day.records)
+            codes << record.barCode;
+        for (const QJsonObject &record : day.processed)
+            codes << record.value("barCode").toString();
+        sections << day.key + ": " + codes.join(' ');
+    }
+    return sections;
+}
+
+void sendMouse(QWidget *target, QEvent::Type type, const QPoint &at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+} // namespace
+
+class TestCodeRecordViewController : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        AppHarness::Options options;
+        // Request time-outs scale too: long enough for the loopback replies, while the result HUDs stay
+        // up for 300 ms.
+        options.durationScale = 0.2;
+        m_harness = std::make_unique<AppHarness>(options);
+        m_backend = std::make_unique<FakeBackend>();
+        QVERIFY(m_backend->listen());
+        m_harness->config().backendHost = m_backend->hostWithPort();
+        m_harness->applyConfig();
+        LocalNotifier::setInstance(&m_notifier);
+        UserDefaults::resetStandard();
+        setToday(QDate(2025, 6, 15));
+        m_database.initDB();
+    }
+
+    void cleanup() {
+        m_harness.reset(); // the screen goes first
+        m_delegate.reset();
+        m_backend.reset();
+        LocalNotifier::setInstance(nullptr);
+        UserDefaults::resetStandard();
+    }
+
+    void todaysScanMovesToSentWhenTheReplyNamesIt() {
+        store(CodeA, m_today);
+        store(CodeB, m_today);
+        store(CodeC, m_today, QStringLiteral("8")); // another account's scan on this phone
+        auto *screen = open();
+        QCOMPARE(listed(screen->pageModel(CodeRecordViewController::UnsentPage)),
+                 QStringList{dayKey(m_today) + ": " + CodeA + " " + CodeB});
+        QVERIFY(screen->emptyImage(CodeRecordViewController::UnsentPage)->isHidden());
+        QVERIFY(listed(screen->pageModel(CodeRecordViewController::SentPage)).isEmpty());
+
+        m_backend->setReply("/mt/s/", FakeBackend::Reply::json(uploadReply({CodeA})).delayed(150));
+        confirmUpload(screen);
+        QCOMPARE(m_harness->hud().status, QString("上传中"));
+        QVERIFY(m_harness->hud().blocksTouches);
+        QTRY_COMPARE(m_harness->hud().status, QString("上传成功!"));
+        QCOMPARE(m_harness->hud().mark, ProgressHUD::Mark::Success);
+
+        const RecordedRequest request = m_backend->requests("/mt/s/").value(0);
+        QVERIFY(request.signValid());
+        QCOMPARE(request.signVariant, RecordedRequest::SignVariant::LoginSuccess);
+        const QJsonArray expectedCodes{QJsonObject{{"barCode", CodeA}, {"time", dayKey(m_today)}},
+                                       QJsonObject{{"barCode", CodeB}, {"time", dayKey(m_today)}}};
+        QCOMPARE(request.fields.value("codes").toArray(), expectedCodes);
+        for (const char *key :
+             {"collect_code", "terminalCode", "shop_uuid", "master_code", "unique_id", "userId"})
+            QCOMPARE(request.fields.value(key).toString(), UserDefaults::standard().stringForKey(key));
+        QCOMPARE(request.fields.value("storeLatitude").toString(), QString("30.250000"));
+        QCOMPARE(request.fields.value("storeLongitude").toString(), QString("120.160000"));
+        QVERIFY(!request.fields.contains("collect_id"));
+
+        // The code the reply names is sent; the other stays unsent.
+        QCOMPARE(listed(screen->pageModel(CodeRecordViewController::UnsentPage)),
+                 QStringList{dayKey(m_today) + ": " + CodeB});
+        QCOMPARE(listed(screen->pageModel(CodeRecordViewController::SentPage)),
+                 QStringList{dayKey(m_today) + ": " + CodeA});
+        QCOMPARE(m_database.SearchCodeRecord(0, "8", Terminal).size(), 1);
+    }
+
+    void refusedOrFailedUploadChangesNothing_data() {
+        QTest::addColumn<BackendReply>("reply");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("refused") << FakeBackend::Reply::json(uploadReply({CodeA}, "fail")) << "上传失败!";
+        QTest::newRow("not JSON") << FakeBackend::Reply::raw(200, "<html>") << "上传失败!";
+        QTest::newRow("HTTP error") << FakeBackend::Reply::raw(500, "oops") << "网络连接超时,请重新上传!";
+    }
+    void refusedOrFailedUploadChangesNothing() {
+        QFETCH(BackendReply, reply);
+        QFETCH(QString, message);
+        store(CodeA, m_today);
+        store(CodeB, m_today.addDays(-1));
+        auto *screen = open();
+        m_backend->setReply("/mt/s/", reply);
+        confirmUpload(screen);
+        QTRY_COMPARE(m_harness->hud().status, message);
+        QCOMPARE(m_harness->hud().mark, ProgressHUD::Mark::Error);
+        QCOMPARE(m_database.SearchCodeRecord(0, UserId, Terminal).size(), 2);
+        QCOMPARE(m_database.SearchCodeRecord(1, UserId, Terminal).size(), 0);
+        QCOMPARE(screen->pageModel(CodeRecordViewController::UnsentPage)->sectionCount(), 2);
+    }
+
+    void uploadAsksFirstAndNeedsRecords() {
+        auto *screen = open();
+        QVERIFY(screen->emptyImage(CodeRecordViewController::UnsentPage)->isVisibleTo(screen));
+        screen->navigationItem()->rightBarButtonItem()->trigger();
+        AlertView *alert = m_harness->waitForAlert();
+        QVERIFY(alert);
+        QCOMPARE(alert->title(), QString("提示"));
+        QCOMPARE(alert->message(), QString("没有未上传的条码记录 "));
+        QCOMPARE(alert->buttonTitles(), QStringList{"确定"});
+        QVERIFY(m_harness->pressAlertButton("确定"));
+
+        store(CodeA, m_today);
+        screen->SendCodeAction();
+        alert = m_harness->waitForAlert();
+        QCOMPARE(alert->title(), QString("确定上传所有记录"));
+        QCOMPARE(alert->buttonTitles(), (QStringList{"取消", "确定"}));
+        QVERIFY(m_harness->pressAlertButton("取消"));
+        AppHarness::settle(50);
+        QCOMPARE(m_backend->requests("/mt/s/").size(), 0);
+        QVERIFY(!m_harness->hud().showing);
+    }
+
+    void dayKeysFollowTheCalendar_data() {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("30 December") << QDate(2025, 12, 30)
+                                     << QStringList{"2025-12-30", "2025-12-29", "2025-12-28", "2025-12-27",
+                                                    "2025-12-26", "2025-12-25", "2025-12-24"};
+        QTest::newRow("2 January") << QDate(2026, 1, 2)
+                                   << QStringList{"2026-01-02", "2026-01-01", "2025-12-31", "2025-12-30",
+                                                  "2025-12-29", "2025-12-28", "2025-12-27"};
+        QTest::newRow("1 March, leap year")
+            << QDate(2028, 3, 1) << QStringList{"2028-03-01", "2028-02-29", "2028-02-28", "2028-02-27",
+                                                "2028-02-26", "2028-02-25", "2028-02-24"};
+    }
+    void dayKeysFollowTheCalendar() {
+        QFETCH(QDate, today);
+        QFETCH(QStringList, keys);
+        setToday(today);
+        QCOMPARE(CodeRecordViewController::GetLastSevenDay(), keys);
+        // A scan of each of the last days of the year is found under its own key.
+        store(CodeA, QDate::fromString(keys.at(1), "yyyy-MM-dd"));
+        store(CodeB, QDate::fromString(keys.at(3), "yyyy-MM-dd"));
+        auto *screen = open();
+        QCOMPARE(screen->pageModel(CodeRecordViewController::UnsentPage)->dayKeys(),
+                 (QStringList{keys.at(1), keys.at(3)}));
+    }
+
+    void sevenDayOldRecordIsUploadedButNotListed() {
+        store(CodeA, m_today.addDays(-6));
+        store(CodeB, m_today.addDays(-7));
+        store(CodeC, m_today.addDays(-9)); // purged at start-up
+        auto *screen = open();
+        QCOMPARE(listed(screen->pageModel(CodeRecordViewController::UnsentPage)),
+                 QStringList{dayKey(m_today.addDays(-6)) + ": " + CodeA});
+
+        m_backend->setReply("/mt/s/", FakeBackend::Reply::json(uploadReply({CodeA, CodeB})));
+        confirmUpload(screen);
+        QTRY_COMPARE(m_harness->hud().status, QString("上传成功!"));
+        QStringList uploaded;
+        for (const QJsonValue &code : m_backend->requests("/mt/s/").value(0).fields.value("codes").toArray())
+            uploaded << code.toObject().value("barCode").toString();
+        QCOMPARE(uploaded, (QStringList{CodeA, CodeB}));
+        QCOMPARE(m_database.SearchCodeRecord(1, UserId, Terminal).size(), 2);
+        QCOMPARE(listed(screen->pageModel(CodeRecordViewController::SentPage)),
+                 QStringList{dayKey(m_today.addDays(-6)) + ": " + CodeA});
+    }
+
+    void collapsedSectionStaysCollapsedAcrossReloads() {
+        store(CodeA, m_today);
+        store(CodeB, m_today.addDays(-2));
+        store(CodeC, m_today.addDays(-2));
+        auto *screen = open();
+        CodeRecordDayModel *model = screen->pageModel(CodeRecordViewController::UnsentPage);
+        QListView *table = screen->tableView(CodeRecordViewController::UnsentPage);
+
+        // A tap on the first header collapses it; its header still counts its records.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(model->index(0)).center());
+        QVERIFY(model->isCollapsed(0));
+        QCOMPARE(model->rowsInSection(0), 0);
+        QCOMPARE(model->index(0).data(CodeRecordDayModel::RecordCountRole).toInt(), 1);
+        QCOMPARE(model->rowCount(), 4); // two headers and the two records of the second day
+
+        screen->UnTableViewData();
+        QVERIFY(model->isCollapsed(0));
+        QVERIFY(!model->isCollapsed(1));
+        QCOMPARE(model->rowCount(), 4);
+        screen->UnHeaderClick(0);
+        QCOMPARE(model->rowCount(), 5);
+    }
+
+    void processedPageShowsTheLastSevenDaysOfTheReply() {
+        const QJsonObject today{{"barCode", CodeA},
+                                {"msg", "积分成功"},
+                                {"grade", 5},
+                                {"time", dayKey(m_today) + " 09:30:00"},
+                                {"state", "1"},
+                                {"productsEnterprise", "0"},
+                                {"productsName", "Name"},
+                                {"spec", "10mg"}};
+        const QJsonObject odd{{"barCode", CodeC},
+                              {"msg", "ok"},
+                              {"grade", "2"},
+                              {"time", dayKey(m_today) + " 08:00:00"},
+                              {"state", 0},
+                              {"productsEnterprise", 12},
+                              {"productsName", QJsonValue::Null}};
+        const QJsonObject yesterday{
+            {"barCode", CodeB},    {"msg", "重复"},
+            {"grade", 0},          {"time", dayKey(m_today.addDays(-1)) + " 18:00:00"},
+            {"state", 3},          {"productsEnterprise", "0"},
+            {"productsName", "0"}, {"spec", "0"}};
+        const QJsonObject otherFormat{{"barCode", "x1"}, {"time", "2025/06/15 09:30"}};
+        const QJsonObject tooOld{{"barCode", "x2"}, {"time", dayKey(m_today.addDays(-7)) + " 09:30:00"}};
+        m_backend->setReply(
+            "/mt/r",
+            FakeBackend::Reply::json(
+                QJsonObject{
+                    {"result", "success"},
+                    {"obj", QJsonObject{{"integral", 1234.5},
+                                        {"codes", QJsonArray{today, yesterday, otherFormat, odd, tooOld}}}}})
+                .delayed(100));
+        auto *screen = open();
+        screen->pageButton(CodeRecordViewController::ProcessedPage)->click();
+        QCOMPARE(screen->btnTag(), 2);
+        QCOMPARE(screen->title(), QString("已处理记录"));
+        QVERIFY(!screen->navigationItem()->rightBarButtonItem());
+        QCOMPARE(m_harness->hud().status, QString("正在加载..."));
+        QTRY_VERIFY(!m_harness->hud().showing);
+
+        CodeRecordDayModel *model = screen->pageModel(CodeRecordViewController::ProcessedPage);
+        QCOMPARE(listed(model), (QStringList{dayKey(m_today) + ": " + CodeA + " " + CodeC,
+                                             dayKey(m_today.addDays(-1)) + ": " + CodeB}));
+        QCOMPARE(screen->reIntegralLabel()->text(), QString("可用积分:  1234.5"));
+        QCOMPARE(m_backend->requests("/mt/r").value(0).fields, (QJsonObject{{"userId", UserId}}));
+
+        QCOMPARE(CodeRecordCell::productLines(today), (QStringList{"Name", "10mg"}));
+        QCOMPARE(CodeRecordCell::processedRowHeight(today), 112);
+        QCOMPARE(CodeRecordCell::processedRowHeight(yesterday), 70);
+        QCOMPARE(CodeRecordCell::productLines(odd), (QStringList{"12", "", ""}));
+        QVERIFY(CodeRecordCell::isSuccess(today));
+        QVERIFY(!CodeRecordCell::isSuccess(yesterday));
+        QListView *table = screen->tableView(CodeRecordViewController::ProcessedPage);
+        QCOMPARE(table->visualRect(model->index(1)).height(), 112);
+        screen->grab(); // every row paints
+
+        // A failed request leaves the page as it was.
+        m_backend->setReply("/mt/r", FakeBackend::Reply::raw(500, ""));
+        screen->UnSendCodeAction();
+        screen->WebCodeAction();
+        QTRY_COMPARE(m_backend->requests("/mt/r").size(), 2);
+        QTRY_VERIFY(!m_harness->hud().showing);
+        QCOMPARE(model->sectionCount(), 2);
+        QCOMPARE(screen->reIntegralLabel()->text(), QString("可用积分:  1234.5"));
+    }
+
+    void pagesFollowButtonsAndThePager() {
+        auto *screen = open();
+        QCOMPARE(screen->title(), QString("未发送记录"));
+        QVERIFY(screen->navigationItem()->rightBarButtonItem());
+        const int width = screen->scrollView()->width();
+        QCOMPARE(width, PhoneWindow::Width);
+
+        screen->pageButton(CodeRecordViewController::SentPage)->click();
+        QCOMPARE(screen->title(), QString("已发送记录"));
+        QVERIFY(!screen->navigationItem()->rightBarButtonItem());
+        QTRY_COMPARE(screen->scrollView()->horizontalScrollBar()->value(), width);
+
+        // The pager comes to rest a little left of the first page's middle: page 0.
+        screen->scrollView()->horizontalScrollBar()->setValue(width / 2 - 1);
+        screen->scrollViewDidEndDecelerating();
+        QCOMPARE(screen->btnTag(), 0);
+        QCOMPARE(screen->title(), QString("未发送记录"));
+        QCOMPARE(screen->navigationItem()->rightBarButtonItem()->text(), QString("上传条码"));
+    }
+
+    void pullingTheUnsentPageReloadsIt() {
+        auto *screen = open();
+        screen->IsSendCodeAction();
+        store(CodeA, m_today);
+        QListView *table = screen->tableView(CodeRecordViewController::UnsentPage);
+        PullToRefresh *refresh = screen->refreshControl();
+        sendMouse(table->viewport(), QEvent::MouseButtonPress, {100, 40}, Qt::LeftButton);
+        sendMouse(table->viewport(), QEvent::MouseMove, {100, 60}, Qt::LeftButton);
+        QCOMPARE(refresh->text(), QString("下拉刷新"));
+        sendMouse(table->viewport(), QEvent::MouseMove, {100, 40 + PullToRefresh::Threshold + 10},
+                  Qt::LeftButton);
+        QCOMPARE(refresh->text(), QString("松开刷新"));
+        sendMouse(table->viewport(), QEvent::MouseButtonRelease, {100, 40 + PullToRefresh::Threshold + 10},
+                  Qt::NoButton);
+        QCOMPARE(refresh->text(), QString("加载中..."));
+        QCOMPARE(screen->btnTag(), 0);
+        QCOMPARE(listed(screen->pageModel(CodeRecordViewController::UnsentPage)),
+                 QStringList{dayKey(m_today) + ": " + CodeA});
+        QTRY_VERIFY(!refresh->isRefreshing());
+    }
+
+private:
+    void setToday(const QDate &date) {
+        m_today = date;
+        Clock::setNowFunction([date] { return QDateTime(date, QTime(12, 0)); });
+    }
+
+    void store(const QString &code, const QDate &day, const QString &userId = UserId) {
+        CodeRecord record;
+        record.userId = userId;
+        record.barCode = code;
+        record.terminalCode = Terminal;
+        record.time = dayKey(day);
+        QCOMPARE(m_database.InsertCodeRecord(record), 0);
+    }
+
+    // Launches the application (its start-up purge included), signs the user in and opens the screen.
+    CodeRecordViewController *open() {
+        m_delegate = std::make_unique<AppDelegate>();
+        AppDelegate::LaunchOptions options;
+        options.redirectConsole = false;
+        options.installCrashHandler = false;
+        m_delegate->didFinishLaunching(options);
+        UserDefaults &defaults = UserDefaults::standard();
+        defaults.setValue("userId", UserId);
+        defaults.setValue("terminalCode", Terminal);
+        defaults.setValue("collect_code", "CC1");
+        defaults.setValue("shop_uuid", "SU1");
+        defaults.setValue("master_code", "MC1");
+        defaults.setValue("unique_id", "UQ1");
+        AppState::instance().currentLatitude = 30.25;
+        AppState::instance().currentLongitude = 120.16;
+        auto *screen = new CodeRecordViewController;
+        m_harness->setRoot(screen);
+        return screen;
+    }
+
+    void confirmUpload(CodeRecordViewController *screen) {
+        screen->SendCodeAction();
+        QVERIFY(m_harness->waitForAlert());
+        QVERIFY(m_harness->pressAlertButton("确定"));
+    }
+
+    std::unique_ptr<AppHarness> m_harness;
+    std::unique_ptr<FakeBackend> m_backend;
+    std::unique_ptr<AppDelegate> m_delegate;
+    RecordingLocalNotifier m_notifier;
+    DatabaseUtil m_database;
+    QDate m_today;
+};
+
+QTEST_MAIN(TestCodeRecordViewController)
+#include "tst_coderecordviewcontroller.moc"

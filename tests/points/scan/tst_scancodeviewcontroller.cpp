@@ -1,0 +1,579 @@
+#include "app/AppDelegate.h"
+#include "core/AppState.h"
+#include "core/Clock.h"
+#include "net/SettableReachability.h"
+#include "platform/camera/CameraSource.h"
+#include "platform/camera/FrameDecodeWorker.h"
+#include "platform/device/ScanFeedback.h"
+#include "platform/device/UserDefaults.h"
+#include "platform/device/Vibrator.h"
+#include "platform/input/FilteredLineEdit.h"
+#include "platform/screens/BarButtonItem.h"
+#include "platform/screens/NavigationItem.h"
+#include "platform/screens/Storyboard.h"
+#include "store/DatabaseUtil.h"
+#include "tests/support/app/AppHarness.h"
+#include "tests/support/backend/FakeBackend.h"
+#include "tests/support/frames/SyntheticFrame.h"
+#include "ui/points/PointsScenes.h"
+#include "ui/points/scan/ScanCodeViewController.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QMediaDevices>
+#include <QPushButton>
+#include <QTimer>
+#include <QVideoSink>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+const QString code = QStringLiteral("69012345678901234567");
+const QString userId = QStringLiteral("7");
+
+QJsonObject replyNaming(const QString &barCode) {
+    return QJsonObject{{"result", "success"},
+                       {"msg", ""},
+                       {"obj", QJsonObject{{"codes", QJsonArray{QJsonObject{{"barCode", barCode}}}}}}};
+}
+
+// Stands in for the screens the scan screen opens, so that each test sees only the scan screen at work.
+class StandInScreen : public ViewController {
+    Q_OBJECT
+};
+} // namespace
+
+class TestScanCodeViewController : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void regionInsetByScreenMode_data();
+    void regionInsetByScreenMode();
+    void loadsWithTitleBalanceAndRegion();
+    void withoutCameraShowsTheAccessAlert();
+
+    void heldCodeIsStoredAndSentOnce();
+    void codeOutsideTheRegionIsNotTaken();
+    void cameraCodeChecks_data();
+    void cameraCodeChecks();
+    void offlineScanningWithoutNetworkStoresAndFailsQuietly();
+    void withoutNetworkAndOfflineOffNothingIsStored();
+    void databaseFailureShowsScanFailed();
+    void replyMarksTheCodeSentAfterTheScreenIsGone();
+    void feedbackFollowsTheSettings_data();
+    void feedbackFollowsTheSettings();
+
+    void manualEntryOfNineteenDigitsShowsHudThenDialogAgain();
+    void manualFieldTakesDigitsOnlyUpToTwenty();
+    void manualEntryStoresAndSendsWithoutArming();
+    void manualDuplicateSendsNothing();
+    void manualEntryWithoutNetworkShowsAndHidesTheMessage();
+
+    void timersPauseWhileHiddenAndRearmOnReturn();
+    void scanLineSweepsDownAndUp();
+    void buttonsPerformTheirSegues_data();
+    void buttonsPerformTheirSegues();
+
+private:
+    // A new scan screen on top of a stand-in root, loaded and shown; the camera-access alert is closed.
+    ScanCodeViewController *pushScreen();
+    void pushFrame(const QImage &picture);
+    QImage pictureWithCodeInRegion(const QString &text = code) const;
+    int storedCount(int state) const;
+    void setSession();
+
+    std::unique_ptr<AppHarness> m_harness;
+    std::unique_ptr<FakeBackend> m_backend;
+    std::unique_ptr<AppDelegate> m_delegate;
+    QPointer<ScanCodeViewController> m_screen;
+};
+
+void TestScanCodeViewController::initTestCase() {
+    Reachability::setFactory(
+        [](Reachability::Scope, const QString &) { return new SettableReachability(Reachability::ViaWiFi); });
+}
+
+void TestScanCodeViewController::init() {
+    AppHarness::Options options;
+    options.durationScale = 0.05; // arming every 100 ms, HUD and hiding delays shrunk alike
+    m_harness = std::make_unique<AppHarness>(options);
+    UserDefaults::resetStandard();
+    m_backend = std::make_unique<FakeBackend>();
+    QVERIFY(m_backend->listen());
+    m_harness->config().backendHost = m_backend->hostWithPort();
+    m_harness->applyConfig();
+
+    m_delegate = std::make_unique<AppDelegate>();
+    AppDelegate::LaunchOptions launch;
+    launch.redirectConsole = false;
+    launch.installCrashHandler = false;
+    QVERIFY(m_delegate->didFinishLaunching(launch));
+    AppState::instance().networkReachable = true;
+    setSession();
+
+    Storyboard::main().clear();
+    registerPointsScenes();
+    for (const QString &scene :
+         {QStringLiteral("IntegralRuleViewController"), QStringLiteral("CodeRecordViewController"),
+          QStringLiteral("SettingTableViewController")})
+        Storyboard::main().registerScene(scene, [] { return new StandInScreen; });
+    Vibrator::resetCount();
+    m_backend->setReply("/mt/s", FakeBackend::Reply::json(QJsonObject{{"result", "fail"}, {"msg", "x"}}));
+}
+
+void TestScanCodeViewController::cleanup() {
+    delete m_screen;
+    m_harness.reset();
+    m_delegate.reset();
+    m_backend.reset();
+    UserDefaults::resetStandard();
+    QLocale::setDefault(QLocale::c());
+}
+
+void TestScanCodeViewController::setSession() {
+    UserDefaults &defaults = UserDefaults::standard();
+    defaults.setValue("userId", userId);
+    defaults.setValue("terminalCode", "T1");
+    defaults.setValue("collect_code", "C9");
+    defaults.setValue("collect_id", 42);
+    defaults.setValue("unique_id", "U1");
+    defaults.setValue("shop_uuid", "S1");
+    // "master_code" left out: the request carries an empty text for it
+    defaults.setValue("banlance", "120");
+    defaults.setValue("isVoice", true);
+}
+
+ScanCodeViewController *TestScanCodeViewController::pushScreen() {
+    m_harness->setRoot(new StandInScreen);
+    m_screen = new ScanCodeViewController();
+    m_harness->navigationController()->pushViewController(m_screen, false);
+    AppHarness::settle();
+    if (QMediaDevices::videoInputs().isEmpty()) {
+        m_harness->waitForAlert();
+        m_harness->pressAlertButton("确定");
+    }
+    return m_screen;
+}
+
+QImage TestScanCodeViewController::pictureWithCodeInRegion(const QString &text) const {
+    const QRect region = m_screen->cameraSource()->frameRegion(SyntheticFrame::cameraSize);
+    return SyntheticFrame::withCode(text, region.adjusted(6, 60, -6, -60));
+}
+
+void TestScanCodeViewController::pushFrame(const QImage &picture) {
+    FrameDecodeWorker *worker = m_screen->cameraSource()->worker();
+    const qint64 before = worker->decodedFrames();
+    m_screen->cameraSource()->videoSink()->setVideoFrame(SyntheticFrame::toVideoFrame(picture));
+    QTRY_VERIFY(worker->decodedFrames() > before);
+    AppHarness::settle(); // the report crosses to the main thread
+}
+
+int TestScanCodeViewController::storedCount(int state) const {
+    return int(DatabaseUtil().SearchCodeRecord(state, userId, "T1").size());
+}
+
+void TestScanCodeViewController::regionInsetByScreenMode_data() {
+    QTest::addColumn<QSize>("pixels");
+    QTest::addColumn<int>("inset");
+    QTest::newRow("750 x 1334") << QSize(750, 1334) << 48;
+    QTest::newRow("1242 x 2208") << QSize(1242, 2208) << 68;
+    QTest::newRow("landscape 1334 x 750") << QSize(1334, 750) << 20;
+    QTest::newRow("desktop") << QSize(1920, 1080) << 20;
+    QTest::newRow("no mode") << QSize() << 20;
+}
+
+void TestScanCodeViewController::regionInsetByScreenMode() {
+    QFETCH(QSize, pixels);
+    QFETCH(int, inset);
+    QCOMPARE(ScanCodeViewController::regionInset(pixels), inset);
+}
+
+void TestScanCodeViewController::loadsWithTitleBalanceAndRegion() {
+    ScanCodeViewController *screen = pushScreen();
+    QCOMPARE(screen->title(), QString("扫描条码"));
+    QCOMPARE(screen->integralLabel()->text(), QString("可用积分:120"));
+    QVERIFY(screen->isScan());
+    QVERIFY(screen->flashlightOff());
+    QVERIFY(screen->navigationItem()->leftBarButtonItem());
+
+    const QSizeF view = screen->size();
+    const QRectF region = screen->cameraSource()->regionOfInterest();
+    // The phone window counts as a 750 x 1334 screen.
+    QCOMPARE(region, ScanCodeViewController::regionOfInterest(view, 48));
+    QCOMPARE(region.x() * view.height(), 110.0);
+    QCOMPARE(region.width() * view.height(), 230.0);
+    QCOMPARE(region.height() * view.width(), 280.0);
+    // The scan frame covers the searched region.
+    QCOMPARE(QRectF(screen->bgImageView()->geometry()),
+             QRectF(region.y() * view.width(), region.x() * view.height(), region.height() * view.width(),
+                    region.width() * view.height()));
+    QCOMPARE(screen->bottomView()->geometry(), QRect(0, screen->height() - 80, screen->width(), 80));
+    QCOMPARE(screen->inputButton()->width(), int(screen->width() / 3.0 - 0.5));
+}
+
+void TestScanCodeViewController::withoutCameraShowsTheAccessAlert() {
+    if (!QMediaDevices::videoInputs().isEmpty())
+        QSKIP("this machine has a camera");
+    m_harness->setRoot(new StandInScreen);
+    m_screen = new ScanCodeViewController();
+    m_harness->navigationController()->pushViewController(m_screen, false);
+    AlertView *alert = m_harness->waitForAlert();
+    QVERIFY(alert);
+    QCOMPARE(alert->message(), QString("请在iPhone的“设置-隐私-相机”选项中，允许积点通访问您的相机"));
+    QVERIFY(m_harness->pressAlertButton("确定"));
+    QCOMPARE(m_harness->topViewController(), m_screen.data());
+    // The torch does nothing without a camera.
+    m_screen->FlashlightAction();
+    QVERIFY(m_screen->flashlightOff());
+}
+
+void TestScanCodeViewController::heldCodeIsStoredAndSentOnce() {
+    QLocale::setDefault(QLocale(QLocale::German)); // a decimal comma must not reach the request
+    AppState::instance().currentLatitude = 31.2345678;
+    AppState::instance().currentLongitude = 121.5;
+    m_backend->setReply("/mt/s", FakeBackend::Reply::json(replyNaming(code)));
+    ScanCodeViewController *screen = pushScreen();
+    const QImage picture = pictureWithCodeInRegion();
+    screen->scanTimer()->stop(); // no re-arming until the test lets the timer run again
+
+    pushFrame(picture);
+    QCOMPARE(screen->alertLabel()->text(), code + "扫描成功");
+    QVERIFY(screen->alertLabel()->isVisible());
+    QVERIFY(!screen->isScan());
+    QTRY_COMPARE(storedCount(1), 1);
+    QCOMPARE(screen->feedback()->soundCount(), 1);
+
+    const QList<RecordedRequest> requests = m_backend->requests("/mt/s");
+    QCOMPARE(requests.size(), 1);
+    QVERIFY(requests.first().signValid());
+    const QJsonObject fields = requests.first().fields;
+    const QString today = Clock::now().toLocalTime().date().toString("yyyy-MM-dd");
+    QCOMPARE(fields.value("codes").toArray(), (QJsonArray{QJsonObject{{"barCode", code}, {"time", today}}}));
+    QCOMPARE(fields.value("storeLatitude").toString(), QString("31.234568"));
+    QCOMPARE(fields.value("storeLongitude").toString(), QString("121.500000"));
+    QCOMPARE(fields.value("userId").toString(), userId);
+    QCOMPARE(fields.value("terminalCode").toString(), QString("T1"));
+    QCOMPARE(fields.value("collect_code").toString(), QString("C9"));
+    QCOMPARE(fields.value("collect_id").toInt(), 42);
+    QCOMPARE(fields.value("unique_id").toString(), QString("U1"));
+    QCOMPARE(fields.value("shop_uuid").toString(), QString("S1"));
+    QCOMPARE(fields.value("master_code").toString(), QString(""));
+
+    // Still in front of the camera before the next re-arming: ignored.
+    pushFrame(picture);
+    pushFrame(picture);
+    QCOMPARE(screen->alertLabel()->text(), code + "扫描成功");
+    QCOMPARE(storedCount(0) + storedCount(1), 1);
+
+    // The first frame after the tick finds the record.
+    screen->scanTimer()->start();
+    QTRY_VERIFY(screen->isScan());
+    pushFrame(picture);
+    QCOMPARE(screen->alertLabel()->text(), code + "重复扫描");
+    AppHarness::settle(50);
+    QCOMPARE(m_backend->requests("/mt/s").size(), 1);
+    QCOMPARE(screen->feedback()->soundCount(), 1);
+}
+
+void TestScanCodeViewController::codeOutsideTheRegionIsNotTaken() {
+    ScanCodeViewController *screen = pushScreen();
+    const QRect region = screen->cameraSource()->frameRegion(SyntheticFrame::cameraSize);
+    // Below the region, still inside the part of the frame the preview shows.
+    const QRect below(region.left(), region.bottom() + 40, region.width(), 160);
+    QVERIFY(below.bottom() < SyntheticFrame::cameraSize.height());
+    pushFrame(SyntheticFrame::withCode(code, below.adjusted(6, 30, -6, -30)));
+    QVERIFY(!screen->alertLabel()->isVisible());
+    QVERIFY(screen->isScan());
+    QCOMPARE(storedCount(0), 0);
+}
+
+void TestScanCodeViewController::cameraCodeChecks_data() {
+    QTest::addColumn<QString>("scanned");
+    QTest::addColumn<bool>("armed");
+    QTest::addColumn<QString>("message");
+    const QString wrongKind = "请扫码全数字类型条码";
+    const QString wrongLength = "该条码不符合20位标准";
+    QTest::newRow("letter in 20") << "6901234567890123456A" << true << wrongKind;
+    QTest::newRow("letter in 20, disarmed") << "A9012345678901234567" << false << wrongKind;
+    QTest::newRow("full-width digit") << QString("6901234567890123456") + QChar(0xFF17) << true << wrongKind;
+    QTest::newRow("13 digits") << "6901234567892" << true << wrongLength;
+    QTest::newRow("21 digits") << "690123456789012345678" << true << wrongLength;
+    QTest::newRow("19 digits, disarmed") << "6901234567890123456" << false << wrongLength;
+}
+
+void TestScanCodeViewController::cameraCodeChecks() {
+    QFETCH(QString, scanned);
+    QFETCH(bool, armed);
+    QFETCH(QString, message);
+    ScanCodeViewController *screen = pushScreen();
+    screen->scanTimer()->stop();
+    if (!armed) {
+        screen->captureOutput(code); // disarms
+        QCOMPARE(storedCount(0) + storedCount(1), 1);
+    }
+    screen->captureOutput(scanned);
+    QCOMPARE(screen->alertLabel()->text(), message);
+    QVERIFY(screen->alertLabel()->isVisible());
+    QCOMPARE(screen->isScan(), armed);
+    QCOMPARE(storedCount(0) + storedCount(1), armed ? 0 : 1);
+}
+
+void TestScanCodeViewController::offlineScanningWithoutNetworkStoresAndFailsQuietly() {
+    AppState::instance().networkReachable = false;
+    UserDefaults::standard().setValue("offline", true);
+    m_backend->setReply("/mt/s", FakeBackend::Reply::raw(503, "unreachable"));
+    ScanCodeViewController *screen = pushScreen();
+
+    screen->captureOutput(code);
+    QCOMPARE(screen->alertLabel()->text(), code + "扫描成功");
+    QCOMPARE(storedCount(0), 1);
+    QTRY_COMPARE(m_backend->requests("/mt/s").size(), 1); // sent even so
+    AppHarness::settle(50);
+    QCOMPARE(storedCount(0), 1);
+    QCOMPARE(screen->alertLabel()->text(), code + "扫描成功");
+    QVERIFY(!m_harness->visibleAlert());
+    QVERIFY(!m_harness->hud().showing);
+}
+
+void TestScanCodeViewController::withoutNetworkAndOfflineOffNothingIsStored() {
+    AppState::instance().networkReachable = false;
+    ScanCodeViewController *screen = pushScreen();
+    screen->captureOutput(code);
+    QCOMPARE(screen->alertLabel()->text(), QString("网络连接断开并且离线扫码功能关闭!"));
+    QVERIFY(screen->isScan()); // stays armed
+    QCOMPARE(storedCount(0), 0);
+    AppHarness::settle(50);
+    QCOMPARE(m_backend->requests("/mt/s").size(), 0);
+}
+
+void TestScanCodeViewController::databaseFailureShowsScanFailed() {
+    ScanCodeViewController *screen = pushScreen();
+    DatabaseUtil database;
+    QVERIFY(database.execSql("DROP TABLE CodeRecord"));
+    screen->captureOutput(code);
+    QCOMPARE(screen->alertLabel()->text(), code + "扫描失败");
+    AppHarness::settle(50);
+    QCOMPARE(m_backend->requests("/mt/s").size(), 0);
+}
+
+void TestScanCodeViewController::replyMarksTheCodeSentAfterTheScreenIsGone() {
+    m_backend->setReply("/mt/s", FakeBackend::Reply::json(replyNaming(code)).delayed(200));
+    ScanCodeViewController *screen = pushScreen();
+    screen->captureOutput(code);
+    QCOMPARE(storedCount(0), 1);
+    m_harness->navigationController()->popViewController(false);
+    QTRY_VERIFY(m_screen.isNull());
+    QCOMPARE(storedCount(0), 1);
+    QTRY_COMPARE(storedCount(1), 1);
+    QCOMPARE(storedCount(0), 0);
+}
+
+void TestScanCodeViewController::feedbackFollowsTheSettings_data() {
+    QTest::addColumn<bool>("voice");
+    QTest::addColumn<bool>("shock");
+    QTest::newRow("neither") << false << false;
+    QTest::newRow("sound") << true << false;
+    QTest::newRow("vibration") << false << true;
+    QTest::newRow("both") << true << true;
+}
+
+void TestScanCodeViewController::feedbackFollowsTheSettings() {
+    QFETCH(bool, voice);
+    QFETCH(bool, shock);
+    UserDefaults::standard().setValue("isVoice", voice);
+    UserDefaults::standard().setValue("isShock", shock);
+    ScanCodeViewController *screen = pushScreen();
+    screen->captureOutput(code);
+    QCOMPARE(screen->feedback()->soundCount(), voice ? 1 : 0);
+    QCOMPARE(screen->feedback()->shakeCount(), shock ? 1 : 0);
+    QCOMPARE(Vibrator::vibrationCount(), shock ? 1 : 0);
+}
+
+void TestScanCodeViewController::manualEntryOfNineteenDigitsShowsHudThenDialogAgain() {
+    ScanCodeViewController *screen = pushScreen();
+    QTest::mouseClick(screen->inputButton(), Qt::LeftButton);
+    AlertView *dialog = m_harness->visibleAlert();
+    QCOMPARE(dialog, screen->inputCodeAlertView());
+    QCOMPARE(dialog->title(), QString("输入条形码20位数字"));
+    QCOMPARE(dialog->buttonTitles(), (QStringList{"取消", "确定"}));
+
+    const QString nineteen = code.left(19);
+    QTest::keyClicks(dialog->textField(), nineteen);
+    QVERIFY(m_harness->pressAlertButton("确定"));
+    const AppHarness::Hud hud = m_harness->hud();
+    QVERIFY(hud.showing);
+    QCOMPARE(hud.status, QString("请输入20位条形码!"));
+    QCOMPARE(hud.mark, ProgressHUD::Mark::Error);
+    QVERIFY(!dialog->isVisible());
+
+    QTRY_VERIFY(dialog->isVisible());
+    QCOMPARE(dialog->textField()->text(), nineteen);
+    QCOMPARE(storedCount(0), 0);
+
+    // "取消" just closes it; the next "手动输入" starts empty.
+    QVERIFY(m_harness->pressAlertButton("取消"));
+    AppHarness::settle(100);
+    QVERIFY(!dialog->isVisible());
+    screen->InputCodeAction();
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->textField()->text(), QString());
+
+    // An empty entry also comes back, with the HUD.
+    QVERIFY(m_harness->pressAlertButton("确定"));
+    QCOMPARE(m_harness->hud().status, QString("请输入20位条形码!"));
+    QTRY_VERIFY(dialog->isVisible());
+}
+
+void TestScanCodeViewController::manualFieldTakesDigitsOnlyUpToTwenty() {
+    ScanCodeViewController *screen = pushScreen();
+    screen->InputCodeAction();
+    QLineEdit *field = screen->inputCodeAlertView()->textField();
+    QVERIFY(qobject_cast<FilteredLineEdit *>(field));
+    QTest::keyClicks(field, "12ab 3");
+    QCOMPARE(field->text(), QString("123"));
+    QTest::keyClicks(field, code);
+    QCOMPARE(field->text(), QString("123") + code.left(17));
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QCOMPARE(field->text().size(), 19);
+}
+
+void TestScanCodeViewController::manualEntryStoresAndSendsWithoutArming() {
+    m_backend->setReply("/mt/s", FakeBackend::Reply::json(replyNaming(code)));
+    ScanCodeViewController *screen = pushScreen();
+    screen->scanTimer()->stop();
+    screen->captureOutput("11111111111111111111"); // disarms
+    QVERIFY(!screen->isScan());
+    const QString shown = screen->alertLabel()->text();
+
+    screen->InputCodeAction();
+    QTest::keyClicks(screen->inputCodeAlertView()->textField(), code);
+    QVERIFY(m_harness->pressAlertButton("确定"));
+    QVERIFY(!m_harness->hud().showing);
+    QTRY_COMPARE(storedCount(1), 1);
+    QCOMPARE(m_backend->requests("/mt/s").size(), 2);
+    QCOMPARE(
+        m_backend->requests("/mt/s").last().fields.value("codes").toArray().first()["barCode"].toString(),
+        code);
+    QVERIFY(!screen->isScan());
+    QCOMPARE(screen->alertLabel()->text(), shown); // a typed code writes no message
+    QCOMPARE(screen->feedback()->soundCount(), 2);
+    AppHarness::settle(100);
+    QVERIFY(!screen->inputCodeAlertView()->isVisible());
+}
+
+void TestScanCodeViewController::manualDuplicateSendsNothing() {
+    ScanCodeViewController *screen = pushScreen();
+    CodeRecord record;
+    record.userId = userId;
+    record.barCode = code;
+    record.terminalCode = "T0"; // another terminal: still the same user's code
+    record.state = 1;
+    record.time = "2026-01-01";
+    QCOMPARE(DatabaseUtil().InsertCodeRecord(record), 0);
+
+    screen->InputCodeAction();
+    QTest::keyClicks(screen->inputCodeAlertView()->textField(), code);
+    QVERIFY(m_harness->pressAlertButton("确定"));
+    AppHarness::settle(100);
+    QCOMPARE(m_backend->requests("/mt/s").size(), 0);
+    QVERIFY(!screen->alertLabel()->isVisible());
+    QCOMPARE(screen->feedback()->soundCount(), 0);
+    QVERIFY(!m_harness->hud().showing);
+    QVERIFY(!screen->inputCodeAlertView()->isVisible());
+}
+
+void TestScanCodeViewController::manualEntryWithoutNetworkShowsAndHidesTheMessage() {
+    AppState::instance().networkReachable = false;
+    ScanCodeViewController *screen = pushScreen();
+    screen->InputCodeAction();
+    QTest::keyClicks(screen->inputCodeAlertView()->textField(), code);
+    QVERIFY(m_harness->pressAlertButton("确定"));
+    QCOMPARE(screen->alertLabel()->text(), QString("网络连接断开并且离线扫码功能关闭!"));
+    QVERIFY(screen->alertLabel()->isVisible());
+    QVERIFY(screen->isAlertHidingPending());
+    QTRY_VERIFY(!screen->alertLabel()->isVisible());
+    QCOMPARE(storedCount(0), 0);
+
+    // A pending hiding is cancelled by a later 20-digit camera code.
+    screen->InputCodeAction();
+    QTest::keyClicks(screen->inputCodeAlertView()->textField(), code);
+    QVERIFY(m_harness->pressAlertButton("确定"));
+    QVERIFY(screen->isAlertHidingPending());
+    AppState::instance().networkReachable = true;
+    screen->captureOutput(code);
+    QVERIFY(!screen->isAlertHidingPending());
+    QCOMPARE(screen->alertLabel()->text(), code + "扫描成功");
+}
+
+void TestScanCodeViewController::timersPauseWhileHiddenAndRearmOnReturn() {
+    ScanCodeViewController *screen = pushScreen();
+    QVERIFY(screen->scanTimer()->isActive());
+    QVERIFY(screen->lineTimer()->isActive());
+    screen->captureOutput(code);
+    QVERIFY(!screen->isScan());
+
+    screen->CodeRecordAction();
+    AppHarness::settle();
+    QTRY_VERIFY(qobject_cast<StandInScreen *>(m_harness->topViewController()));
+    QVERIFY(!screen->scanTimer()->isActive());
+    QVERIFY(!screen->lineTimer()->isActive());
+    QVERIFY(!screen->isScan()); // kept while hidden
+
+    m_harness->navigationController()->popViewController(false);
+    AppHarness::settle();
+    QCOMPARE(m_harness->topViewController(), screen);
+    QVERIFY(screen->scanTimer()->isActive());
+    QVERIFY(screen->lineTimer()->isActive());
+    QVERIFY(screen->isScan()); // the timer fires at once on return
+}
+
+void TestScanCodeViewController::scanLineSweepsDownAndUp() {
+    ScanCodeViewController *screen = pushScreen();
+    screen->lineTimer()->stop();
+    while (screen->num() != 0 || screen->upOrdown())
+        screen->animation1();
+    const QRect frame = screen->bgImageView()->geometry();
+    for (int i = 0; i < 100; ++i)
+        screen->animation1();
+    QCOMPARE(screen->num(), 100);
+    QVERIFY(screen->upOrdown());
+    QCOMPARE(screen->lineImageView()->geometry(),
+             QRect(frame.x() + 10, frame.y() + 10 + 200, frame.width() - 20, 2));
+    screen->animation1();
+    QCOMPARE(screen->num(), 99);
+    QCOMPARE(screen->lineImageView()->y(), frame.y() + 10 + 198);
+    for (int i = 0; i < 99; ++i)
+        screen->animation1();
+    QCOMPARE(screen->num(), 0);
+    QVERIFY(!screen->upOrdown());
+}
+
+void TestScanCodeViewController::buttonsPerformTheirSegues_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("scene");
+    QTest::newRow("points rules") << "lightButton"
+                                  << "IntegralRuleViewController";
+    QTest::newRow("scan records") << "recordButton"
+                                  << "CodeRecordViewController";
+    QTest::newRow("settings") << "settings"
+                              << "SettingTableViewController";
+}
+
+void TestScanCodeViewController::buttonsPerformTheirSegues() {
+    QFETCH(QString, control);
+    QFETCH(QString, scene);
+    ScanCodeViewController *screen = pushScreen();
+    if (control == "settings")
+        screen->navigationItem()->rightBarButtonItem()->trigger();
+    else
+        QTest::mouseClick(screen->findChild<QPushButton *>(control), Qt::LeftButton);
+    QTRY_VERIFY(m_harness->topViewController() != screen);
+    QCOMPARE(m_harness->topViewController()->sceneIdentifier(), scene);
+}
+
+QTEST_MAIN(TestScanCodeViewController)
+#include "tst_scancodeviewcontroller.moc"

@@ -1,0 +1,511 @@
+#include "CodeRecordViewController.h"
+
+#include "CodeRecordCell.h"
+#include "app/AppDelegate.h"
+#include "app/ScanUploadService.h"
+#include "core/AppState.h"
+#include "core/Clock.h"
+#include "net/BaseEngine.h"
+#include "platform/device/UserDefaults.h"
+#include "platform/input/PullToRefresh.h"
+#include "platform/overlays/AlertView.h"
+#include "platform/overlays/ProgressHUD.h"
+#include "platform/screens/BarButtonItem.h"
+#include "platform/screens/NavigationItem.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QListView>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QScroller>
+#include <QTimer>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+constexpr int PageButtonHeight = 40;
+constexpr int BannerHeight = 50;
+constexpr int IntegralLabelHeight = 50;
+constexpr int PagerAnimationMs = 300;
+constexpr int BannerFadeMs = 1500;
+constexpr int RefreshEndMs = 1500;
+constexpr double ResultHudSeconds = 1.5;
+
+const QColor LoadButtonColor(255, 20, 20);
+const QColor SelectedButtonColor(225, 20, 20);
+const QColor ButtonColor(255, 64, 64);
+const QColor Orange(255, 127, 0);
+
+const QString PageTitles[3] = {QStringLiteral("未发送记录"), QStringLiteral("已发送记录"),
+                               QStringLiteral("已处理记录")};
+
+QString session(const char *key) {
+    return UserDefaults::standard().stringForKey(QLatin1String(key));
+}
+
+void colourButton(QPushButton *button, const QColor &colour) {
+    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: none; "
+                                         "font-size: 16px; }")
+                              .arg(colour.name()));
+    button->setProperty("backgroundColor", colour);
+}
+
+QString integralText(const QString &value) {
+    return QStringLiteral("可用积分:  %1").arg(value);
+}
+
+// Day keys that have records, newest first.
+QList<CodeRecordDayModel::Day> newestFirst(QList<CodeRecordDayModel::Day> days) {
+    std::sort(days.begin(), days.end(), [](const auto &a, const auto &b) { return a.key > b.key; });
+    return days;
+}
+} // namespace
+
+CodeRecordViewController::CodeRecordViewController(QWidget *parent)
+    : ViewController(parent) {}
+
+CodeRecordViewController::~CodeRecordViewController() = default;
+
+QStringList CodeRecordViewController::GetLastSevenDay() {
+    // By calendar day: a day with a clock change is not 86,400 seconds long.
+    const QDate today = Clock::now().toLocalTime().date();
+    QStringList keys;
+    for (int back = 0; back < 7; ++back)
+        keys << today.addDays(-back).toString(QStringLiteral("yyyy-MM-dd"));
+    return keys;
+}
+
+QString CodeRecordViewController::TurnDate(const QString &time) {
+    const QDateTime parsed = QDateTime::fromString(time, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!parsed.isValid())
+        return {};
+    return parsed.date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+CodeRecordDayModel *CodeRecordViewController::pageModel(Page page) const {
+    return m_pages[page].model;
+}
+
+QListView *CodeRecordViewController::tableView(Page page) const {
+    return m_pages[page].table;
+}
+
+QLabel *CodeRecordViewController::emptyImage(Page page) const {
+    return m_pages[page].emptyImage;
+}
+
+QPushButton *CodeRecordViewController::pageButton(Page page) const {
+    return m_pages[page].button;
+}
+
+void CodeRecordViewController::viewDidLoad() {
+    installStandardBackButton();
+    // Before the first page selection the unsent page shows, with its title and upload button.
+    setTitle(PageTitles[UnsentPage]);
+    auto *upload = new BarButtonItem(QStringLiteral("上传条码"));
+    connect(upload, &BarButtonItem::triggered, this, &CodeRecordViewController::SendCodeAction);
+    navigationItem()->setRightBarButtonItem(upload);
+
+    for (auto &page : m_pages)
+        page.model = new CodeRecordDayModel(this);
+    initdata();
+    initview();
+    placeEmptyImage(UnsentPage);
+}
+
+void CodeRecordViewController::viewWillDisappear(bool) {
+    ProgressHUD::dismiss();
+}
+
+void CodeRecordViewController::initdata() {
+    reloadFromDatabase(UnsentPage, 0);
+}
+
+void CodeRecordViewController::initview() {
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Qt::white);
+    setPalette(background);
+
+    m_bottomView = new QWidget(this);
+    m_bottomView->setObjectName(QStringLiteral("bottomView"));
+    const std::array<void (CodeRecordViewController::*)(), 3> actions{
+        &CodeRecordViewController::UnSendCodeAction, &CodeRecordViewController::IsSendCodeAction,
+        &CodeRecordViewController::WebCodeAction};
+    for (int page = 0; page < 3; ++page) {
+        auto *button = new QPushButton(PageTitles[page], m_bottomView);
+        button->setFocusPolicy(Qt::NoFocus);
+        colourButton(button, page == UnsentPage ? LoadButtonColor : ButtonColor);
+        connect(button, &QPushButton::clicked, this, actions[page]);
+        m_pages[page].button = button;
+    }
+
+    m_scrollView = new QScrollArea(this);
+    m_scrollView->setObjectName(QStringLiteral("scrollView"));
+    m_scrollView->setFrameShape(QFrame::NoFrame);
+    m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollView->setWidgetResizable(false);
+    m_pagerContent = new QWidget;
+    m_scrollView->setWidget(m_pagerContent);
+    QScroller::grabGesture(m_scrollView->viewport(), QScroller::TouchGesture);
+    QScroller *scroller = QScroller::scroller(m_scrollView->viewport());
+    QScrollerProperties properties = scroller->scrollerProperties();
+    properties.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
+                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
+    properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
+                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
+    scroller->setScrollerProperties(properties);
+    connect(scroller, &QScroller::stateChanged, this, [this](QScroller::State state) {
+        if (state == QScroller::Inactive)
+            scrollViewDidEndDecelerating();
+    });
+
+    makeTable(UnsentPage, m_pagerContent, 1001);
+    makeTable(SentPage, m_pagerContent, 1002);
+    m_reContainer = new QWidget(m_pagerContent);
+    m_reIntegralLabel = new QLabel(integralText(QStringLiteral("0.0")), m_reContainer);
+    m_reIntegralLabel->setObjectName(QStringLiteral("reIntegralLabel"));
+    m_reIntegralLabel->setTextFormat(Qt::PlainText);
+    m_reIntegralLabel->setAlignment(Qt::AlignCenter);
+    m_reIntegralLabel->setStyleSheet(
+        QStringLiteral("background-color: %1; color: white; font-size: 16px;").arg(Orange.name()));
+    makeTable(ProcessedPage, m_reContainer, 1003);
+
+    for (int page = 0; page < 3; ++page) {
+        auto *image = new QLabel(m_pages[page].table);
+        image->setPixmap(QPixmap(QStringLiteral(":/images/no_result.png")));
+        image->setScaledContents(true);
+        image->hide();
+        m_pages[page].emptyImage = image;
+    }
+
+    m_refreshControl = new PullToRefresh(m_pages[UnsentPage].table);
+    m_refreshControl->setTintColor(Qt::white);
+    m_refreshControl->setBackgroundColor(QColor(91, 91, 91));
+    connect(m_refreshControl, &PullToRefresh::refresh, this, &CodeRecordViewController::startRefresh);
+
+    makeBanner();
+    layoutPages();
+}
+
+QListView *CodeRecordViewController::makeTable(Page page, QWidget *parent, int tag) {
+    static const char *names[3] = {"unTableView", "isTableView", "reTableView"};
+    static const CodeRecordCell::Style styles[3] = {
+        CodeRecordCell::Style::Unsent, CodeRecordCell::Style::Sent, CodeRecordCell::Style::Processed};
+    auto *table = new QListView(parent);
+    table->setObjectName(QLatin1String(names[page]));
+    table->setProperty("tag", tag);
+    table->setFrameShape(QFrame::NoFrame);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setUniformItemSizes(false);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QPalette clear = table->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    table->setPalette(clear);
+    table->setModel(m_pages[page].model);
+    table->setItemDelegate(new CodeRecordCell(styles[page], table));
+    connect(table, &QListView::clicked, this, [this, page](const QModelIndex &index) {
+        if (index.data(CodeRecordDayModel::RowKindRole).toInt() == int(CodeRecordDayModel::RowKind::Header))
+            headerClicked(page, index.data(CodeRecordDayModel::SectionRole).toInt());
+    });
+    m_pages[page].table = table;
+    return table;
+}
+
+void CodeRecordViewController::makeBanner() {
+    m_alertLabel = new QLabel(QStringLiteral("系统默认删除近7天的扫码记录"), this);
+    m_alertLabel->setObjectName(QStringLiteral("alertLabel"));
+    m_alertLabel->setTextFormat(Qt::PlainText);
+    m_alertLabel->setAlignment(Qt::AlignCenter);
+    m_alertLabel->setStyleSheet(
+        QStringLiteral("background-color: %1; color: white; font-size: 16px;").arg(Orange.name()));
+    m_alertLabel->raise();
+
+    const int duration = Clock::scaled(BannerFadeMs);
+    if (duration == 0) {
+        m_alertLabel->deleteLater();
+        return;
+    }
+    auto *fade = new QGraphicsOpacityEffect(m_alertLabel);
+    m_alertLabel->setGraphicsEffect(fade);
+    auto *animation = new QPropertyAnimation(fade, "opacity", m_alertLabel);
+    animation->setDuration(duration);
+    animation->setStartValue(1.0);
+    animation->setEndValue(0.0);
+    connect(animation, &QPropertyAnimation::finished, m_alertLabel.data(), &QObject::deleteLater);
+    animation->start();
+}
+
+void CodeRecordViewController::resizeEvent(QResizeEvent *event) {
+    ViewController::resizeEvent(event);
+    if (isViewLoaded() && m_scrollView)
+        layoutPages();
+}
+
+void CodeRecordViewController::layoutPages() {
+    const int w = width();
+    const int h = height();
+    const int pageHeight = std::max(0, h - PageButtonHeight);
+
+    m_bottomView->setGeometry(0, pageHeight, w, PageButtonHeight);
+    for (int page = 0; page < 3; ++page)
+        m_pages[page].button->setGeometry(page * w / 3, 0, w / 3, PageButtonHeight);
+
+    m_scrollView->setGeometry(0, 0, w, pageHeight);
+    m_pagerContent->resize(3 * w, pageHeight);
+    m_pages[UnsentPage].table->setGeometry(0, 0, w, pageHeight);
+    m_pages[SentPage].table->setGeometry(w, 0, w, pageHeight);
+    m_reContainer->setGeometry(2 * w, 0, w, pageHeight);
+    m_reIntegralLabel->setGeometry(0, 0, w, IntegralLabelHeight);
+    m_pages[ProcessedPage].table->setGeometry(0, IntegralLabelHeight, w, pageHeight - IntegralLabelHeight);
+
+    const QPoint emptyAt(w / 2 - 37, h / 2 - 90);
+    m_pages[UnsentPage].emptyImage->setGeometry(QRect(emptyAt, QSize(75, 90)));
+    m_pages[SentPage].emptyImage->setGeometry(QRect(emptyAt, QSize(75, 90)));
+    m_pages[ProcessedPage].emptyImage->setGeometry(QRect(QPoint(w / 2 - 37, h / 2 - 140), QSize(75, 90)));
+
+    QScroller::scroller(m_scrollView->viewport())->setSnapPositionsX({0.0, qreal(w), qreal(2 * w)});
+    if (!m_pagerAnimation)
+        m_scrollView->horizontalScrollBar()->setValue(m_btnTag * w);
+
+    if (m_alertLabel) {
+        m_alertLabel->setGeometry(0, 0, w, BannerHeight);
+        m_alertLabel->raise();
+    }
+}
+
+void CodeRecordViewController::UnSendCodeAction() {
+    selectPage(UnsentPage);
+}
+
+void CodeRecordViewController::IsSendCodeAction() {
+    selectPage(SentPage);
+}
+
+void CodeRecordViewController::WebCodeAction() {
+    selectPage(ProcessedPage);
+}
+
+void CodeRecordViewController::selectPage(Page page) {
+    loadViewIfNeeded();
+    if (page == UnsentPage) {
+        auto *upload = new BarButtonItem(QStringLiteral("上传条码"));
+        connect(upload, &BarButtonItem::triggered, this, &CodeRecordViewController::SendCodeAction);
+        navigationItem()->setRightBarButtonItem(upload);
+    } else {
+        navigationItem()->setRightBarButtonItem(nullptr);
+    }
+    if (page != ProcessedPage)
+        ProgressHUD::dismiss();
+
+    m_btnTag = page;
+    for (int other = 0; other < 3; ++other)
+        colourButton(m_pages[other].button, other == page ? SelectedButtonColor : ButtonColor);
+    setTitle(PageTitles[page]);
+
+    scrollToPage(page, page != ProcessedPage);
+
+    switch (page) {
+    case UnsentPage:
+        UnTableViewData();
+        break;
+    case SentPage:
+        IsTableViewData();
+        break;
+    case ProcessedPage:
+        requestProcessedRecords();
+        break;
+    }
+}
+
+void CodeRecordViewController::scrollToPage(Page page, bool animated) {
+    QScrollBar *bar = m_scrollView->horizontalScrollBar();
+    const int target = page * m_scrollView->width();
+    if (m_pagerAnimation)
+        m_pagerAnimation->stop();
+    const int duration = animated ? Clock::scaled(PagerAnimationMs) : 0;
+    if (duration == 0) {
+        bar->setValue(target);
+        return;
+    }
+    auto *animation = new QVariantAnimation(this);
+    animation->setDuration(duration);
+    animation->setStartValue(bar->value());
+    animation->setEndValue(target);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(animation, &QVariantAnimation::valueChanged, bar,
+            [bar](const QVariant &value) { bar->setValue(value.toInt()); });
+    m_pagerAnimation = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void CodeRecordViewController::scrollViewDidEndDecelerating() {
+    const int width = m_scrollView->width();
+    if (width <= 0)
+        return;
+    const double offset = m_scrollView->horizontalScrollBar()->value();
+    const int page = int(std::floor((offset - width / 2.0) / width)) + 1;
+    if (page == m_btnTag || page < UnsentPage || page > ProcessedPage)
+        return;
+    selectPage(Page(page));
+}
+
+void CodeRecordViewController::UnTableViewData() {
+    reloadFromDatabase(UnsentPage, 0);
+    placeEmptyImage(UnsentPage);
+}
+
+void CodeRecordViewController::IsTableViewData() {
+    reloadFromDatabase(SentPage, 1);
+    placeEmptyImage(SentPage);
+}
+
+void CodeRecordViewController::reloadFromDatabase(Page page, int state) {
+    const QString userId = session("userId");
+    const QString terminalCode = session("terminalCode");
+    QList<CodeRecordDayModel::Day> days;
+    for (const QString &key : GetLastSevenDay()) {
+        const QList<CodeRecord> records =
+            m_databaseUtil.SearchCodeRecordWithTime(key, state, userId, terminalCode);
+        if (!records.isEmpty())
+            days.append({key, records, {}});
+    }
+    m_pages[page].model->setDays(newestFirst(days));
+}
+
+void CodeRecordViewController::placeEmptyImage(Page page) {
+    if (QLabel *image = m_pages[page].emptyImage)
+        image->setVisible(m_pages[page].model->sectionCount() == 0);
+}
+
+void CodeRecordViewController::UnHeaderClick(int section) {
+    headerClicked(UnsentPage, section);
+}
+
+void CodeRecordViewController::IsHeaderClick(int section) {
+    headerClicked(SentPage, section);
+}
+
+void CodeRecordViewController::ReHeaderClick(int section) {
+    headerClicked(ProcessedPage, section);
+}
+
+void CodeRecordViewController::headerClicked(Page page, int section) {
+    m_pages[page].model->toggleSection(section);
+}
+
+void CodeRecordViewController::startRefresh() {
+    UnSendCodeAction();
+    QTimer::singleShot(Clock::scaled(RefreshEndMs), this, &CodeRecordViewController::LoadData);
+}
+
+void CodeRecordViewController::LoadData() {
+    m_refreshControl->endRefreshing();
+    m_pages[UnsentPage].table->viewport()->update();
+}
+
+void CodeRecordViewController::requestProcessedRecords() {
+    AppDelegate *delegate = AppDelegate::instance();
+    if (!delegate || !delegate->baseEngine())
+        return;
+    ProgressHUD::show(QStringLiteral("正在加载..."));
+    delegate->baseEngine()->postEncrypted(
+        QStringLiteral("/mt/r"), QJsonObject{{QStringLiteral("userId"), session("userId")}},
+        BaseEngine::SignVariant::LoginSuccess, this,
+        [this](const QJsonValue &reply) {
+            const QJsonObject object = reply.toObject();
+            if (object.value(QStringLiteral("result")).toString() != QStringLiteral("success")) {
+                ProgressHUD::dismiss();
+                return;
+            }
+            showProcessedRecords(object.value(QStringLiteral("obj")).toObject());
+        },
+        [](const NetworkError &) { ProgressHUD::dismiss(); });
+}
+
+void CodeRecordViewController::showProcessedRecords(const QJsonObject &obj) {
+    m_disposeArray = obj.value(QStringLiteral("codes")).toArray();
+    m_reIntegralLabel->setText(integralText(CodeRecordCell::jsonText(obj.value(QStringLiteral("integral")))));
+
+    QList<CodeRecordDayModel::Day> days;
+    for (const QString &key : GetLastSevenDay()) {
+        CodeRecordDayModel::Day day{key, {}, {}};
+        for (const QJsonValue &entry : std::as_const(m_disposeArray)) {
+            const QJsonObject record = entry.toObject();
+            if (entry.isObject() && TurnDate(record.value(QStringLiteral("time")).toString()) == key)
+                day.processed.append(record);
+        }
+        if (!day.processed.isEmpty())
+            days.append(day);
+    }
+    m_pages[ProcessedPage].model->setDays(newestFirst(days));
+    placeEmptyImage(ProcessedPage);
+    ProgressHUD::dismiss();
+}
+
+void CodeRecordViewController::SendCodeAction() {
+    m_unSendArray = m_databaseUtil.SearchCodeRecord(0, session("userId"), session("terminalCode"));
+    if (m_unSendArray.isEmpty()) {
+        (new AlertView(QStringLiteral("提示"), QStringLiteral("没有未上传的条码记录 "),
+                       QStringLiteral("确定")))
+            ->show();
+        return;
+    }
+    auto *confirm = new AlertView(QStringLiteral("确定上传所有记录"), QString(), QStringLiteral("取消"),
+                                  {QStringLiteral("确定")});
+    confirm->setCallback(
+        [this](AlertView *, int buttonIndex) {
+            if (buttonIndex == 1)
+                uploadUnsentRecords();
+        },
+        this);
+    confirm->show();
+}
+
+QJsonObject CodeRecordViewController::uploadFields() const {
+    QJsonArray codes;
+    for (const CodeRecord &record : m_unSendArray)
+        codes.append(
+            QJsonObject{{QStringLiteral("barCode"), record.barCode}, {QStringLiteral("time"), record.time}});
+    QJsonObject fields{{QStringLiteral("codes"), codes}};
+    for (const char *key :
+         {"collect_code", "terminalCode", "shop_uuid", "master_code", "unique_id", "userId"})
+        fields.insert(QLatin1String(key), session(key));
+    fields.insert(QStringLiteral("storeLatitude"),
+                  QString::asprintf("%f", AppState::instance().currentLatitude));
+    fields.insert(QStringLiteral("storeLongitude"),
+                  QString::asprintf("%f", AppState::instance().currentLongitude));
+    return fields;
+}
+
+void CodeRecordViewController::uploadUnsentRecords() {
+    AppDelegate *delegate = AppDelegate::instance();
+    if (!delegate || !delegate->scanUploadService())
+        return;
+    ProgressHUD::show(QStringLiteral("上传中"));
+    delegate->scanUploadService()->upload(
+        QStringLiteral("/mt/s/"), uploadFields(), ScanUploadService::MarkMode::AllNamedCodes,
+        session("userId"), this,
+        [this](const QJsonValue &reply) {
+            if (reply.toObject().value(QStringLiteral("result")).toString() != QStringLiteral("success")) {
+                ProgressHUD::dismissWithError(QStringLiteral("上传失败!"), ResultHudSeconds);
+                return;
+            }
+            ProgressHUD::dismissWithSuccess(QStringLiteral("上传成功!"), ResultHudSeconds);
+            UnTableViewData();
+            IsTableViewData();
+        },
+        [](const NetworkError &) {
+            ProgressHUD::dismissWithError(QStringLiteral("网络连接超时,请重新上传!"), ResultHudSeconds);
+        });
+}
