@@ -75,6 +75,8 @@ TextInputVerdict TextInputFilter::shouldChangeCharacters(const QString &textBefo
                                                          const TextInputRule &rule) {
     if (rangeStart < 0 || rangeLength < 0 || rangeStart + rangeLength > textBefore.size())
         return refuse();
+    if (rule.deletionsAlwaysAccepted && replacement.isEmpty())
+        return {};
     if (rule.positionLimit >= 0 && rangeStart >= rule.positionLimit)
         return refuse();
     if (rule.kind == TextInputRule::Kind::DecimalPoints)

@@ -16,6 +16,8 @@ struct TextInputRule {
     std::function<bool(QChar)> allowed;
     // A change whose range starts at or beyond this position is refused, deletions included; -1: no limit.
     int positionLimit = -1;
+    // A deletion (an empty replacement) is accepted wherever it starts.
+    bool deletionsAlwaysAccepted = false;
     // DecimalPoints: the alert for a wrong first character or a leading zero.
     QString alert;
 

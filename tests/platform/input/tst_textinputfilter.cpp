@@ -11,6 +11,11 @@ TextInputRule ruleNamed(const QString &name) {
         return TextInputRule::limitedTo(20);
     if (name == QLatin1String("code"))
         return TextInputRule::digits(6);
+    if (name == QLatin1String("barcode")) {
+        TextInputRule rule = TextInputRule::digits(20);
+        rule.deletionsAlwaysAccepted = true;
+        return rule;
+    }
     if (name == QLatin1String("exchange"))
         return TextInputRule::decimalPoints(9, QStringLiteral("兑换积分须大于零!"));
     if (name == QLatin1String("chain"))
@@ -77,6 +82,13 @@ void TestTextInputFilter::decide_data() {
                                  << "1" << 1 << 0 << "x" << false << "";
     QTest::newRow("code deletion") << "code"
                                    << "123456" << 5 << 1 << "" << true << "";
+
+    // Pack code field: typing stops at position 20, deleting is accepted anywhere.
+    const QString code = QStringLiteral("12345678901234567890");
+    QTest::newRow("barcode 21st digit") << "barcode" << code << 20 << 0 << "1" << false << "";
+    QTest::newRow("barcode delete at 20") << "barcode" << code + "12" << 20 << 1 << "" << true << "";
+    QTest::newRow("barcode cut a tail") << "barcode" << code + "12" << 18 << 4 << "" << true << "";
+    QTest::newRow("barcode replace at 20") << "barcode" << code + "1" << 20 << 1 << "2" << false << "";
 
     // Decimal points.
     QTest::newRow("point first") << "exchange"

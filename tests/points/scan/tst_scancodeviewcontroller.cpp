@@ -439,6 +439,13 @@ void TestScanCodeViewController::manualFieldTakesDigitsOnlyUpToTwenty() {
     QCOMPARE(field->text(), QString("123") + code.left(17));
     QTest::keyClick(field, Qt::Key_Backspace);
     QCOMPARE(field->text().size(), 19);
+
+    // A pasted over-long code can be shortened from its end.
+    field->setText(code + "123");
+    field->end(false);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QCOMPARE(field->text(), code + "1");
 }
 
 void TestScanCodeViewController::manualEntryStoresAndSendsWithoutArming() {

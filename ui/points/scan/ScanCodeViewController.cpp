@@ -211,7 +211,10 @@ void ScanCodeViewController::makeInputCodeAlertView() {
 }
 
 TextInputRule ScanCodeViewController::manualCodeRule() {
-    return TextInputRule::digits(CodeLength);
+    // Typing stops at the twentieth digit; deleting never does, so a pasted over-long code can be shortened.
+    TextInputRule rule = TextInputRule::digits(CodeLength);
+    rule.deletionsAlwaysAccepted = true;
+    return rule;
 }
 
 int ScanCodeViewController::regionInset(const QSize &screenModePixels) {
