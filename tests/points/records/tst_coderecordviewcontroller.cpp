@@ -111,9 +111,11 @@ private slots:
         const QJsonArray expectedCodes{QJsonObject{{"barCode", CodeA}, {"time", dayKey(m_today)}},
                                        QJsonObject{{"barCode", CodeB}, {"time", dayKey(m_today)}}};
         QCOMPARE(request.fields.value("codes").toArray(), expectedCodes);
+        // Session values go as stored: the number stays a number.
         for (const char *key :
              {"collect_code", "terminalCode", "shop_uuid", "master_code", "unique_id", "userId"})
-            QCOMPARE(request.fields.value(key).toString(), UserDefaults::standard().stringForKey(key));
+            QCOMPARE(request.fields.value(key), QJsonValue::fromVariant(UserDefaults::standard().value(key)));
+        QCOMPARE(request.fields.value("unique_id"), QJsonValue(4401));
         QCOMPARE(request.fields.value("storeLatitude").toString(), QString("30.250000"));
         QCOMPARE(request.fields.value("storeLongitude").toString(), QString("120.160000"));
         QVERIFY(!request.fields.contains("collect_id"));
@@ -151,6 +153,11 @@ private slots:
     void uploadAsksFirstAndNeedsRecords() {
         auto *screen = open();
         QVERIFY(screen->emptyImage(CodeRecordViewController::UnsentPage)->isVisibleTo(screen));
+        // Placed by the screen's height (667), not by the shorter view's.
+        QCOMPARE(screen->emptyImage(CodeRecordViewController::UnsentPage)->geometry(),
+                 QRect(PhoneWindow::Width / 2 - 37, PhoneWindow::Height / 2 - 90, 75, 90));
+        QCOMPARE(screen->emptyImage(CodeRecordViewController::ProcessedPage)->geometry().top(),
+                 PhoneWindow::Height / 2 - 140);
         screen->navigationItem()->rightBarButtonItem()->trigger();
         AlertView *alert = m_harness->waitForAlert();
         QVERIFY(alert);
@@ -262,14 +269,14 @@ private slots:
             {"productsName", "0"}, {"spec", "0"}};
         const QJsonObject otherFormat{{"barCode", "x1"}, {"time", "2025/06/15 09:30"}};
         const QJsonObject tooOld{{"barCode", "x2"}, {"time", dayKey(m_today.addDays(-7)) + " 09:30:00"}};
+        const QJsonObject unpadded{{"barCode", "x3"}, {"time", "2025-6-15 9:3:5"}};
         m_backend->setReply(
-            "/mt/r",
-            FakeBackend::Reply::json(
-                QJsonObject{
-                    {"result", "success"},
-                    {"obj", QJsonObject{{"integral", 1234.5},
-                                        {"codes", QJsonArray{today, yesterday, otherFormat, odd, tooOld}}}}})
-                .delayed(100));
+            "/mt/r", FakeBackend::Reply::json(
+                         QJsonObject{{"result", "success"},
+                                     {"obj", QJsonObject{{"integral", 1234.5},
+                                                         {"codes", QJsonArray{today, yesterday, otherFormat,
+                                                                              odd, tooOld, unpadded}}}}})
+                         .delayed(100));
         auto *screen = open();
         screen->pageButton(CodeRecordViewController::ProcessedPage)->click();
         QCOMPARE(screen->btnTag(), 2);
@@ -279,7 +286,7 @@ private slots:
         QTRY_VERIFY(!m_harness->hud().showing);
 
         CodeRecordDayModel *model = screen->pageModel(CodeRecordViewController::ProcessedPage);
-        QCOMPARE(listed(model), (QStringList{dayKey(m_today) + ": " + CodeA + " " + CodeC,
+        QCOMPARE(listed(model), (QStringList{dayKey(m_today) + ": " + CodeA + " " + CodeC + " x3",
                                              dayKey(m_today.addDays(-1)) + ": " + CodeB}));
         QCOMPARE(screen->reIntegralLabel()->text(), QString("可用积分:  1234.5"));
         QCOMPARE(m_backend->requests("/mt/r").value(0).fields, (QJsonObject{{"userId", UserId}}));
@@ -373,7 +380,7 @@ private:
         defaults.setValue("collect_code", "CC1");
         defaults.setValue("shop_uuid", "SU1");
         defaults.setValue("master_code", "MC1");
-        defaults.setValue("unique_id", "UQ1");
+        defaults.setValue("unique_id", 4401);
         AppState::instance().currentLatitude = 30.25;
         AppState::instance().currentLongitude = 120.16;
         auto *screen = new CodeRecordViewController;

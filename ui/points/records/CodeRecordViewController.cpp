@@ -12,6 +12,7 @@
 #include "platform/overlays/ProgressHUD.h"
 #include "platform/screens/BarButtonItem.h"
 #include "platform/screens/NavigationItem.h"
+#include "platform/screens/PhoneWindow.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -48,6 +49,14 @@ QString session(const char *key) {
     return UserDefaults::standard().stringForKey(QLatin1String(key));
 }
 
+// A session value for a request, as stored (a number stays a number); an empty text when the key is missing.
+QJsonValue sessionValue(const char *key) {
+    const QVariant value = UserDefaults::standard().value(QLatin1String(key));
+    if (!value.isValid() || value.isNull())
+        return QStringLiteral("");
+    return QJsonValue::fromVariant(value);
+}
+
 void colourButton(QPushButton *button, const QColor &colour) {
     button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: none; "
                                          "font-size: 16px; }")
@@ -81,7 +90,8 @@ QStringList CodeRecordViewController::GetLastSevenDay() {
 }
 
 QString CodeRecordViewController::TurnDate(const QString &time) {
-    const QDateTime parsed = QDateTime::fromString(time, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // Each field with or without its leading zero: "2026-1-2 3:4:5" is a time of 2 January too.
+    const QDateTime parsed = QDateTime::fromString(time, QStringLiteral("yyyy-M-d H:m:s"));
     if (!parsed.isValid())
         return {};
     return parsed.date().toString(QStringLiteral("yyyy-MM-dd"));
@@ -269,10 +279,13 @@ void CodeRecordViewController::layoutPages() {
     m_reIntegralLabel->setGeometry(0, 0, w, IntegralLabelHeight);
     m_pages[ProcessedPage].table->setGeometry(0, IntegralLabelHeight, w, pageHeight - IntegralLabelHeight);
 
-    const QPoint emptyAt(w / 2 - 37, h / 2 - 90);
+    // Placed by the height of the phone's screen, not of this view (which lies under the navigation bar).
+    const int screenHeight = PhoneWindow::Height;
+    const QPoint emptyAt(w / 2 - 37, screenHeight / 2 - 90);
     m_pages[UnsentPage].emptyImage->setGeometry(QRect(emptyAt, QSize(75, 90)));
     m_pages[SentPage].emptyImage->setGeometry(QRect(emptyAt, QSize(75, 90)));
-    m_pages[ProcessedPage].emptyImage->setGeometry(QRect(QPoint(w / 2 - 37, h / 2 - 140), QSize(75, 90)));
+    m_pages[ProcessedPage].emptyImage->setGeometry(
+        QRect(QPoint(w / 2 - 37, screenHeight / 2 - 140), QSize(75, 90)));
 
     QScroller::scroller(m_scrollView->viewport())->setSnapPositionsX({0.0, qreal(w), qreal(2 * w)});
     if (!m_pagerAnimation)
@@ -420,7 +433,7 @@ void CodeRecordViewController::requestProcessedRecords() {
         return;
     ProgressHUD::show(QStringLiteral("正在加载..."));
     delegate->baseEngine()->postEncrypted(
-        QStringLiteral("/mt/r"), QJsonObject{{QStringLiteral("userId"), session("userId")}},
+        QStringLiteral("/mt/r"), QJsonObject{{QStringLiteral("userId"), sessionValue("userId")}},
         BaseEngine::SignVariant::LoginSuccess, this,
         [this](const QJsonValue &reply) {
             const QJsonObject object = reply.toObject();
@@ -480,7 +493,7 @@ QJsonObject CodeRecordViewController::uploadFields() const {
     QJsonObject fields{{QStringLiteral("codes"), codes}};
     for (const char *key :
          {"collect_code", "terminalCode", "shop_uuid", "master_code", "unique_id", "userId"})
-        fields.insert(QLatin1String(key), session(key));
+        fields.insert(QLatin1String(key), sessionValue(key));
     fields.insert(QStringLiteral("storeLatitude"),
                   QString::asprintf("%f", AppState::instance().currentLatitude));
     fields.insert(QStringLiteral("storeLongitude"),

@@ -52,7 +52,7 @@ public:
 
     // Today and the six calendar days before it by Clock::now(), today first, as "yyyy-MM-dd".
     static QStringList GetLastSevenDay();
-    // "yyyy-MM-dd HH:mm:ss" -> "yyyy-MM-dd"; empty for a text of any other form.
+    // "yyyy-MM-dd HH:mm:ss" (leading zeros optional) -> "yyyy-MM-dd"; empty for a text of any other form.
     static QString TurnDate(const QString &time);
 
     int btnTag() const { return m_btnTag; }
