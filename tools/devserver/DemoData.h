@@ -62,6 +62,8 @@ public:
     DemoData();
 
     static QString demoPassword() { return QStringLiteral("123456"); }
+    // The SMS code every code request of the demo "sends".
+    static QString demoSmsCode() { return QStringLiteral("888888"); }
 
     const QList<DemoAccount> &accounts() const { return m_accounts; }
     const DemoAccount *findByPhone(const QString &phone) const;

@@ -2,7 +2,9 @@
 
 #include "EndpointHelpers.h"
 #include "HomeEndpoints.h"
+#include "LocationEndpoints.h"
 #include "LoginEndpoints.h"
+#include "PasswordEndpoints.h"
 #include "ScanEndpoints.h"
 
 #include <QDebug>
@@ -12,6 +14,8 @@ DevServer::DevServer(const AppConfig &config)
     installLoginEndpoints(m_backend, m_data);
     installScanEndpoints(m_backend, m_data);
     installHomeEndpoints(m_backend, m_data);
+    installPasswordEndpoints(m_backend, m_data);
+    installLocationEndpoints(m_backend, m_data);
     m_backend.setFallbackHandler([](const RecordedRequest &request) {
         qInfo().noquote() << QStringLiteral("%1 404 (not served yet)").arg(request.path);
         return BackendReply::raw(404, "not served by the development back end");

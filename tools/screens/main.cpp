@@ -65,6 +65,7 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     config.backendHost = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    config.geocoderUrl = QStringLiteral("http://127.0.0.1:%1/reverse").arg(server.port());
     AppConfig::setCurrent(config);
     Clock::setScale(0.0);
 

@@ -7,7 +7,6 @@
 #include <QTimer>
 
 namespace {
-const QColor ReadyColor(224, 64, 64);
 const QColor WaitingColor(128, 128, 128);
 
 void setBackground(QAbstractButton *button, const QColor &color) {
@@ -29,6 +28,11 @@ CountdownTimer::CountdownTimer(int seconds, QLabel *label, QAbstractButton *butt
     connect(m_timer, &QTimer::timeout, this, &CountdownTimer::tick);
 }
 
+void CountdownTimer::setTexts(const QString &waitingFormat, const QString &readyText) {
+    m_waitingFormat = waitingFormat;
+    m_readyText = readyText;
+}
+
 void CountdownTimer::start() {
     m_timer->start(Clock::scaled(1000));
     tick();
@@ -48,16 +52,16 @@ void CountdownTimer::tick() {
         m_button->setEnabled(false);
     }
     if (m_label)
-        m_label->setText(QStringLiteral("%1秒后重新获取").arg(m_counter % 60));
+        m_label->setText(m_waitingFormat.arg(m_counter % 60));
     --m_counter;
 }
 
 void CountdownTimer::finish() {
     m_timer->stop();
     if (m_label)
-        m_label->setText(QStringLiteral("重新获取验证码"));
+        m_label->setText(m_readyText);
     if (m_button) {
-        setBackground(m_button, ReadyColor);
+        setBackground(m_button, m_readyColor);
         m_button->setEnabled(true);
     }
     deleteLater();

@@ -24,7 +24,6 @@ void registerShellScenes() {
     board.registerScene(QStringLiteral("scancodesid"), placeholder(QStringLiteral("扫码")));
     board.registerScene(QStringLiteral("userinfonew"), placeholder(QStringLiteral("完善资料")));
     board.registerScene(QStringLiteral("registernew"), placeholder(QStringLiteral("注册")));
-    board.registerScene(QStringLiteral("resetpwd"), placeholder(QStringLiteral("找回密码")));
     board.registerSegue(QStringLiteral("to_userinfonew"), QStringLiteral("userinfonew"), SegueKind::Push);
     board.registerSegue(QStringLiteral("to_registernew"), QStringLiteral("registernew"), SegueKind::Present);
     board.registerSegue(QStringLiteral("to_resetpwd"), QStringLiteral("resetpwd"), SegueKind::Push);

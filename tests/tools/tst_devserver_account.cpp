@@ -1,0 +1,132 @@
+#include "net/BaseEngine.h"
+#include "platform/device/UserDefaults.h"
+#include "platform/media/ReverseGeocoder.h"
+#include "tests/support/app/AppHarness.h"
+#include "tests/support/app/BlockingRequest.h"
+#include "tools/devserver/DevServer.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+// The development back end's password, store-position and reverse-geocoding endpoints.
+class TestDevServerAccount : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        m_harness = std::make_unique<AppHarness>();
+        m_server = std::make_unique<DevServer>(AppConfig::current());
+        QVERIFY(m_server->listen(QHostAddress::LocalHost, 0));
+        m_harness->config().backendHost = QStringLiteral("127.0.0.1:%1").arg(m_server->port());
+        m_harness->config().geocoderUrl = QStringLiteral("http://127.0.0.1:%1/reverse").arg(m_server->port());
+        m_harness->applyConfig();
+        UserDefaults::resetStandard();
+        m_engine = std::make_unique<BaseEngine>(m_harness->config().backendHost);
+        m_engine->setTimeoutMs(5000);
+    }
+
+    void cleanup() {
+        m_engine.reset();
+        m_server.reset();
+        m_harness.reset();
+        UserDefaults::resetStandard();
+    }
+
+    void aResetPasswordWorksOnTheNextLogin() {
+        const QString phone = QStringLiteral("13800000011");
+        const QJsonObject code = post("/mt/forgetPasswordValid", {{"mobile", phone}});
+        QCOMPARE(code.value("result").toString(), QString("success"));
+        const QJsonObject withoutCode =
+            post("/mt/forgetUpdatePassword", {{"mobile", phone},
+                                              {"checkCode", DemoData::demoSmsCode()},
+                                              {"password", "newpass88"},
+                                              {"type", "0"},
+                                              {"id", "0"}});
+        QCOMPARE(withoutCode.value("result").toString(), QString("fail"));
+        const QJsonObject reset = post("/mt/forgetUpdatePassword", {{"mobile", phone},
+                                                                    {"checkCode", DemoData::demoSmsCode()},
+                                                                    {"password", "newpass88"},
+                                                                    {"type", code.value("type")},
+                                                                    {"id", code.value("id")}});
+        QCOMPARE(reset.value("result").toString(), QString("success"));
+        QCOMPARE(login(phone, DemoData::demoPassword()), QString("fail"));
+        QCOMPARE(login(phone, "newpass88"), QString("success"));
+    }
+
+    void passwordChanges() {
+        const QJsonObject wrongOld =
+            post("/mt/updatePassWord",
+                 {{"userid", "20001"}, {"type", "2"}, {"rePassWord", "000000"}, {"passWord", "abc12345"}},
+                 BaseEngine::SignVariant::LoginSuccess);
+        QCOMPARE(wrongOld.value("msg").toString(), QString("原密码错误!"));
+        const QJsonObject changed = post("/mt/updatePassWord",
+                                         {{"userid", "20001"},
+                                          {"type", "2"},
+                                          {"rePassWord", DemoData::demoPassword()},
+                                          {"passWord", "abc12345"}},
+                                         BaseEngine::SignVariant::LoginSuccess);
+        QCOMPARE(changed.value("result").toString(), QString("success"));
+        QCOMPARE(login("13800000011", "abc12345"), QString("success"));
+
+        const QJsonObject exchange =
+            post("/mt/updateDHPassWord",
+                 {{"userid", "20001"}, {"password", DemoData::demoPassword()}, {"newPassWord", "2468"}},
+                 BaseEngine::SignVariant::LoginSuccess);
+        QCOMPARE(exchange.value("result").toString(), QString("success"));
+        const QJsonObject again =
+            post("/mt/updateDHPassWord",
+                 {{"userid", "20001"}, {"password", DemoData::demoPassword()}, {"newPassWord", "1357"}},
+                 BaseEngine::SignVariant::LoginSuccess);
+        QCOMPARE(again.value("result").toString(), QString("fail"));
+    }
+
+    void storePositionAndItsAddress() {
+        const auto signedIn = BaseEngine::SignVariant::LoginSuccess;
+        const QJsonObject moved =
+            post("/mt/updateLongitudeLatitude",
+                 {{"userid", "20003"}, {"type", "2"}, {"longitude", "120.155070"}, {"latitude", "30.274085"}},
+                 signedIn);
+        QCOMPARE(moved.value("result").toString(), QString("success"));
+        const QJsonObject stored = post("/mt/getLonAndLan", {{"userid", "20003"}}, signedIn);
+        QCOMPARE(stored.value("gpsLan").toString(), QString("30.274085"));
+        QCOMPARE(stored.value("gpsLon").toString(), QString("120.155070"));
+        const QJsonObject zero =
+            post("/mt/updateLongitudeLatitude",
+                 {{"userid", "20003"}, {"type", "2"}, {"longitude", "0.000000"}, {"latitude", "0.000000"}},
+                 signedIn);
+        QCOMPARE(zero.value("result").toString(), QString("fail"));
+
+        // Every demo store and the demo route have an address; the open sea has none.
+        ReverseGeocoder geocoder;
+        QSignalSpy done(&geocoder, &ReverseGeocoder::reGeocodeSearchDone);
+        for (const DemoAccount &account : m_server->data().accounts()) {
+            geocoder.reverseGeocode(account.storeLatitude, account.storeLongitude);
+            QVERIFY(done.wait(5000));
+            const auto result = done.takeFirst().at(0).value<ReverseGeocodeResult>();
+            QCOMPARE(result.street + result.number, account.address);
+        }
+        geocoder.reverseGeocode(30.274085, 120.15507);
+        QVERIFY(done.wait(5000));
+        geocoder.reverseGeocode(10, 150);
+        QVERIFY(!done.wait(500));
+    }
+
+private:
+    QJsonObject post(const QString &path, const QJsonObject &fields,
+                     BaseEngine::SignVariant variant = BaseEngine::SignVariant::LoginBefore) {
+        return BlockingRequest::post(m_engine.get(), path, fields, variant);
+    }
+    QString login(const QString &phone, const QString &password) {
+        return post("/mt/mobileLogin", {{"userName", phone}, {"passWord", password}})
+            .value("result")
+            .toString();
+    }
+
+    std::unique_ptr<AppHarness> m_harness;
+    std::unique_ptr<DevServer> m_server;
+    std::unique_ptr<BaseEngine> m_engine;
+};
+
+QTEST_MAIN(TestDevServerAccount)
+#include "tst_devserver_account.moc"

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "PasswordChangeViewController.h"
+
+#include <QJsonValue>
+
+// A logged-in user changes the login password by typing the old one; afterwards the user logs in anew.
+class ModifiPwdViewController : public PasswordChangeViewController {
+    Q_OBJECT
+public:
+    explicit ModifiPwdViewController(QWidget *parent = nullptr);
+
+    void viewWillAppear(bool animated) override;
+    void ModifiPassWordAction() override;
+
+protected:
+    Texts texts() const override;
+    void configureFields() override;
+
+private:
+    bool LocationVerification();
+    void onReply(const QJsonValue &reply);
+};

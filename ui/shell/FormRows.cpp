@@ -1,0 +1,71 @@
+#include "FormRows.h"
+
+#include "platform/input/FilteredLineEdit.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+FilteredLineEdit *FormRows::field(const QString &objectName, int tag, const QString &placeholder) {
+    auto *field = new FilteredLineEdit;
+    field->setObjectName(objectName);
+    field->setProperty("tag", tag);
+    field->setFrame(false);
+    field->setMinimumHeight(44);
+    field->setPlaceholderText(placeholder);
+    field->setStyleSheet(QStringLiteral("font-size: 15px; background: transparent;"));
+    return field;
+}
+
+QLabel *FormRows::caption(const QString &text, int width) {
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFixedWidth(width);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: #333333; font-size: 15px;"));
+    return label;
+}
+
+QWidget *FormRows::row(QLabel *caption, QWidget *field, QWidget *trailing) {
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("formRow"));
+    row->setAttribute(Qt::WA_StyledBackground);
+    row->setStyleSheet(QStringLiteral("#formRow { background: white; border-bottom: 1px solid #e5e5e5; }"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 0, 12, 0);
+    if (caption)
+        layout->addWidget(caption);
+    layout->addWidget(field, 1);
+    if (trailing)
+        layout->addWidget(trailing);
+    return row;
+}
+
+QPushButton *FormRows::primaryButton(const QString &text, const QString &objectName) {
+    auto *button = new QPushButton(text);
+    button->setObjectName(objectName);
+    button->setMinimumHeight(44);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral(
+        "QPushButton { background: rgb(225,64,64); color: white; font-size: 17px; border: none; "
+        "border-radius: 4px; } QPushButton:pressed { background: rgb(190,50,50); } "
+        "QPushButton:disabled { background: rgb(200,200,200); }"));
+    return button;
+}
+
+void FormRows::setStarredText(QLabel *label, const QString &text) {
+    label->setProperty("plainText", text);
+    if (text.isEmpty()) {
+        label->setTextFormat(Qt::PlainText);
+        label->setText(QString());
+        return;
+    }
+    label->setTextFormat(Qt::RichText);
+    label->setText(QStringLiteral("<span style=\"color:red\">%1</span>%2")
+                       .arg(text.left(1).toHtmlEscaped(), text.mid(1).toHtmlEscaped()));
+}
+
+QString FormRows::plainText(const QLabel *label) {
+    const QVariant stored = label->property("plainText");
+    return stored.isValid() ? stored.toString() : label->text();
+}
