@@ -271,6 +271,15 @@ DemoAccount *DemoData::findById(qint64 userId) {
     return const_cast<DemoAccount *>(std::as_const(*this).findById(userId));
 }
 
+DemoAccount &DemoData::addAccount(DemoAccount account) {
+    qint64 highest = 0;
+    for (const DemoAccount &existing : m_accounts)
+        highest = qMax(highest, existing.userId);
+    account.userId = highest + 1;
+    m_accounts << account;
+    return m_accounts.last();
+}
+
 const DemoFranchisee *DemoData::findFranchisee(const QString &id) const {
     for (const DemoFranchisee &franchisee : m_franchisees) {
         if (franchisee.id == id)

@@ -29,6 +29,7 @@ struct DemoAccount {
     bool detailsComplete = true; // false: the login answers "msg" "5"
     QString franchiseeId{};      // the distributor (a shop assistant: its store's); empty: none chosen yet
     QString licenceImg{};        // the back end's path of the licence photo; empty: none uploaded
+    QString identity{};          // a shop assistant's ID number; empty: not given
 };
 
 // A distributor a terminal may choose.
@@ -69,6 +70,8 @@ public:
     const DemoAccount *findByPhone(const QString &phone) const;
     const DemoAccount *findById(qint64 userId) const;
     DemoAccount *findById(qint64 userId);
+    // A newly registered account; it gets the next free user id.
+    DemoAccount &addAccount(DemoAccount account);
 
     const QList<DemoFranchisee> &franchisees() const { return m_franchisees; }
     const DemoFranchisee *findFranchisee(const QString &id) const;
@@ -79,6 +82,8 @@ public:
 
     // Per user id, newest first; the seeded ones lie within the last ten days of the clock at construction.
     QHash<qint64, QList<ProcessedCode>> processedCodes;
+    // The SMS codes handed out and not yet used, by phone.
+    QHash<QString, QString> smsCodes;
     // Available points per user id.
     QHash<qint64, double> balances;
 

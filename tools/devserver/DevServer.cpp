@@ -5,6 +5,7 @@
 #include "LocationEndpoints.h"
 #include "LoginEndpoints.h"
 #include "PasswordEndpoints.h"
+#include "RegistrationEndpoints.h"
 #include "ScanEndpoints.h"
 
 #include <QDebug>
@@ -16,6 +17,7 @@ DevServer::DevServer(const AppConfig &config)
     installHomeEndpoints(m_backend, m_data);
     installPasswordEndpoints(m_backend, m_data);
     installLocationEndpoints(m_backend, m_data);
+    installRegistrationEndpoints(m_backend, m_data);
     m_backend.setFallbackHandler([](const RecordedRequest &request) {
         qInfo().noquote() << QStringLiteral("%1 404 (not served yet)").arg(request.path);
         return BackendReply::raw(404, "not served by the development back end");

@@ -4,6 +4,11 @@
 #include "ui/account/passwords/ExChangePwdViewController.h"
 #include "ui/account/passwords/ModifiPwdViewController.h"
 #include "ui/account/passwords/ResetPasswordViewController.h"
+#include "ui/account/registration/Drugstore_MedicalRegister1ViewController.h"
+#include "ui/account/registration/Drugstore_MedicalRegister2ViewController.h"
+#include "ui/account/registration/Register1NewViewController.h"
+#include "ui/account/registration/Register2NewViewController.h"
+#include "ui/account/terms/UserClauseViewController.h"
 
 #include "platform/screens/Storyboard.h"
 
@@ -24,4 +29,26 @@ void registerAccountScenes() {
                         SegueKind::Push);
     board.registerSegue(QStringLiteral("to_location"), QStringLiteral("NewLoactionViewController"),
                         SegueKind::Push);
+
+    // Registration: a stack of its own, presented over the login screen.
+    board.registerScene(QStringLiteral("registernew"), [] { return new Register1NewViewController(); });
+    board.registerSegue(QStringLiteral("to_registernew"), QStringLiteral("registernew"), SegueKind::Present);
+    board.registerScene(QStringLiteral("Register2NewViewController"),
+                        [] { return new Register2NewViewController(); });
+    board.registerSegue(QStringLiteral("to_register2new"), QStringLiteral("Register2NewViewController"),
+                        SegueKind::Push);
+    board.registerScene(QStringLiteral("Drugstore_MedicalRegister1ViewController"),
+                        [] { return new Drugstore_MedicalRegister1ViewController(); });
+    board.registerSegue(QStringLiteral("to_registernew1"),
+                        QStringLiteral("Drugstore_MedicalRegister1ViewController"), SegueKind::Push);
+    board.registerScene(QStringLiteral("Drugstore_MedicalRegister2ViewController"),
+                        [] { return new Drugstore_MedicalRegister2ViewController(); });
+    board.registerSegue(QStringLiteral("to_registernew2"),
+                        QStringLiteral("Drugstore_MedicalRegister2ViewController"), SegueKind::Push);
+
+    // The user terms: over the form that opens them, so that closing them returns to it untouched.
+    board.registerScene(QStringLiteral("UserClauseViewController"),
+                        [] { return new UserClauseViewController(); });
+    board.registerSegue(QStringLiteral("to_clause"), QStringLiteral("UserClauseViewController"),
+                        SegueKind::Present);
 }

@@ -23,9 +23,7 @@ void registerShellScenes() {
     board.registerScene(QStringLiteral("homepagesid"), [] { return new HomePageViewController(); });
     board.registerScene(QStringLiteral("scancodesid"), placeholder(QStringLiteral("扫码")));
     board.registerScene(QStringLiteral("userinfonew"), placeholder(QStringLiteral("完善资料")));
-    board.registerScene(QStringLiteral("registernew"), placeholder(QStringLiteral("注册")));
     board.registerSegue(QStringLiteral("to_userinfonew"), QStringLiteral("userinfonew"), SegueKind::Push);
-    board.registerSegue(QStringLiteral("to_registernew"), QStringLiteral("registernew"), SegueKind::Present);
     board.registerSegue(QStringLiteral("to_resetpwd"), QStringLiteral("resetpwd"), SegueKind::Push);
 
     // The home page's destinations.

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/AppDelegate.h"
+#include "tests/support/app/AppHarness.h"
+#include "tests/support/backend/FakeBackend.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class PickerView;
+class QLineEdit;
+
+// A registration under test: the application with its engine pointed at a fake back end, a login stand-in
+// at the root of the window and the account scenes registered.
+class RegistrationFixture {
+public:
+    RegistrationFixture();
+    ~RegistrationFixture();
+
+    AppHarness &harness() { return *m_harness; }
+    FakeBackend &backend() { return *m_backend; }
+    ViewController *login() const { return m_login; }
+
+    // Opens the registration stack over the login stand-in; its root is returned.
+    ViewController *openRegistration();
+    // Whether a stack is still presented over the login stand-in (after transitions end).
+    bool registrationShows() const;
+
+    // Gives the field the focus (its picker shows), then picks the row with the given title.
+    static bool pick(QLineEdit *field, PickerView *picker, const QString &title);
+    static void focus(QLineEdit *field);
+
+private:
+    std::unique_ptr<AppHarness> m_harness;
+    std::unique_ptr<FakeBackend> m_backend;
+    std::unique_ptr<AppDelegate> m_delegate;
+    QPointer<ViewController> m_login;
+};

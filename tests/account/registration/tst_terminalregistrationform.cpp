@@ -1,0 +1,527 @@
+#include "RegistrationFixture.h"
+
+#include "platform/device/NotificationCenter.h"
+#include "platform/input/FilteredLineEdit.h"
+#include "platform/screens/NavigationController.h"
+#include "ui/account/registration/PickerView.h"
+#include "ui/account/registration/Register1NewViewController.h"
+#include "ui/account/registration/Register2NewViewController.h"
+#include "ui/account/registration/TerminalRegistrationForm.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QString Phone = QStringLiteral("13912345678");
+const QString Password = QStringLiteral("abc12345");
+
+QString jsonText(const QJsonArray &list) {
+    return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+}
+
+QJsonArray hangzhouFranchisees() {
+    return QJsonArray{QJsonObject{{"id", 3301}, {"realname", "杭州华东医药配送有限公司"}},
+                      QJsonObject{{"id", "3302"}, {"realname", "浙江钱塘医药有限公司"}}};
+}
+
+QJsonObject loginReply() {
+    return QJsonObject{{"result", "success"}, {"msg", "5"},  {"userId", 30001},
+                       {"userType", "2"},     {"type", "1"}, {"user_name", Phone}};
+}
+
+QString captionOf(QLabel *label) {
+    return label->property("captionText").toString();
+}
+
+} // namespace
+
+class TestTerminalRegistrationForm : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void termsUnacceptedComesFirst_data();
+    void termsUnacceptedComesFirst();
+    void checksInOrder_data();
+    void checksInOrder();
+
+    void regionChoiceAsksForTheAreasFranchisees();
+    void franchiseeChoiceAndTheEnterprise_data();
+    void franchiseeChoiceAndTheEnterprise();
+    void failedLookupLeavesNothingToChoose();
+    void raceCaption_data();
+    void raceCaption();
+
+    void successfulRegistrationHandsTheLoginOver_data();
+    void successfulRegistrationHandsTheLoginOver();
+    void refusedRegistrationKeepsTheForm();
+    void loginOutcomesAfterRegistration_data();
+    void loginOutcomesAfterRegistration();
+
+    void smsCode_data();
+    void smsCode();
+    void backAsksFirst();
+
+private:
+    TerminalRegistrationForm *openForm(int code);
+    void fillAllButRegion(TerminalRegistrationForm *form);
+    void chooseArea(TerminalRegistrationForm *form, const QString &district = QStringLiteral("西湖区"));
+    QString alertMessage();
+
+    std::unique_ptr<RegistrationFixture> m_fixture;
+};
+
+void TestTerminalRegistrationForm::init() {
+    m_fixture = std::make_unique<RegistrationFixture>();
+    FakeBackend &backend = m_fixture->backend();
+    backend.setReply("/mt/isFranchieseesRace", FakeBackend::Reply::json(QJsonObject{{"result", 0}}));
+    backend.setReply("/mt/getFranchiseesByArea",
+                     FakeBackend::Reply::json(QJsonObject{{"result", jsonText(hangzhouFranchisees())}}));
+}
+
+void TestTerminalRegistrationForm::cleanup() {
+    m_fixture.reset();
+}
+
+TerminalRegistrationForm *TestTerminalRegistrationForm::openForm(int code) {
+    auto *entry = qobject_cast<Register1NewViewController *>(m_fixture->openRegistration());
+    if (!entry)
+        return nullptr;
+    const bool medical = code >= 7;
+    medical ? entry->MedicalTreatmentAction() : entry->DrugstoreAction();
+    m_fixture->registrationShows();
+    auto *kinds = qobject_cast<Register2NewViewController *>(m_fixture->harness().topViewController());
+    if (!kinds)
+        return nullptr;
+    const int button = (code - 4) % 3 + 1;
+    button == 1 ? kinds->OneBtnAction() : button == 2 ? kinds->TwoBtnAction() : kinds->ThreeBtnAction();
+    m_fixture->registrationShows();
+    return qobject_cast<TerminalRegistrationForm *>(m_fixture->harness().topViewController());
+}
+
+QString TestTerminalRegistrationForm::alertMessage() {
+    AlertView *alert = m_fixture->harness().waitForAlert(3000);
+    if (!alert)
+        return {};
+    const QString message = alert->message().isEmpty() ? alert->title() : alert->message();
+    return message;
+}
+
+void TestTerminalRegistrationForm::fillAllButRegion(TerminalRegistrationForm *form) {
+    if (form->masterCodeTextField())
+        form->masterCodeTextField()->setText("13800000012");
+    form->telTextField()->setText(Phone);
+    form->codeTextField()->setText("123456");
+    form->pwdTextField()->setText(Password);
+    form->pwdsTextField()->setText(Password);
+    form->terminalNameTextField()->setText("西湖大药房");
+    form->licenceNumberTextField()->setText("91330106MA2000001");
+    form->orgnizeCodeTextField()->setText("MA2000001");
+    form->legalPersonNameTextField()->setText("张三");
+}
+
+void TestTerminalRegistrationForm::chooseArea(TerminalRegistrationForm *form, const QString &district) {
+    QVERIFY(RegistrationFixture::pick(form->provinceTextField(), form->pickerView(), "浙江省"));
+    QVERIFY(RegistrationFixture::pick(form->cityTextField(), form->pickerView(), "杭州市"));
+    QVERIFY(RegistrationFixture::pick(form->districtTextField(), form->pickerView(), district));
+}
+
+void TestTerminalRegistrationForm::termsUnacceptedComesFirst_data() {
+    QTest::addColumn<int>("code");
+    QTest::newRow("first form") << 6;
+    QTest::newRow("second form") << 5;
+}
+
+void TestTerminalRegistrationForm::termsUnacceptedComesFirst() {
+    QFETCH(int, code);
+    TerminalRegistrationForm *form = openForm(code);
+    QVERIFY(form);
+    QVERIFY(form->clauseLock());
+    form->ClauseLockAction();
+    QVERIFY(!form->clauseLock());
+    form->Drugstore_MedicalRegister();
+    QCOMPARE(alertMessage(), QString("请阅读并且同意条款"));
+    QCOMPARE(m_fixture->backend().requestCount(), 0);
+}
+
+void TestTerminalRegistrationForm::checksInOrder_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QVariantMap>("fields"); // object name -> text; the rest stay empty
+    QTest::addColumn<QString>("alert");      // empty: all checks pass and the registration is sent
+
+    const QList<std::pair<QString, QString>> valid{
+        {"telTextField", Phone},
+        {"codeTextField", "123456"},
+        {"pwdTextField", Password},
+        {"pwdsTextField", Password},
+        {"provinceTextField", "浙江省"},
+        {"cityTextField", "杭州市"},
+        {"districtTextField", "西湖区"},
+        {"franchiseesField", "暂无专营商"},
+        {"enterpriseField", "桐安营销"},
+        {"terminalNameTextField", "西湖大药房"},
+        {"licenceNumberTextField", "91330106MA2000001"},
+        {"orgnizeCodeTextField", "MA2000001"},
+        {"legalField", "张三"},
+    };
+    const QStringList firstAlerts{"请输入正确的手机号!",
+                                  "请输入六位有效验证码!",
+                                  "请输入密码!",
+                                  "请输入确认密码!",
+                                  "请选择地区!",
+                                  "请选择地区!",
+                                  "请选择地区!",
+                                  "请选择专营商!",
+                                  "请选择所属企业!",
+                                  "请输入药店名称!",
+                                  "请输入营业执照号!",
+                                  "请输入组织机构代码证号!",
+                                  "请输入法人或负责人姓名!",
+                                  ""};
+    QVariantMap fields;
+    for (int step = 0; step <= valid.size(); ++step) {
+        QTest::addRow("first form, step %d", step) << 6 << fields << firstAlerts.at(step);
+        if (step < valid.size())
+            fields.insert(valid.at(step).first, valid.at(step).second);
+    }
+    const QVariantMap complete = fields;
+    auto with = [&complete](const QVariantMap &changes) {
+        QVariantMap result = complete;
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            result.insert(it.key(), it.value());
+        return result;
+    };
+    QTest::newRow("phone of 10 digits")
+        << 6 << with({{"telTextField", "1391234567"}}) << "请输入正确的手机号!";
+    QTest::newRow("code of 5 digits") << 6 << with({{"codeTextField", "12345"}}) << "请输入六位有效验证码!";
+    QTest::newRow("passwords differ") << 6 << with({{"pwdsTextField", "abc12346"}}) << "两次密码不相同!";
+    QTest::newRow("7 characters") << 6 << with({{"pwdTextField", "abc1234"}, {"pwdsTextField", "abc1234"}})
+                                  << "密码长度位于(8-20位)之间!";
+    QTest::newRow("21 characters, pasted")
+        << 6 << with({{"pwdTextField", "abcdefghij0123456789k"}, {"pwdsTextField", "abcdefghij0123456789k"}})
+        << "密码长度位于(8-20位)之间!";
+    QTest::newRow("8 letters") << 6 << with({{"pwdTextField", "abcdefgh"}, {"pwdsTextField", "abcdefgh"}})
+                               << "密码必须同时包含数字和字母!";
+    QTest::newRow("8 digits") << 6 << with({{"pwdTextField", "12345678"}, {"pwdsTextField", "12345678"}})
+                              << "密码必须同时包含数字和字母!";
+    QTest::newRow("only the district missing") << 6 << with({{"districtTextField", ""}}) << "请选择地区!";
+    QTest::newRow("township names its licence")
+        << 7 << with({{"licenceNumberTextField", ""}}) << "请输入医疗机构执业许可证号!";
+    QTest::newRow("headquarters names itself")
+        << 4 << with({{"terminalNameTextField", ""}}) << "请输入连锁总部标准名称!";
+    // The second form tests the superior phone first, and names the registrant's phone its own way.
+    QTest::newRow("chain store, all empty") << 5 << QVariantMap() << "请输入正确的所属连锁总部手机号!";
+    QTest::newRow("village, all empty") << 8 << QVariantMap() << "请输入正确的所属乡镇卫生院手机号!";
+    QTest::newRow("village, no phone")
+        << 8 << QVariantMap{{"masterCodeTextField", "13800000014"}} << "请输入注册手机号!";
+    QTest::newRow("village, no name")
+        << 8 << with({{"masterCodeTextField", "13800000014"}, {"terminalNameTextField", ""}})
+        << "请输入村卫生室标准名称!";
+}
+
+void TestTerminalRegistrationForm::checksInOrder() {
+    QFETCH(int, code);
+    QFETCH(QVariantMap, fields);
+    QFETCH(QString, alert);
+    TerminalRegistrationForm *form = openForm(code);
+    QVERIFY(form);
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        const QString name = it.key() == QLatin1String("legalField") ? QString() : it.key();
+        FilteredLineEdit *field =
+            name.isEmpty() ? form->legalPersonNameTextField() : form->findChild<FilteredLineEdit *>(name);
+        QVERIFY2(field, qPrintable(it.key()));
+        field->setText(it.value().toString());
+    }
+    form->Drugstore_MedicalRegister();
+    if (alert.isEmpty()) {
+        QVERIFY(QTest::qWaitFor([this] { return m_fixture->backend().requestCount() > 0; }, 5000));
+        QCOMPARE(m_fixture->backend().lastRequest().path, QString("/mt/monomerStoreInsert"));
+        return;
+    }
+    QCOMPARE(alertMessage(), alert);
+    AppHarness::settle(50);
+    QCOMPARE(m_fixture->backend().requestCount(), 0);
+}
+
+void TestTerminalRegistrationForm::regionChoiceAsksForTheAreasFranchisees() {
+    m_fixture->backend().setReply("/mt/isFranchieseesRace",
+                                  FakeBackend::Reply::json(QJsonObject{{"result", 1}}));
+    TerminalRegistrationForm *form = openForm(6);
+    QVERIFY(form);
+    QCOMPARE(captionOf(form->franchiseesLabel()), QString("* 意向专营商:"));
+
+    // The city picker before a province offers only the prompt.
+    RegistrationFixture::focus(form->cityTextField());
+    QCOMPARE(form->pickerView()->titles(), QStringList{"请选择"});
+    QVERIFY(form->pickerView()->isVisible());
+
+    chooseArea(form);
+    // Leaving the province field asked how its franchisee is assigned.
+    QVERIFY(QTest::qWaitFor([form] { return captionOf(form->franchiseesLabel()) == "* 所属专营商:"; }, 5000));
+    QCOMPARE(
+        m_fixture->backend().requests("/mt/isFranchieseesRace").first().fields.value("areaId").toString(),
+        QString("330000"));
+
+    RegistrationFixture::focus(form->franchiseesField());
+    QVERIFY(QTest::qWaitFor([form] { return form->pickerView2()->numberOfRows() == 3; }, 5000));
+    const QJsonObject asked = m_fixture->backend().requests("/mt/getFranchiseesByArea").last().fields;
+    QCOMPARE(asked, (QJsonObject{{"provinceId", "330000"}, {"cityId", "330100"}, {"countyId", "330106"}}));
+    QVERIFY(form->pickerView2()->pickRow(1));
+    QCOMPARE(form->franchiseesField()->text(), QString("杭州华东医药配送有限公司"));
+
+    QVERIFY(
+        RegistrationFixture::pick(form->enterpriseField(), form->pickerView3(), "杭州华东医药配送有限公司"));
+    QCOMPARE(form->pickerView3()->numberOfRows(), 5);
+
+    // Another district: the franchisee and enterprise go, and nothing of the old area is offered.
+    QVERIFY(RegistrationFixture::pick(form->districtTextField(), form->pickerView(), "上城区"));
+    QVERIFY(form->franchiseesField()->text().isEmpty());
+    QVERIFY(form->enterpriseField()->text().isEmpty());
+    QCOMPARE(form->regionChoice().franchiseeTitles(), QStringList{"请选择"});
+
+    // Another province empties the city and district.
+    QVERIFY(RegistrationFixture::pick(form->provinceTextField(), form->pickerView(), "江苏省"));
+    QVERIFY(form->cityTextField()->text().isEmpty());
+    QVERIFY(form->districtTextField()->text().isEmpty());
+    RegistrationFixture::focus(form->districtTextField());
+    QCOMPARE(form->pickerView()->titles(), QStringList{"请选择"});
+    // Picker fields take no typing.
+    RegistrationFixture::focus(form->provinceTextField());
+    QTest::keyClicks(form->provinceTextField(), "abc");
+    QCOMPARE(form->provinceTextField()->text(), QString("江苏省"));
+}
+
+void TestTerminalRegistrationForm::franchiseeChoiceAndTheEnterprise_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("enterpriseKept");
+    QTest::newRow("first form empties it") << 6 << false;
+    QTest::newRow("second form keeps it") << 5 << true;
+}
+
+void TestTerminalRegistrationForm::franchiseeChoiceAndTheEnterprise() {
+    QFETCH(int, code);
+    QFETCH(bool, enterpriseKept);
+    TerminalRegistrationForm *form = openForm(code);
+    QVERIFY(form);
+    chooseArea(form);
+    RegistrationFixture::focus(form->franchiseesField());
+    QVERIFY(QTest::qWaitFor([form] { return form->pickerView2()->numberOfRows() == 3; }, 5000));
+    QVERIFY(form->pickerView2()->pickRow(1));
+    QVERIFY(RegistrationFixture::pick(form->enterpriseField(), form->pickerView3(), "桐安总厂"));
+    RegistrationFixture::focus(form->franchiseesField());
+    QVERIFY(QTest::qWaitFor([form] { return form->pickerView2()->numberOfRows() == 3; }, 5000));
+    QVERIFY(form->pickerView2()->pickRow(2));
+    QCOMPARE(form->enterpriseField()->text().isEmpty(), !enterpriseKept);
+    QCOMPARE(form->regionChoice().currentEnterprise().has_value(), enterpriseKept);
+}
+
+void TestTerminalRegistrationForm::failedLookupLeavesNothingToChoose() {
+    TerminalRegistrationForm *form = openForm(6);
+    QVERIFY(form);
+    chooseArea(form);
+    RegistrationFixture::focus(form->franchiseesField());
+    QVERIFY(QTest::qWaitFor([form] { return form->pickerView2()->numberOfRows() == 3; }, 5000));
+    m_fixture->backend().setReply("/mt/getFranchiseesByArea", FakeBackend::Reply::raw(500, "down"));
+    RegistrationFixture::focus(form->terminalNameTextField());
+    RegistrationFixture::focus(form->franchiseesField());
+    QVERIFY(QTest::qWaitFor([this] { return m_fixture->harness().hud().mark == ProgressHUD::Mark::Error; },
+                            5000));
+    QCOMPARE(m_fixture->harness().hud().status, QString("网络异常,请重新选择"));
+    QCOMPARE(form->pickerView2()->titles(), QStringList{"请选择"});
+}
+
+void TestTerminalRegistrationForm::raceCaption_data() {
+    QTest::addColumn<QJsonValue>("result");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("assigned") << QJsonValue(1) << "* 所属专营商:";
+    QTest::newRow("fail") << QJsonValue("fail") << "* 意向专营商:";
+    QTest::newRow("2 leaves it") << QJsonValue(2) << "* 所属专营商:";
+}
+
+void TestTerminalRegistrationForm::raceCaption() {
+    QFETCH(QJsonValue, result);
+    QFETCH(QString, caption);
+    m_fixture->backend().setReply("/mt/isFranchieseesRace",
+                                  FakeBackend::Reply::json(QJsonObject{{"result", 1}}));
+    TerminalRegistrationForm *form = openForm(5);
+    QVERIFY(form);
+    RegistrationFixture::focus(form->provinceTextField());
+    RegistrationFixture::focus(form->telTextField());
+    QVERIFY(QTest::qWaitFor([form] { return captionOf(form->franchiseesLabel()) == "* 所属专营商:"; }, 5000));
+    m_fixture->backend().setReply("/mt/isFranchieseesRace",
+                                  FakeBackend::Reply::json(QJsonObject{{"result", result}}));
+    const int asked = int(m_fixture->backend().requests("/mt/isFranchieseesRace").size());
+    RegistrationFixture::focus(form->provinceTextField());
+    RegistrationFixture::focus(form->telTextField());
+    QVERIFY(QTest::qWaitFor(
+        [this, asked] { return m_fixture->backend().requests("/mt/isFranchieseesRace").size() > asked; },
+        5000));
+    AppHarness::settle(100);
+    QCOMPARE(captionOf(form->franchiseesLabel()), caption);
+}
+
+void TestTerminalRegistrationForm::successfulRegistrationHandsTheLoginOver_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("single drugstore") << 6 << "/mt/monomerStoreInsert";
+    QTest::newRow("village health room") << 8 << "/mt/villageClinicInsert";
+}
+
+void TestTerminalRegistrationForm::successfulRegistrationHandsTheLoginOver() {
+    QFETCH(int, code);
+    QFETCH(QString, path);
+    FakeBackend &backend = m_fixture->backend();
+    backend.setReply("/mt/getFranchiseesByArea", FakeBackend::Reply::json(QJsonObject{{"result", "[]"}}));
+    backend.setReply(path, FakeBackend::Reply::json(QJsonObject{{"result", "success"}, {"msg", ""}}));
+    backend.setReply("/mt/mobileLogin", FakeBackend::Reply::json(loginReply()));
+    QVariant handOver;
+    QObject observer;
+    NotificationCenter::defaultCenter().addObserver(
+        &observer, "autoLogin", [&handOver](const QVariant &object) { handOver = object; });
+
+    TerminalRegistrationForm *form = openForm(code);
+    QVERIFY(form);
+    fillAllButRegion(form);
+    chooseArea(form);
+    RegistrationFixture::focus(form->franchiseesField());
+    QVERIFY(QTest::qWaitFor([form] { return form->pickerView2()->numberOfRows() == 2; }, 5000));
+    QVERIFY(form->pickerView2()->pickRow(1)); // "暂无专营商"
+    QVERIFY(RegistrationFixture::pick(form->enterpriseField(), form->pickerView3(), "桐安营销"));
+    QCOMPARE(form->pickerView3()->numberOfRows(), 4); // the placeholder is never an enterprise
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+
+    AlertView *alert = m_fixture->harness().waitForAlert();
+    QVERIFY(alert);
+    QCOMPARE(alert->title(), QString("注册成功,请完善信息!"));
+    const QJsonObject body = backend.requests(path).first().fields;
+    QCOMPARE(body.value("entityMobile").toString(), Phone);
+    QCOMPARE(body.value("checkCode").toString(), QString("123456"));
+    QCOMPARE(body.value("password").toString(), Password);
+    QCOMPARE(body.value("provinceId").toString(), QString("330000"));
+    QCOMPARE(body.value("cityId").toString(), QString("330100"));
+    QCOMPARE(body.value("countyId").toString(), QString("330106"));
+    QCOMPARE(body.value("franchiseesId").toString(), QString("0"));
+    QCOMPARE(body.value("enterprise").toString(), QString("1"));
+    QCOMPARE(body.value("shopName").toString(), QString("西湖大药房"));
+    QCOMPARE(body.value("submission").toString(), QString("ios"));
+    QCOMPARE(body.value("masterCode").toString(), code == 8 ? QString("13800000012") : QString());
+    QVERIFY(body.contains("registerDeviceType"));
+    const QJsonObject login = backend.requests("/mt/mobileLogin").first().fields;
+    QCOMPARE(login, (QJsonObject{{"userName", Phone}, {"passWord", Password}}));
+
+    QVERIFY(m_fixture->harness().pressAlertButton("确定"));
+    QVERIFY(!m_fixture->registrationShows());
+    const QJsonObject object = handOver.toJsonObject();
+    QCOMPARE(object.value("autoname").toString(), Phone);
+    QCOMPARE(object.value("autopwd").toString(), Password);
+    QCOMPARE(object.value("autodata").toObject(), loginReply());
+    QCOMPARE(backend.requests("/mt/mobileLogin").size(), 1);
+}
+
+void TestTerminalRegistrationForm::refusedRegistrationKeepsTheForm() {
+    FakeBackend &backend = m_fixture->backend();
+    backend.setReply("/mt/chainStoreInsert", FakeBackend::Reply::json(QJsonObject{
+                                                 {"result", "fail"}, {"msg", "<b>该手机号已注册</b>"}}));
+    TerminalRegistrationForm *form = openForm(4);
+    QVERIFY(form);
+    fillAllButRegion(form);
+    chooseArea(form);
+    form->franchiseesField()->setText("暂无专营商");
+    form->enterpriseField()->setText("桐安营销");
+    form->Drugstore_MedicalRegister();
+    QCOMPARE(alertMessage(), QString("<b>该手机号已注册</b>"));
+    QVERIFY(m_fixture->harness().hud().showing == false);
+    QCOMPARE(m_fixture->harness().topViewController(), form);
+    QCOMPARE(form->telTextField()->text(), Phone);
+    QVERIFY(form->submitButton()->isEnabled());
+    QCOMPARE(backend.requests("/mt/mobileLogin").size(), 0);
+}
+
+void TestTerminalRegistrationForm::loginOutcomesAfterRegistration_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QJsonObject>("reply");
+    QTest::addColumn<QString>("alert");
+    QTest::newRow("fail") << 200 << QJsonObject{{"result", "fail"}, {"msg", "账号审核中"}}
+                          << "账号审核中,请重新登录!";
+    QTest::newRow("other") << 200 << QJsonObject{{"result", "error"}} << "注册成功,请登录!";
+    QTest::newRow("network") << 500 << QJsonObject() << "注册成功,请登录!";
+}
+
+void TestTerminalRegistrationForm::loginOutcomesAfterRegistration() {
+    QFETCH(int, status);
+    QFETCH(QJsonObject, reply);
+    QFETCH(QString, alert);
+    FakeBackend &backend = m_fixture->backend();
+    backend.setReply("/mt/townshipInsert", FakeBackend::Reply::json(QJsonObject{{"result", "success"}}));
+    backend.setReply("/mt/mobileLogin", FakeBackend::Reply::json(reply, status));
+    TerminalRegistrationForm *form = openForm(7);
+    QVERIFY(form);
+    fillAllButRegion(form);
+    chooseArea(form);
+    form->franchiseesField()->setText("暂无专营商");
+    form->enterpriseField()->setText("桐安营销");
+    form->Drugstore_MedicalRegister();
+    QCOMPARE(alertMessage(), alert);
+    QVERIFY(!m_fixture->registrationShows());
+}
+
+void TestTerminalRegistrationForm::smsCode_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<QString>("alert"); // empty: asked for
+    QTest::newRow("first form, no phone") << 6 << ""
+                                          << "请输入手机号!";
+    QTest::newRow("second form, no phone") << 5 << ""
+                                           << "请输入注册手机号!";
+    QTest::newRow("not a mobile number") << 6 << "12912345678"
+                                         << "手机号不正确!";
+    QTest::newRow("valid") << 6 << Phone << "";
+}
+
+void TestTerminalRegistrationForm::smsCode() {
+    QFETCH(int, code);
+    QFETCH(QString, phone);
+    QFETCH(QString, alert);
+    m_fixture->backend().setReply(
+        "/mt/smsCode", FakeBackend::Reply::json(QJsonObject{{"result", "fail"}, {"msg", "发送过于频繁"}}));
+    TerminalRegistrationForm *form = openForm(code);
+    QVERIFY(form);
+    form->telTextField()->setText(phone);
+    QTest::mouseClick(form->codeBtn(), Qt::LeftButton);
+    if (!alert.isEmpty()) {
+        QCOMPARE(alertMessage(), alert);
+        QVERIFY(form->codeBtn()->isEnabled());
+        return;
+    }
+    QCOMPARE(form->codeLabel()->text(), QString("59秒后重新获取"));
+    QVERIFY(!form->codeBtn()->isEnabled());
+    QCOMPARE(alertMessage(), QString("发送过于频繁")); // the refusal; the countdown runs on
+    QCOMPARE(m_fixture->backend().requests("/mt/smsCode").first().fields, (QJsonObject{{"phone", Phone}}));
+    QVERIFY(!form->codeBtn()->isEnabled());
+}
+
+void TestTerminalRegistrationForm::backAsksFirst() {
+    TerminalRegistrationForm *form = openForm(9);
+    QVERIFY(form);
+    form->telTextField()->setText(Phone);
+    form->backButtonPressed();
+    AlertView *alert = m_fixture->harness().waitForAlert();
+    QVERIFY(alert);
+    QCOMPARE(alert->title(), QString("确定返回吗?"));
+    QVERIFY(m_fixture->harness().pressAlertButton("取消"));
+    m_fixture->registrationShows();
+    QCOMPARE(m_fixture->harness().topViewController(), form);
+    form->backButtonPressed();
+    QVERIFY(m_fixture->harness().waitForAlert());
+    QVERIFY(m_fixture->harness().pressAlertButton("确定"));
+    QVERIFY(m_fixture->registrationShows());
+    QVERIFY(qobject_cast<Register2NewViewController *>(m_fixture->harness().topViewController()));
+}
+
+QTEST_MAIN(TestTerminalRegistrationForm)
+#include "tst_terminalregistrationform.moc"

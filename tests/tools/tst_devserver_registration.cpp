@@ -1,0 +1,153 @@
+#include "net/BaseEngine.h"
+#include "tests/support/app/AppHarness.h"
+#include "tests/support/app/BlockingRequest.h"
+#include "tools/devserver/DevServer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtTest>
+
+#include <memory>
+
+// Registration on the development back end: codes, every terminal path, and logging in afterwards.
+class TestDevServerRegistration : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        m_harness = std::make_unique<AppHarness>(AppHarness::Options{0.0, false});
+        m_server = std::make_unique<DevServer>(AppConfig::current());
+        QVERIFY(m_server->listen(QHostAddress::LocalHost, 0));
+        m_engine = std::make_unique<BaseEngine>(QStringLiteral("127.0.0.1:%1").arg(m_server->port()));
+        m_engine->setTimeoutMs(5000);
+    }
+    void cleanup() {
+        m_engine.reset();
+        m_server.reset();
+        m_harness.reset();
+    }
+
+    void registeredTerminalsLogIn_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("masterCode");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("chain headquarters") << "/mt/chainStoreInsert"
+                                            << ""
+                                            << "2";
+        QTest::newRow("chain store") << "/mt/chainDoorStoreInsert"
+                                     << "13800000012"
+                                     << "3";
+        QTest::newRow("single drugstore") << "/mt/monomerStoreInsert"
+                                          << ""
+                                          << "1";
+        QTest::newRow("township") << "/mt/townshipInsert"
+                                  << ""
+                                  << "4";
+        QTest::newRow("village") << "/mt/villageClinicInsert"
+                                 << "13800000014"
+                                 << "5";
+        QTest::newRow("other medical") << "/mt/otherStoreInsert"
+                                       << ""
+                                       << "9";
+    }
+    void registeredTerminalsLogIn() {
+        QFETCH(QString, path);
+        QFETCH(QString, masterCode);
+        QFETCH(QString, type);
+        const QString phone = "13912340001";
+        QCOMPARE(post("/mt/smsCode", {{"phone", phone}}).value("result").toString(), QString("success"));
+        QJsonObject body = terminalBody(phone, m_server->data().smsCodes.value(phone));
+        if (!masterCode.isEmpty())
+            body.insert("masterCode", masterCode);
+        QCOMPARE(post(path, body).value("result").toString(), QString("success"));
+
+        const QJsonObject login = post("/mt/mobileLogin", {{"userName", phone}, {"passWord", "abc12345"}});
+        QCOMPARE(login.value("result").toString(), QString("success"));
+        QCOMPARE(login.value("type").toString(), type);
+        QCOMPARE(login.value("userType").toString(), QString("2"));
+        QCOMPARE(login.value("msg").toString(), QString("5")); // details to complete
+        QCOMPARE(login.value("province").toString(), QString("浙江省"));
+        QCOMPARE(login.value("county").toString(), QString("西湖区"));
+    }
+
+    void registrationRefusals_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QJsonObject>("changes");
+        QTest::addColumn<QString>("msg");
+        QTest::newRow("wrong code") << "/mt/monomerStoreInsert" << QJsonObject{{"checkCode", "000000x"}}
+                                    << "验证码错误";
+        QTest::newRow("phone taken") << "/mt/monomerStoreInsert"
+                                     << QJsonObject{{"entityMobile", "13800000011"}} << "该手机号已注册";
+        QTest::newRow("no such headquarters")
+            << "/mt/chainDoorStoreInsert" << QJsonObject{{"masterCode", "13800000014"}}
+            << "所属连锁总部不存在";
+        QTest::newRow("unknown district")
+            << "/mt/monomerStoreInsert" << QJsonObject{{"countyId", "1"}} << "请选择地区";
+    }
+    void registrationRefusals() {
+        QFETCH(QString, path);
+        QFETCH(QJsonObject, changes);
+        QFETCH(QString, msg);
+        const QString phone = "13912340002";
+        post("/mt/smsCode", {{"phone", phone}});
+        QJsonObject body = terminalBody(phone, m_server->data().smsCodes.value(phone));
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            body.insert(it.key(), it.value());
+        const QJsonObject reply = post(path, body);
+        QCOMPARE(reply.value("result").toString(), QString("fail"));
+        QCOMPARE(reply.value("msg").toString(), msg);
+    }
+
+    void aCodeIsUsedOnce() {
+        const QString phone = "13912340003";
+        post("/mt/smsCode", {{"phone", phone}});
+        const QString code = m_server->data().smsCodes.value(phone);
+        QCOMPARE(code.size(), 6);
+        QCOMPARE(post("/mt/monomerStoreInsert", terminalBody(phone, code)).value("result").toString(),
+                 QString("success"));
+        QVERIFY(!m_server->data().smsCodes.contains(phone));
+        QCOMPARE(post("/mt/smsCode", {{"phone", "1391234"}}).value("result").toString(), QString("fail"));
+    }
+
+    void franchiseesByArea_data() {
+        QTest::addColumn<QString>("countyId");
+        QTest::addColumn<int>("count");
+        QTest::newRow("Hangzhou") << "330106" << 3;
+        QTest::newRow("Ningbo") << "330203" << 1;
+        QTest::newRow("elsewhere") << "110101" << 0;
+    }
+    void franchiseesByArea() {
+        QFETCH(QString, countyId);
+        QFETCH(int, count);
+        const QJsonObject reply = post("/mt/getFranchiseesByArea", {{"provinceId", countyId.left(2) + "0000"},
+                                                                    {"cityId", countyId.left(4) + "00"},
+                                                                    {"countyId", countyId}});
+        const QJsonArray list = QJsonDocument::fromJson(reply.value("result").toString().toUtf8()).array();
+        QCOMPARE(list.size(), count);
+        for (const QJsonValue &entry : list)
+            QVERIFY(!entry.toObject().value("realname").toString().isEmpty());
+    }
+
+    void raceByProvince() {
+        QCOMPARE(post("/mt/isFranchieseesRace", {{"areaId", "330000"}}).value("result").toInt(), 1);
+        QCOMPARE(post("/mt/isFranchieseesRace", {{"areaId", "320000"}}).value("result").toInt(), 0);
+    }
+
+private:
+    static QJsonObject terminalBody(const QString &phone, const QString &code) {
+        return QJsonObject{{"entityMobile", phone},   {"checkCode", code},  {"password", "abc12345"},
+                           {"provinceId", "330000"},  {"cityId", "330100"}, {"countyId", "330106"},
+                           {"franchiseesId", "3301"}, {"enterprise", "1"},  {"shopName", "西湖新药房"},
+                           {"licence", "9133010600"}, {"orgCode", "MA2"},   {"legalEntity", "李四"},
+                           {"submission", "ios"}};
+    }
+    QJsonObject post(const QString &path, const QJsonObject &fields) {
+        return BlockingRequest::post(m_engine.get(), path, fields, BaseEngine::SignVariant::LoginBefore);
+    }
+
+    std::unique_ptr<AppHarness> m_harness;
+    std::unique_ptr<DevServer> m_server;
+    std::unique_ptr<BaseEngine> m_engine;
+};
+
+QTEST_MAIN(TestDevServerRegistration)
+#include "tst_devserver_registration.moc"

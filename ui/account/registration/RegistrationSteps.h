@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+class BaseEngine;
+class ViewController;
+
+// The steps every registration form takes alike: the SMS code, the device fields of the registration
+// body, the login right after a successful registration with the hand-over to the login screen, leaving
+// the form after a confirmation, and closing the registration stack. Replies and alert answers reach a
+// form only while it exists.
+class RegistrationSteps {
+public:
+    static BaseEngine *engine();
+
+    // "registerSysVersion", "registerDeviceType" and "registerMobileVersion".
+    static QJsonObject deviceFields();
+
+    // "/mt/smsCode" for the phone; a refusal shows the back end's "msg", a failure "网络不稳定，请重新获取!".
+    static void GetCodeFromServices(ViewController *form, const QString &phone);
+
+    // Logs the new account in ("/mt/mobileLogin"). A "success" keeps the reply and asks, with an alert
+    // titled successTitle, to go on: its button posts "autoLogin" and closes the registration stack. Any
+    // other outcome closes the stack and asks the user to log in by hand. The busy HUD is dismissed.
+    static void Login(ViewController *form, const QString &phone, const QString &password,
+                      const QString &successTitle);
+
+    // The confirmation "确定返回吗?"; "确定" pops the form.
+    static void confirmBack(ViewController *form);
+
+    // Dismisses the presented registration stack that holds the form; the message (when given) is shown as
+    // the one-button alert once the stack has gone.
+    static void closeRegistration(ViewController *form, bool animated, const QString &message = {});
+};
