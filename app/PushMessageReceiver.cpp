@@ -8,6 +8,7 @@
 #include "push/MessageMarkup.h"
 #include "push/PushBody.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 #include <gloox/jid.h>
@@ -39,7 +40,11 @@ bool PushMessageReceiver::isPushSender(const QString &from, const QString &pushS
 void PushMessageReceiver::didReceiveMessage(const XmppMessage &message) {
     qInfo().noquote() << QStringLiteral("message=%1").arg(message.body);
     if (!isPushSender(message.from, AppConfig::current().pushSender)) {
-        qWarning("xmpp: a message from an address other than the push sender was dropped");
+        // The sender only, never the text: a wrong push-sender setting shows in the log.
+        const gloox::JID sender(message.from.toStdString());
+        qWarning().noquote() << QStringLiteral("xmpp: a message from %1 was dropped: not the push sender")
+                                    .arg(sender ? QString::fromStdString(sender.full())
+                                                : QStringLiteral("an unreadable address"));
         return;
     }
     if (!message.hasBody)
@@ -75,6 +80,11 @@ QString PushMessageReceiver::DisposeData(const OfMessage &message) {
 }
 
 void PushMessageReceiver::LoaclNotificationPush(const OfMessage &message) {
-    LocalNotifier::instance().scheduleNotification(
-        DisposeData(message), AppState::instance().unreadMessageCount, NotificationDelayMs);
+    LocalNotifier::Notification notification;
+    notification.body = DisposeData(message);
+    // Looked up in the application's translations, with the text itself as its key.
+    notification.alertAction = QCoreApplication::translate("LocalNotification", "查看你的未读消息");
+    notification.defaultSound = true;
+    notification.badge = AppState::instance().unreadMessageCount;
+    LocalNotifier::instance().scheduleNotification(notification, NotificationDelayMs);
 }

@@ -43,20 +43,35 @@ QString DBusLocalNotifier::escapedBody(const QString &plainText) {
     return plainText.toHtmlEscaped();
 }
 
-void DBusLocalNotifier::scheduleNotification(const QString &body, int badge, int delayMs) {
-    QTimer::singleShot(Clock::scaled(delayMs), this, [this, body, badge] {
-        if (badge > 0)
-            setBadgeNumber(badge);
-        showNow(body);
+void DBusLocalNotifier::scheduleNotification(const Notification &notification, int delayMs) {
+    QTimer::singleShot(Clock::scaled(delayMs), this, [this, notification] {
+        if (notification.badge > 0)
+            setBadgeNumber(notification.badge);
+        showNow(notification);
     });
 }
 
-void DBusLocalNotifier::showNow(const QString &body) {
+QStringList DBusLocalNotifier::actionsFor(const Notification &notification) {
+    if (notification.alertAction.isEmpty())
+        return {};
+    return {QString::fromLatin1(DefaultActionKey), notification.alertAction};
+}
+
+QVariantMap DBusLocalNotifier::hintsFor(const Notification &notification) {
+    QVariantMap hints;
+    if (notification.defaultSound)
+        hints.insert(QStringLiteral("sound-name"), QString::fromLatin1(DefaultSoundName));
+    return hints;
+}
+
+void DBusLocalNotifier::showNow(const Notification &notification) {
+    const QString &body = notification.body;
     if (notificationServiceAvailable()) {
+        listenForActions();
         QDBusMessage call = QDBusMessage::createMethodCall(notificationsService, notificationsPath,
                                                            notificationsService, QStringLiteral("Notify"));
         call << applicationTitle() << uint(0) << QString() << applicationTitle() << escapedBody(body)
-             << QStringList() << QVariantMap() << int(-1);
+             << actionsFor(notification) << hintsFor(notification) << int(-1);
         auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
             const QDBusPendingReply<uint> reply = *w;
@@ -75,6 +90,23 @@ void DBusLocalNotifier::showNow(const QString &body) {
         }
         m_tray->showMessage(applicationTitle(), body);
     }
+}
+
+void DBusLocalNotifier::listenForActions() {
+    if (m_listening)
+        return;
+    m_listening = QDBusConnection::sessionBus().connect(notificationsService, notificationsPath,
+                                                        notificationsService, QStringLiteral("ActionInvoked"),
+                                                        this, SLOT(onActionInvoked(uint, QString)));
+}
+
+void DBusLocalNotifier::onActionInvoked(uint id, const QString &) {
+    // Any action of one of our notifications brings the window up, as opening a phone notification does.
+    if (id == 0 || id != m_lastId || !m_badgeWindow)
+        return;
+    m_badgeWindow->show();
+    m_badgeWindow->raise();
+    m_badgeWindow->activateWindow();
 }
 
 void DBusLocalNotifier::setBadgeNumber(int number) {

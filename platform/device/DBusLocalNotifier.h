@@ -4,6 +4,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
 
 class QSystemTrayIcon;
 class QWidget;
@@ -17,7 +19,7 @@ public:
     explicit DBusLocalNotifier(QObject *parent = nullptr);
     ~DBusLocalNotifier() override;
 
-    void scheduleNotification(const QString &body, int badge, int delayMs) override;
+    void scheduleNotification(const Notification &notification, int delayMs) override;
     void setBadgeNumber(int number) override;
     int badgeNumber() const override { return m_badge; }
     void requestAuthorization() override;
@@ -33,15 +35,27 @@ public:
     // The freedesktop body for a plain text: the daemon may interpret markup, so it is escaped.
     static QString escapedBody(const QString &plainText);
 
+    // The freedesktop actions and hints of a notification: the alert action as the default action, the
+    // desktop's message sound.
+    static constexpr const char *DefaultActionKey = "default";
+    static constexpr const char *DefaultSoundName = "message-new-instant";
+    static QStringList actionsFor(const Notification &notification);
+    static QVariantMap hintsFor(const Notification &notification);
+
     // The id the daemon gave the last notification sent over D-Bus (0 before any or without the daemon).
     uint lastNotificationId() const { return m_lastId; }
 
+private slots:
+    void onActionInvoked(uint id, const QString &actionKey);
+
 private:
-    void showNow(const QString &body);
+    void showNow(const Notification &notification);
+    void listenForActions();
     void showBadge();
 
     int m_badge = 0;
     uint m_lastId = 0;
+    bool m_listening = false;
     QSystemTrayIcon *m_tray = nullptr;
     QPointer<QWidget> m_badgeWindow;
     QString m_baseTitle;

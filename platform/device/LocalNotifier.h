@@ -13,8 +13,15 @@ public:
     // Installs a notifier (not owned); nullptr returns to the default one.
     static void setInstance(LocalNotifier *notifier);
 
-    // Shows body as a plain-text notification after delayMs (scaled by Clock), with the badge number.
-    virtual void scheduleNotification(const QString &body, int badge, int delayMs) = 0;
+    struct Notification {
+        QString body;        // plain text
+        QString alertAction; // the text of the action that brings the application up; empty: none
+        bool defaultSound = false;
+        int badge = 0; // the icon badge once it shows; 0 leaves the badge as it is
+    };
+
+    // Shows the notification after delayMs (scaled by Clock).
+    virtual void scheduleNotification(const Notification &notification, int delayMs) = 0;
 
     // 0 clears the badge.
     virtual void setBadgeNumber(int number) = 0;

@@ -7,13 +7,17 @@
 RecordingLocalNotifier::RecordingLocalNotifier(QObject *parent)
     : QObject(parent) {}
 
-void RecordingLocalNotifier::scheduleNotification(const QString &body, int badge, int delayMs) {
-    m_calls.append({QStringLiteral("scheduleNotification"), body, badge, delayMs, Clock::now()});
-    QTimer::singleShot(Clock::scaled(delayMs), this, [this, body, badge, delayMs] {
-        m_calls.append({QStringLiteral("fired"), body, badge, delayMs, Clock::now()});
-        if (badge > 0)
-            m_badge = badge;
-        emit notificationFired(body, badge);
+void RecordingLocalNotifier::scheduleNotification(const Notification &notification, int delayMs) {
+    auto call = [notification, delayMs](const QString &name) {
+        return Call{name,         notification.body,        notification.badge,       delayMs,
+                    Clock::now(), notification.alertAction, notification.defaultSound};
+    };
+    m_calls.append(call(QStringLiteral("scheduleNotification")));
+    QTimer::singleShot(Clock::scaled(delayMs), this, [this, notification, call] {
+        m_calls.append(call(QStringLiteral("fired")));
+        if (notification.badge > 0)
+            m_badge = notification.badge;
+        emit notificationFired(notification.body, notification.badge);
     });
 }
 

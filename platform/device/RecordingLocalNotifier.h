@@ -17,11 +17,13 @@ public:
         int badge = 0;
         int delayMs = 0;
         QDateTime at;
+        QString alertAction;
+        bool defaultSound = false;
     };
 
     explicit RecordingLocalNotifier(QObject *parent = nullptr);
 
-    void scheduleNotification(const QString &body, int badge, int delayMs) override;
+    void scheduleNotification(const Notification &notification, int delayMs) override;
     void setBadgeNumber(int number) override;
     int badgeNumber() const override { return m_badge; }
     void requestAuthorization() override;

@@ -197,6 +197,8 @@ private slots:
         const RecordingLocalNotifier::Call fired = m_notifier.fired().first();
         QCOMPARE(fired.body, QStringLiteral("两个\n词"));
         QCOMPARE(fired.badge, before + 1);
+        QCOMPARE(fired.alertAction, QStringLiteral("查看你的未读消息"));
+        QVERIFY(fired.defaultSound);
         QVERIFY(fired.at >= calls[0].at.addMSecs(Clock::scaled(1000)));
     }
 
@@ -232,6 +234,12 @@ private slots:
         const int before = unreadCount();
         const int total = m_database.SearchMsgWithType(1, Phone).size();
         AppState::instance().unreadMessageCount = 42;
+        // A message of another sender is logged by its address alone, never with its text.
+        if (!fromPushSender)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("^xmpp: a message from " + OtherUser + "@" +
+                                                    QRegularExpression::escape(m_server.domain()) +
+                                                    "(/[^ ]+)? was dropped: not the push sender$"));
 
         QVERIFY(deliver(fromPushSender ? *m_pushSender : *m_otherSender, body));
         QTest::qWait(Clock::scaled(1000) + 20);

@@ -16,11 +16,15 @@ class FakeNotificationDaemon : public QObject {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
     QStringList bodies;
+    QStringList actions;
+    QVariantMap hints;
 
 public slots:
     uint Notify(const QString &, uint, const QString &, const QString &, const QString &body,
-                const QStringList &, const QVariantMap &, int) {
+                const QStringList &actions, const QVariantMap &hints, int) {
         bodies << body;
+        this->actions = actions;
+        this->hints = hints;
         return uint(bodies.size());
     }
 };
@@ -50,7 +54,7 @@ void TestLocalNotifier::scheduledNotificationFiresAfterItsDelay() {
     QSignalSpy fired(&notifier, &RecordingLocalNotifier::notificationFired);
     QElapsedTimer elapsed;
     elapsed.start();
-    notifier.scheduleNotification(QStringLiteral("新消息"), 3, 1000);
+    notifier.scheduleNotification({QStringLiteral("新消息"), QString(), false, 3}, 1000);
     QCOMPARE(notifier.callNames(), QStringList{"scheduleNotification"});
     QCOMPARE(notifier.badgeNumber(), 0);
     QVERIFY(fired.wait(2000));
@@ -113,9 +117,12 @@ void TestLocalNotifier::notificationReachesTheDaemon() {
     QVERIFY(DBusLocalNotifier::notificationServiceAvailable());
     Clock::setScale(0.01);
     DBusLocalNotifier notifier;
-    notifier.scheduleNotification(QStringLiteral("<b>1 < 2</b>"), 2, 1000);
+    notifier.scheduleNotification(
+        {QStringLiteral("<b>1 < 2</b>"), QStringLiteral("查看你的未读消息"), true, 2}, 1000);
     QTRY_COMPARE(notifier.lastNotificationId(), 1u);
     QCOMPARE(daemon.bodies, QStringList{"&lt;b&gt;1 &lt; 2&lt;/b&gt;"});
+    QCOMPARE(daemon.actions, (QStringList{"default", "查看你的未读消息"}));
+    QCOMPARE(daemon.hints.value("sound-name").toString(), QString("message-new-instant"));
     QCOMPARE(notifier.badgeNumber(), 2);
     bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
     bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
