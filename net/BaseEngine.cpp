@@ -16,7 +16,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 
 namespace {
 
@@ -65,7 +64,6 @@ struct BaseEngine::Request {
     ReplyForm form = ReplyForm::Json;
     QPointer<UploadOperation> upload;
     bool finished = false;
-    bool timedOut = false;
 
     bool contextAlive() const { return !bound || context; }
 };
@@ -209,6 +207,9 @@ void BaseEngine::startQueued() {
 
 void BaseEngine::start(const std::shared_ptr<Request> &request) {
     ++m_running;
+    // A time-out of silence, not of the whole transfer: every byte sent or received restarts it, so a slow
+    // reply or upload that keeps moving is never cut off.
+    request->networkRequest.setTransferTimeout(timeoutMs());
     QNetworkReply *reply = nullptr;
     if (request->multiPart) {
         reply = m_manager->post(request->networkRequest, request->multiPart);
@@ -217,14 +218,6 @@ void BaseEngine::start(const std::shared_ptr<Request> &request) {
     } else {
         reply = m_manager->post(request->networkRequest, request->body);
     }
-
-    auto *timer = new QTimer(reply);
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, reply, [request, reply] {
-        request->timedOut = true;
-        reply->abort();
-    });
-    timer->start(timeoutMs());
 
     if (request->upload) {
         connect(reply, &QNetworkReply::uploadProgress, this, [request](qint64 sent, qint64 total) {
@@ -247,7 +240,10 @@ void BaseEngine::finish(const std::shared_ptr<Request> &request, QNetworkReply *
         NetworkError error;
         bool success = false;
         QJsonValue value;
-        if (request->timedOut) {
+        // The engine aborts nothing itself: a cancelled reply is one whose transfer time-out ran out.
+        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError ||
+                              reply->error() == QNetworkReply::TimeoutError;
+        if (timedOut) {
             error.kind = NetworkError::Kind::TimedOut;
             error.code = QNetworkReply::TimeoutError;
             error.message = QStringLiteral("the request timed out");

@@ -66,7 +66,8 @@ public:
                                  const QString &partName, QObject *context, Completion completion,
                                  ErrorHandler error);
 
-    // 20 s unless set; a negative value returns to the default, scaled by Clock::scaled.
+    // How long a request may go without sending or receiving a byte: 20 s unless set; a negative value
+    // returns to the default, scaled by Clock::scaled.
     void setTimeoutMs(int milliseconds) { m_timeoutOverrideMs = milliseconds; }
     int timeoutMs() const;
 

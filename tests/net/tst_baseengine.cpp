@@ -55,6 +55,7 @@ private slots:
     void statusRouting_data();
     void statusRouting();
     void timeoutGivesOneError();
+    void slowReplyThatKeepsComingSucceeds();
     void refusedConnectionGivesTransportError();
     void leadingSlashAddressesTheSameUrl();
     void multipartUpload();
@@ -222,6 +223,22 @@ void TestBaseEngine::timeoutGivesOneError() {
     QCOMPARE(outcome.error.code, int(QNetworkReply::TimeoutError));
     QCOMPARE(m_backend->requestCount(), 1);
     QCOMPARE(m_engine->runningRequests(), 0);
+}
+
+void TestBaseEngine::slowReplyThatKeepsComingSucceeds() {
+    // A byte every tenth of the time-out, for one and a half time-outs: no silence ever lasts long enough.
+    const QJsonObject body{{"result", "ok"}};
+    m_backend->setReply("/mt/trickle", BackendReply::json(body).trickled(40));
+    m_engine->setTimeoutMs(400);
+    QCOMPARE(BackendReply::json(body).body.size(), 15);
+    Outcome outcome;
+    m_engine->postEncrypted("/mt/trickle", {}, BaseEngine::SignVariant::LoginSuccess, m_context,
+                            outcome.completion(), outcome.failure());
+    QTRY_COMPARE_WITH_TIMEOUT(outcome.calls(), 1, 10000);
+    QTest::qWait(100);
+    QCOMPARE(outcome.completions, 1);
+    QCOMPARE(outcome.errors, 0);
+    QCOMPARE(outcome.reply.toObject(), body);
 }
 
 void TestBaseEngine::refusedConnectionGivesTransportError() {

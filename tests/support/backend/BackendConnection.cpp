@@ -102,7 +102,26 @@ void BackendConnection::send(const BackendReply &reply) {
     for (const auto &header : reply.extraHeaders)
         head += header.first + ": " + header.second + "\r\n";
     head += "Connection: keep-alive\r\n\r\n";
+    if (reply.trickleMs > 0 && !reply.body.isEmpty()) {
+        m_socket->write(head);
+        trickle(reply.body, reply.trickleMs);
+        return;
+    }
     m_socket->write(head + reply.body);
+    replySent();
+}
+
+void BackendConnection::trickle(const QByteArray &rest, int intervalMs) {
+    QTimer::singleShot(intervalMs, this, [this, rest, intervalMs] {
+        m_socket->write(rest.left(1));
+        if (rest.size() > 1)
+            trickle(rest.mid(1), intervalMs);
+        else
+            replySent();
+    });
+}
+
+void BackendConnection::replySent() {
     m_waiting = false;
     if (!m_buffer.isEmpty())
         QMetaObject::invokeMethod(this, &BackendConnection::readRequests, Qt::QueuedConnection);

@@ -18,6 +18,8 @@ public:
 private:
     void readRequests();
     void send(const BackendReply &reply);
+    void trickle(const QByteArray &rest, int intervalMs);
+    void replySent();
 
     QTcpSocket *m_socket;
     FakeBackend *m_backend;

@@ -35,3 +35,9 @@ BackendReply BackendReply::delayed(int milliseconds) const {
     copy.delayMs = milliseconds;
     return copy;
 }
+
+BackendReply BackendReply::trickled(int millisecondsPerByte) const {
+    BackendReply copy = *this;
+    copy.trickleMs = millisecondsPerByte;
+    return copy;
+}

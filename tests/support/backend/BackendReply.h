@@ -14,10 +14,12 @@ struct BackendReply {
     QList<QPair<QByteArray, QByteArray>> extraHeaders;
     int delayMs = 0;    // wait this long before answering
     bool answer = true; // false: read the request and never answer
+    int trickleMs = 0;  // > 0: the head at once, then the body one byte every trickleMs
 
     static BackendReply json(const QJsonObject &object, int status = 200);
     static BackendReply json(const QJsonArray &array, int status = 200);
     static BackendReply raw(int status, const QByteArray &body, const QByteArray &contentType = "text/plain");
     static BackendReply silence();
     BackendReply delayed(int milliseconds) const;
+    BackendReply trickled(int millisecondsPerByte) const;
 };
