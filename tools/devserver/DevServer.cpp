@@ -6,6 +6,7 @@
 #include "LoginEndpoints.h"
 #include "PasswordEndpoints.h"
 #include "RegistrationEndpoints.h"
+#include "PointsEndpoints.h"
 #include "ScanEndpoints.h"
 
 #include <QDebug>
@@ -18,6 +19,7 @@ DevServer::DevServer(const AppConfig &config)
     installPasswordEndpoints(m_backend, m_data);
     installLocationEndpoints(m_backend, m_data);
     installRegistrationEndpoints(m_backend, m_data);
+    installPointsEndpoints(m_backend, m_data);
     m_backend.setFallbackHandler([](const RecordedRequest &request) {
         qInfo().noquote() << QStringLiteral("%1 404 (not served yet)").arg(request.path);
         return BackendReply::raw(404, "not served by the development back end");

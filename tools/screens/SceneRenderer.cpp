@@ -27,6 +27,10 @@ SceneRenderer::SceneRenderer(const QDir &folder, int settleMs)
     , m_settleMs(settleMs) {}
 
 QString SceneRenderer::render(const QString &sceneId) {
+    return render(sceneId, {}, sceneId);
+}
+
+QString SceneRenderer::render(const QString &sceneId, const QByteArray &action, const QString &fileName) {
     ViewController *scene = Storyboard::main().instantiate(sceneId);
     if (!scene)
         return {};
@@ -41,10 +45,15 @@ QString SceneRenderer::render(const QString &sceneId) {
         window.show();
         // Lets the scene lay out, start its timers and settle its first requests.
         runEventLoop(m_settleMs);
-        const QPixmap shot = window.grab();
-        path = m_folder.filePath(sceneId + QStringLiteral(".png"));
-        if (!shot.save(path, "PNG"))
-            path.clear();
+        const bool ran = action.isEmpty() || QMetaObject::invokeMethod(scene, action.constData());
+        if (ran) {
+            if (!action.isEmpty())
+                runEventLoop(m_settleMs);
+            const QPixmap shot = window.grab();
+            path = m_folder.filePath(fileName + QStringLiteral(".png"));
+            if (!shot.save(path, "PNG"))
+                path.clear();
+        }
     }
     // Whatever the scene left on screen goes with it.
     ProgressHUD::reset();

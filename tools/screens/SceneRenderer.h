@@ -12,6 +12,8 @@ public:
 
     // The path written, or an empty text when the scene is unknown or the file cannot be written.
     QString render(const QString &sceneId);
+    // The scene after it settled and then ran the invokable action (a pop-up it opens), to <fileName>.png.
+    QString render(const QString &sceneId, const QByteArray &action, const QString &fileName);
     QStringList renderAll(const QStringList &sceneIds);
 
 private:

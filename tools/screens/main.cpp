@@ -100,5 +100,25 @@ int main(int argc, char *argv[]) {
             std::printf("%s\n", qPrintable(path));
         }
     }
+    // Pop-ups of the scenes, each opened by the scene's own action.
+    const struct {
+        const char *scene;
+        const char *action;
+        const char *file;
+    } popups[] = {
+        {"IntegralRuleViewController", "SearchAction", "IntegralRuleViewController-search"},
+    };
+    for (const auto &popup : popups) {
+        const QString scene = QString::fromLatin1(popup.scene);
+        if (!parser.values(sceneOption).isEmpty() && !scenes.contains(scene))
+            continue;
+        const QString path = renderer.render(scene, popup.action, QString::fromLatin1(popup.file));
+        if (path.isEmpty()) {
+            std::fprintf(stderr, "venora-screens: %s not rendered\n", popup.file);
+            ++failures;
+        } else {
+            std::printf("%s\n", qPrintable(path));
+        }
+    }
     return failures == 0 ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "PointsScenes.h"
 
 #include "ui/points/records/CodeRecordViewController.h"
+#include "ui/points/rules/IntegralRuleViewController.h"
 #include "ui/points/scan/ScanCodeViewController.h"
 
 #include "platform/screens/Storyboard.h"
@@ -23,7 +24,8 @@ void registerPointsScenes() {
                         SegueKind::Push);
     board.registerSegue(QStringLiteral("scan_to_set"), QStringLiteral("SettingTableViewController"),
                         SegueKind::Push);
-    registerPlaceholder(board, QStringLiteral("IntegralRuleViewController"), QStringLiteral("积分规则"));
+    board.registerScene(QStringLiteral("IntegralRuleViewController"),
+                        [] { return new IntegralRuleViewController(); });
     board.registerScene(QStringLiteral("CodeRecordViewController"),
                         [] { return new CodeRecordViewController(); });
     registerPlaceholder(board, QStringLiteral("SettingTableViewController"), QStringLiteral("设置"));

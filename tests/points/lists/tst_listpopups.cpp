@@ -1,0 +1,161 @@
+#include "core/Clock.h"
+#include "platform/overlays/AlertView.h"
+#include "platform/overlays/OverlayBackdrop.h"
+#include "tests/support/app/AppHarness.h"
+#include "ui/points/lists/IntegralTimePickerView.h"
+#include "ui/points/lists/SearchPopupView.h"
+
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+struct RecordingSearchDelegate : SearchPopupDelegate {
+    QStringList calls;
+    void RightButtonAction(const QString &fieldName, const QString &value) override {
+        calls << fieldName + "|" + value;
+    }
+};
+
+struct RecordingPickerDelegate : IntegralTimePickerViewDelegate {
+    int calls = 0;
+    void RightButtonAction() override { ++calls; }
+};
+
+void tapBackdrop(QWidget *backdrop) {
+    QTest::mouseClick(backdrop, Qt::LeftButton, {}, QPoint(5, 5));
+}
+
+} // namespace
+
+class TestListPopups : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        Clock::setNowFunction([] { return QDateTime(QDate(2016, 5, 10), QTime(15, 30)); });
+        m_harness = std::make_unique<AppHarness>();
+    }
+    void cleanup() {
+        m_harness.reset();
+        Clock::setNowFunction({});
+    }
+
+    void ruleSearchHandsOverFieldAndValueAndKeepsThemForTheNextShow() {
+        SearchPopupView popup(SearchPopupView::ruleSearch());
+        RecordingSearchDelegate delegate;
+        popup.setDelegate(&delegate);
+        popup.BtnTouchShow("查询积分规则", " ");
+        QCOMPARE(popup.isShow(), 0);
+        QCOMPARE(popup.textfield1()->text(), QString("产品名称"));
+        QVERIFY(popup.tableView()->isHidden());
+
+        popup.MakeSureAction();
+        QCOMPARE(delegate.calls, QStringList{"产品名称|"}); // an empty value is handed over as it is
+        QCOMPARE(popup.isShow(), -1);
+
+        popup.BtnTouchShow("查询积分规则", " ");
+        popup.menuButton()->click();
+        QVERIFY(!popup.tableView()->isHidden());
+        QCOMPARE(popup.tableView()->count(), 3);
+        popup.selectMenuRow(1);
+        QVERIFY(popup.tableView()->isHidden());
+        popup.textfield2()->insert("衡康");
+        QTest::keyClick(popup.textfield2(), Qt::Key_Return);
+        QCOMPARE(delegate.calls.last(), QString("生产企业|衡康"));
+
+        popup.BtnTouchShow("查询积分规则", " ");
+        QCOMPARE(popup.textfield1()->text(), QString("生产企业"));
+        QCOMPARE(popup.textfield2()->text(), QString("衡康"));
+        popup.BtnTouchShow("查询积分规则", " "); // the search control again closes it
+        QCOMPARE(popup.isShow(), -1);
+        QCOMPARE(delegate.calls.size(), 2);
+    }
+
+    void shopNameSearchHasNoMenuAndEscapeAndBackdropCloseSilently() {
+        SearchPopupView popup(SearchPopupView::shopNameSearch());
+        RecordingSearchDelegate delegate;
+        popup.setDelegate(&delegate);
+        popup.BtnTouchShow("查询门店名称", " ");
+        QCOMPARE(popup.textfield1()->text(), QString("门店名称"));
+        popup.menuButton()->click();
+        QVERIFY(popup.tableView()->isHidden());
+        QTest::keyClick(popup.textfield2(), Qt::Key_Escape);
+        QCOMPARE(popup.isShow(), -1);
+        popup.BtnTouchShow("查询门店名称", " ");
+        tapBackdrop(popup.view());
+        QCOMPARE(popup.isShow(), -1);
+        QVERIFY(delegate.calls.isEmpty());
+        popup.BtnTouchShow("查询门店名称", " ");
+        popup.textfield2()->setText("湖滨");
+        popup.MakeSureAction();
+        QCOMPARE(delegate.calls, QStringList{"门店名称|湖滨"});
+    }
+
+    void pickerChecksTheOrderOfTheDates_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("start after end") << "2016-05-03"
+                                         << "2016-05-01" << false;
+        QTest::newRow("same day") << "2016-05-03"
+                                  << "2016-05-03" << true;
+        QTest::newRow("in order") << "2016-01-01"
+                                  << "2016-01-05" << true;
+        QTest::newRow("fields untouched") << ""
+                                          << "" << true;
+    }
+    void pickerChecksTheOrderOfTheDates() {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(bool, accepted);
+        IntegralTimePickerView picker;
+        RecordingPickerDelegate delegate;
+        picker.setDelegate(&delegate);
+        picker.SHOW();
+        picker.startfield()->setText(start);
+        picker.endfield()->setText(end);
+        picker.MakeSureAction();
+        QCOMPARE(delegate.calls, accepted ? 1 : 0);
+        QCOMPARE(picker.isShow(), accepted ? -1 : 0);
+        AlertView *alert = AlertView::topVisible();
+        QCOMPARE(alert != nullptr, !accepted);
+        if (alert)
+            QCOMPARE(alert->message(), QString("开始时间不能大于结束时间,请重新选择!"));
+    }
+
+    void pickerOffersNoDayAfterItsCreationAndTheBackdropIsSilent() {
+        IntegralTimePickerView picker;
+        RecordingPickerDelegate delegate;
+        picker.setDelegate(&delegate);
+        picker.SHOW();
+        QTest::mouseClick(picker.endfield(), Qt::LeftButton);
+        QCOMPARE(picker.endfield()->text(), QString("2016-05-10")); // an empty field starts at today
+        QCOMPARE(picker.editingPicker(), picker.enddatePicker());
+        QVERIFY(picker.enddatePicker()->isVisible());
+        QCOMPARE(picker.enddatePicker()->maximumDate(), QDate(2016, 5, 10));
+        picker.enddatePicker()->setSelectedDate(QDate(2016, 5, 11));
+        QCOMPARE(picker.enddatePicker()->selectedDate(), QDate(2016, 5, 10));
+        picker.EnddateChanged(QDate(2016, 6, 1));
+        QCOMPARE(picker.endfield()->text(), QString("2016-05-10"));
+        picker.StartdateChanged(QDate(2016, 5, 2));
+        QCOMPARE(picker.startfield()->text(), QString("2016-05-02"));
+
+        tapBackdrop(picker.view());
+        QCOMPARE(picker.isShow(), -1);
+        QCOMPARE(delegate.calls, 0);
+        picker.SHOW(); // the fields keep their texts between shows
+        QCOMPARE(picker.startfield()->text(), QString("2016-05-02"));
+        QTest::keyClick(picker.view(), Qt::Key_Escape);
+        QCOMPARE(picker.isShow(), -1);
+        QCOMPARE(delegate.calls, 0);
+    }
+
+private:
+    std::unique_ptr<AppHarness> m_harness;
+};
+
+QTEST_MAIN(TestListPopups)
+#include "tst_listpopups.moc"

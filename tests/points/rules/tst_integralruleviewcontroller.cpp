@@ -1,0 +1,174 @@
+#include "platform/overlays/ProgressHUD.h"
+#include "tests/points/PointsScreenFixture.h"
+#include "ui/points/lists/PagedTableView.h"
+#include "ui/points/lists/PagingController.h"
+#include "ui/points/rules/IntegralRuleViewController.h"
+#include "ui/points/rules/RuleCell.h"
+#include "ui/points/rules/RuleList.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace {
+
+QJsonObject rule(int index) {
+    return {{"productsName", QString("产品%1").arg(index)},
+            {"spec", "0.25g×24粒"},
+            {"productsEnterprise", "浙江衡康药业股份有限公司"},
+            {"integralSwitch", index % 2},
+            {"sellerPoint", "2"},
+            {"shopPoint", "1"}};
+}
+
+// Ten rules a page, three pages; a search ("productsEnterprise" or another key) finds nothing when its
+// text is "无".
+BackendReply rulesReply(const RecordedRequest &request) {
+    const int page = request.fields.value("currentPage").toString().toInt();
+    for (const char *key : {"productsName", "productsEnterprise", "spec"}) {
+        if (request.fields.value(key).toString() == QString("无"))
+            return BackendReply::json(
+                QJsonObject{{"result", "success"}, {"obj", QJsonArray()}, {"totalpage", 0}});
+    }
+    QJsonArray list;
+    for (int index = 0; index < 10; ++index)
+        list.append(rule((page - 1) * 10 + index));
+    return BackendReply::json(QJsonObject{{"result", "success"}, {"obj", list}, {"totalpage", 3}});
+}
+
+} // namespace
+
+class TestIntegralRuleViewController : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { m_fixture.stop(); }
+
+    void searchByManufacturerPagesOnWithTheSameField() {
+        auto *screen = open("2");
+        QCOMPARE(m_fixture.waitForRequest("/mt/getMSCPLP").fields,
+                 QJsonObject({{"userId", "7"}, {"currentPage", "1"}}));
+        RuleList *list = screen->ruleList();
+        QTRY_COMPARE(list->tableView()->rowCount(), 10);
+
+        screen->SearchAction();
+        SearchPopupView *popup = list->searchView();
+        QCOMPARE(popup->title(), QString("查询积分"));
+        popup->MenuhideAction();
+        popup->selectMenuRow(1);
+        popup->textfield2()->setText("衡康");
+        popup->MakeSureAction();
+        QCOMPARE(m_fixture.harness->hud().status, QString("加载中..."));
+        const RecordedRequest search = m_fixture.waitForRequest("/mt/getMSCPLP", 2);
+        QCOMPARE(search.fields,
+                 QJsonObject({{"userId", "7"}, {"currentPage", "1"}, {"productsEnterprise", "衡康"}}));
+        QTRY_VERIFY(!list->paging()->isLoading());
+        QVERIFY(list->ruleWithParm());
+
+        emit list->tableView()->loadMoreCell()->tapped();
+        const RecordedRequest more = m_fixture.waitForRequest("/mt/getMSCPLP", 3);
+        QCOMPARE(more.fields,
+                 QJsonObject({{"userId", "7"}, {"currentPage", "2"}, {"productsEnterprise", "衡康"}}));
+        QTRY_COMPARE(list->tableView()->rowCount(), 20);
+    }
+
+    void theWheelReachesTheLoadMoreRow() {
+        auto *screen = open("2");
+        PagedTableView *table = screen->ruleList()->tableView();
+        QTRY_COMPARE(table->rowCount(), 10);
+        QScrollBar *bar = table->verticalScrollBar();
+        for (int turn = 0; turn < 60 && bar->value() < bar->maximum(); ++turn) {
+            const QPoint at = table->viewport()->rect().center();
+            QWheelEvent wheel(at, table->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(table->viewport(), &wheel);
+        }
+        QVERIFY(bar->value() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+        const QRect row(table->loadMoreCell()->mapTo(table->viewport(), QPoint()),
+                        table->loadMoreCell()->size());
+        QVERIFY(table->viewport()->rect().intersects(row));
+    }
+
+    void aSearchThatFindsNothingAlertsAndShowsNoLoadMoreRow() {
+        auto *screen = open("2");
+        RuleList *list = screen->ruleList();
+        QTRY_COMPARE(list->tableView()->rowCount(), 10);
+        list->RightButtonAction("产品规格", "无");
+        QCOMPARE(m_fixture.waitForRequest("/mt/getMSCPLP", 2).fields.value("spec").toString(), QString("无"));
+        QTRY_COMPARE(m_fixture.alertText(), QString("未查询到数据"));
+        QCOMPARE(list->tableView()->rowCount(), 0);
+        QVERIFY(!list->tableView()->isLoadMoreRowShown());
+        QVERIFY(!list->tableView()->isEmptyNoteVisible()); // the rules lists have no empty-list note
+    }
+
+    void failuresShowThePlacesMessages_data() {
+        QTest::addColumn<bool>("search");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("list refused") << false << 200 << "加载数据失败,请重试!";
+        QTest::newRow("list network") << false << 500 << "网络异常,请重试!";
+        QTest::newRow("search refused") << true << 200 << "查询失败,请重试!";
+        QTest::newRow("search network") << true << 500 << "网络超时,请重试!";
+    }
+    void failuresShowThePlacesMessages() {
+        QFETCH(bool, search);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        auto *screen = open("2");
+        RuleList *list = screen->ruleList();
+        QTRY_COMPARE(list->tableView()->rowCount(), 10);
+        m_fixture.backend->setReply(
+            "/mt/getMSCPLP", BackendReply::json(QJsonObject{{"result", "fail"}, {"totalpage", 3}}, status));
+        if (search)
+            list->RightButtonAction("产品名称", "阿莫西林");
+        else
+            list->GetRule();
+        QTRY_COMPARE(m_fixture.harness->hud().status, message);
+        QCOMPARE(m_fixture.harness->hud().mark, ProgressHUD::Mark::Error);
+        QCOMPARE(list->tableView()->rowCount(), 10); // the records shown stay
+    }
+
+    void theRowShowsTheAccountsPointsAndPlacesTheName_data() {
+        QTest::addColumn<QString>("userType");
+        QTest::addColumn<QString>("points");
+        QTest::newRow("shop assistant") << "1"
+                                        << "2.5";
+        QTest::newRow("terminal") << "2"
+                                  << "1.2";
+    }
+    void theRowShowsTheAccountsPointsAndPlacesTheName() {
+        QFETCH(QString, userType);
+        QFETCH(QString, points);
+        const bool shopAssistant = userType == "1";
+        RuleCell shortName(QJsonObject{{"productsName", "阿莫西林胶囊"},
+                                       {"sellerPoint", "2.5"},
+                                       {"shopPoint", "1.2"},
+                                       {"integralSwitch", 1}},
+                           shopAssistant, 375);
+        QCOMPARE(shortName.pointsLabel()->text(), points);
+        QCOMPARE(shortName.nameLabel()->y(), 15);
+        QCOMPARE(shortName.switchLabel()->text(), QString("单品"));
+        RuleCell longName(QJsonObject{{"productsName", QString("复方金银花颗粒无蔗糖型").repeated(6)},
+                                      {"integralSwitch", "0"}},
+                          shopAssistant, 375);
+        QCOMPARE(longName.nameLabel()->y(), 5);
+        QCOMPARE(longName.nameLabel()->height(), RuleCell::MaxNameHeight);
+        QCOMPARE(longName.switchLabel()->text(), QString("非单品"));
+    }
+
+private:
+    IntegralRuleViewController *open(const QString &userType) {
+        if (!m_fixture.start({{"userId", "7"}, {"userType", userType}}))
+            return nullptr;
+        m_fixture.backend->setHandler("/mt/getMSCPLP", rulesReply);
+        auto *screen = new IntegralRuleViewController;
+        m_fixture.harness->setRoot(screen);
+        return screen;
+    }
+
+    PointsScreenFixture m_fixture;
+};
+
+QTEST_MAIN(TestIntegralRuleViewController)
+#include "tst_integralruleviewcontroller.moc"

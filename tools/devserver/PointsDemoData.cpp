@@ -1,0 +1,83 @@
+#include "PointsDemoData.h"
+
+#include <algorithm>
+
+PointsDemoData::PointsDemoData() {
+    addRules();
+}
+
+void PointsDemoData::addRules() {
+    const QString maker = QStringLiteral("浙江衡康药业股份有限公司");
+    const QString plant = QStringLiteral("衡康制药(杭州)有限公司");
+    const QString partner = QStringLiteral("杭州民生健康药业有限公司");
+    struct Rule {
+        const char *name;
+        const char *spec;
+        const QString *enterprise;
+        bool single;
+        double seller;
+        double shop;
+    };
+    const Rule rules[] = {
+        {"阿莫西林胶囊", "0.25g×24粒", &maker, true, 2, 1},
+        {"头孢克肟分散片", "0.1g×6片", &maker, true, 3, 1.5},
+        {"复方丹参片", "0.32g×60片", &maker, false, 1.5, 0.8},
+        {"布洛芬缓释胶囊", "0.3g×20粒", &plant, true, 2, 1},
+        {"蒲地蓝消炎片", "0.3g×48片", &plant, false, 2.5, 1.2},
+        {"板蓝根颗粒", "10g×20袋", &partner, false, 1, 0.5},
+        {"阿奇霉素分散片", "0.25g×6片", &maker, true, 3, 1.5},
+        {"盐酸左氧氟沙星片", "0.1g×12片", &maker, true, 2.5, 1.2},
+        {"维生素C咀嚼片(橙味)", "0.1g×60片", &partner, false, 0.5, 0.3},
+        {"小儿氨酚黄那敏颗粒", "6g×10袋", &plant, true, 1.5, 0.8},
+        {"复方甘草口服溶液", "100ml", &plant, false, 1, 0.5},
+        {"感冒灵颗粒", "10g×9袋", &partner, false, 1, 0.5},
+        {"硝苯地平缓释片(Ⅱ)", "20mg×30片", &maker, true, 4, 2},
+        {"苯磺酸氨氯地平片", "5mg×14片", &maker, true, 3.5, 1.8},
+        {"盐酸二甲双胍缓释片", "0.5g×30片", &maker, true, 3, 1.5},
+        {"阿托伐他汀钙片", "20mg×7片", &plant, true, 5, 2.5},
+        {"奥美拉唑肠溶胶囊", "20mg×14粒", &plant, true, 2.5, 1.2},
+        {"蒙脱石散", "3g×10袋", &partner, false, 1, 0.5},
+        {"藿香正气口服液", "10ml×10支", &partner, false, 1.5, 0.8},
+        {"连花清瘟胶囊", "0.35g×24粒", &plant, false, 2, 1},
+        {"复方氨酚烷胺片", "12片", &plant, false, 1, 0.5},
+        {"氯雷他定片", "10mg×6片", &maker, true, 2, 1},
+        {"头孢呋辛酯片", "0.25g×12片", &maker, true, 3, 1.5},
+        {"六味地黄丸(浓缩丸)", "200丸", &partner, false, 2, 1},
+        {"银黄颗粒", "4g×12袋", &partner, false, 1, 0.5},
+        {"复方金银花颗粒(无蔗糖型,适用于糖尿病患者及需要控制糖分摄入者)", "3g×10袋", &partner, false, 1, 0.5},
+        {"碳酸钙D3片", "0.6g×60片", &plant, false, 1.5, 0.8},
+    };
+    for (const Rule &rule : rules) {
+        m_rules.append(QJsonObject{
+            {QStringLiteral("productsName"), QString::fromUtf8(rule.name)},
+            {QStringLiteral("spec"), QString::fromUtf8(rule.spec)},
+            {QStringLiteral("productsEnterprise"), *rule.enterprise},
+            {QStringLiteral("integralSwitch"), rule.single ? 1 : 0},
+            {QStringLiteral("sellerPoint"), QString::number(rule.seller)},
+            {QStringLiteral("shopPoint"), QString::number(rule.shop)},
+        });
+    }
+}
+
+QJsonArray PointsDemoData::rulesMatching(const QString &field, const QString &text) const {
+    if (field.isEmpty())
+        return m_rules;
+    QJsonArray found;
+    for (const QJsonValue &rule : m_rules) {
+        if (rule.toObject().value(field).toString().contains(text, Qt::CaseInsensitive))
+            found.append(rule);
+    }
+    return found;
+}
+
+QJsonArray PointsDemoData::page(const QJsonArray &records, int currentPage, int pageSize) {
+    QJsonArray result;
+    const int first = std::max(0, currentPage - 1) * pageSize;
+    for (int index = first; index < records.size() && index < first + pageSize; ++index)
+        result.append(records.at(index));
+    return result;
+}
+
+int PointsDemoData::pageCount(const QJsonArray &records, int pageSize) {
+    return int((records.size() + pageSize - 1) / pageSize);
+}

@@ -1,0 +1,92 @@
+#include "RuleCell.h"
+
+#include "core/LegacyNumber.h"
+#include "ui/points/lists/PointsArtwork.h"
+#include "ui/shell/JsonText.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPainter>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+constexpr int TextX = 80;
+
+QFont nameFont() {
+    QFont font;
+    font.setPixelSize(15);
+    font.setBold(true);
+    return font;
+}
+
+QLabel *makeLabel(const QString &text, const QRect &frame, QWidget *parent, bool bold = false) {
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont font;
+    font.setPixelSize(15);
+    font.setBold(bold);
+    label->setFont(font);
+    label->setGeometry(frame);
+    return label;
+}
+
+QString field(const QJsonObject &record, const char *key) {
+    return JsonText::text(record.value(QLatin1String(key)));
+}
+} // namespace
+
+int RuleCell::nameHeight(const QString &name, int width) {
+    const QRect bounds = QFontMetrics(nameFont())
+                             .boundingRect(QRect(0, 0, std::max(1, width), INT_MAX), Qt::TextWordWrap, name);
+    return std::min(MaxNameHeight, bounds.height());
+}
+
+RuleCell::RuleCell(const QJsonObject &record, bool forShopAssistant, int width, QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("cell3"));
+    setFixedHeight(Height);
+    const int textRight = width - 95;
+    const int textWidth = textRight - TextX;
+
+    const QString name = field(record, "productsName");
+    const int height = nameHeight(name, textWidth);
+    const int nameY = height < 30 ? 15 : 5;
+    m_name = makeLabel(name, QRect(TextX, nameY, textWidth, height), this, true);
+    m_name->setObjectName(QStringLiteral("productsName"));
+    m_name->setWordWrap(true);
+    m_name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    makeLabel(QStringLiteral("产品名称:"), QRect(8, nameY, 80, height), this, true)
+        ->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    makeLabel(QStringLiteral("产品规格:"), QRect(8, 55, 80, 20), this);
+    makeLabel(QStringLiteral("生产企业:"), QRect(8, 85, 80, 20), this);
+    makeLabel(QStringLiteral("单品标识:"), QRect(8, 115, 80, 20), this);
+    makeLabel(field(record, "spec"), QRect(TextX, 55, textWidth, 20), this);
+    makeLabel(field(record, "productsEnterprise"), QRect(TextX, 85, textWidth, 20), this);
+    const bool single =
+        LegacyNumber::intValue(record.value(QStringLiteral("integralSwitch")).toVariant()) != 0;
+    m_switch = makeLabel(single ? QStringLiteral("单品") : QStringLiteral("非单品"),
+                         QRect(TextX, 115, textWidth, 20), this);
+
+    auto *coin = new QLabel(this);
+    coin->setPixmap(PointsArtwork::ruleJifen());
+    coin->setGeometry(width - 85, 60, 20, 20);
+    m_points = makeLabel(field(record, forShopAssistant ? "sellerPoint" : "shopPoint"),
+                         QRect(width - 60, 60, 60, 20), this);
+    m_points->setObjectName(QStringLiteral("points"));
+    m_points->setAlignment(Qt::AlignCenter);
+    QFont pointsFont = m_points->font();
+    pointsFont.setPixelSize(20);
+    m_points->setFont(pointsFont);
+    m_points->setStyleSheet(QStringLiteral("color: rgb(255,127,0);"));
+}
+
+void RuleCell::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    painter.setPen(QPen(QColor(200, 200, 200), 0.5));
+    painter.drawLine(QPointF(width() - 95, 12), QPointF(width() - 95, 12 + 117));
+    painter.drawLine(QPointF(0, 140.25), QPointF(width(), 140.25));
+}
