@@ -35,8 +35,8 @@ void ScanUploadService::upload(const QString &path, const QJsonObject &fields, M
     m_engine->postEncrypted(
         path, fields, BaseEngine::SignVariant::LoginSuccess, this,
         [this, mode, userId, screenGuard, hasScreen, onReply](const QJsonValue &reply) {
-            for (const QString &code : namedCodes(reply, mode))
-                m_database->UpdateCodeRecord(1, code, userId);
+            if (const QStringList codes = namedCodes(reply, mode); !codes.isEmpty())
+                m_database->UpdateCodeRecords(1, codes, userId);
             if (onReply && (!hasScreen || screenGuard))
                 onReply(reply);
         },

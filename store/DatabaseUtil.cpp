@@ -32,6 +32,18 @@ const char *const CreateStatements[] = {
     "integer,username varchar(20))",
 };
 const char *const Version2Statement = "alter table ofmessage add column v_value1 text not null default ''";
+// The lookups the operations make: a user's code (the duplicate check, marking sent), a user's records by
+// state and day (the records pages, the upload), the day alone (the start-up purge), and an account's
+// messages by type and read state (the unread count, the message lists).
+const char *const IndexStatements[] = {
+    "create index if not exists CodeRecord_user_code on CodeRecord(userId, barCode)",
+    "create index if not exists CodeRecord_user_state on CodeRecord(userId, terminalCode, state, time)",
+    "create index if not exists CodeRecord_time on CodeRecord(time)",
+    "create index if not exists ofmessage_user_type on ofmessage(username, type, unread)",
+};
+// Readers and the writer no longer wait for each other (the home page counts on a background thread while
+// the scan screen writes); the mode is kept in the file.
+const char *const WriteAheadLogStatement = "pragma journal_mode=wal";
 const QString VersionKey = QStringLiteral("db_version");
 
 // Runs one statement without rows. SQLITE_OK when it ran to its end, the SQLite error code when it failed,
@@ -133,6 +145,14 @@ bool DatabaseUtil::createTable(const QString &sql) {
 }
 
 void DatabaseUtil::initDB() {
+    setUpTables();
+    // Also on a file set up by an earlier version, which stops above before reaching the tables.
+    for (const char *statement : IndexStatements)
+        execSql(statement);
+    execSql(WriteAheadLogStatement);
+}
+
+void DatabaseUtil::setUpTables() {
     if (isExistDB()) {
         QString version;
         // A file without a version row (set-up cut short, or an empty file) is set up like version 0.
@@ -159,7 +179,8 @@ void DatabaseUtil::initDB() {
 QList<CodeRecord> DatabaseUtil::SearchCodeRecord(int state, const QString &userId,
                                                  const QString &terminalCode) {
     return runQuery(
-        getDBfile(), "select * from CodeRecord where userId = ? and terminalCode = ? and state = ? ",
+        getDBfile(),
+        "select * from CodeRecord where userId = ? and terminalCode = ? and state = ? order by Id",
         [&](SqliteStatement &s) { s.bind(1, userId).bind(2, terminalCode).bind(3, state); }, readCodeRecord);
 }
 
@@ -167,7 +188,8 @@ QList<CodeRecord> DatabaseUtil::SearchCodeRecordWithTime(const QString &date, in
                                                          const QString &userId, const QString &terminalCode) {
     return runQuery(
         getDBfile(),
-        "select * from CodeRecord where userId = ? and terminalCode = ? and time = ? and state = ? ",
+        "select * from CodeRecord where userId = ? and terminalCode = ? and time = ? and state = ? "
+        "order by Id",
         [&](SqliteStatement &s) { s.bind(1, userId).bind(2, terminalCode).bind(3, date).bind(4, state); },
         readCodeRecord);
 }
@@ -200,8 +222,36 @@ int DatabaseUtil::InsertCodeRecord(const CodeRecord &record) {
 }
 
 int DatabaseUtil::UpdateCodeRecord(int state, const QString &code, const QString &userId) {
-    return runChange(getDBfile(), "update CodeRecord set state = ? where barCode = ? and userId = ?",
-                     [&](SqliteStatement &s) { s.bind(1, state).bind(2, code).bind(3, userId); });
+    return UpdateCodeRecords(state, QStringList{code}, userId);
+}
+
+int DatabaseUtil::UpdateCodeRecords(int state, const QStringList &codes, const QString &userId) {
+    SqliteConnection db(getDBfile());
+    if (!db.isOpen())
+        return -1;
+    if (!db.exec("begin immediate"))
+        return sqlite3_errcode(db.handle());
+    SqliteStatement update(db, "update CodeRecord set state = ? where barCode = ? and userId = ?");
+    if (!update.isValid()) {
+        const int rc = sqlite3_errcode(db.handle());
+        db.exec("rollback");
+        return rc;
+    }
+    for (const QString &code : codes) {
+        update.reset();
+        update.bind(1, state).bind(2, code).bind(3, userId);
+        if (const int rc = update.step(); rc != SQLITE_DONE) {
+            qWarning("database: records not marked: %s", qPrintable(db.errorMessage()));
+            db.exec("rollback");
+            return rc;
+        }
+    }
+    if (!db.exec("commit")) {
+        const int rc = sqlite3_errcode(db.handle());
+        db.exec("rollback");
+        return rc;
+    }
+    return SQLITE_OK;
 }
 
 void DatabaseUtil::DeleteCodeRecord() {

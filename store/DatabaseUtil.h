@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The scan records, pushed messages and the schema version in "venora.sqlite" in the Documents folder.
 // No cache and no long-lived connection: every operation opens the file, runs its statements and closes it,
@@ -21,7 +22,8 @@ public:
     bool execSql(const QString &sql);
     bool createTable(const QString &sql);
 
-    // Schema set-up and upgrade to version "2"; run once per launch.
+    // Schema set-up and upgrade to version "2", the lookup indexes and write-ahead logging; run once per
+    // launch.
     void initDB();
 
     // Records of one user and terminal in one state, in table order; empty when there are none or the
@@ -36,6 +38,9 @@ public:
     // Sets `state` on the records of `userId` that hold `code`. 0 on success, the SQLite error code on
     // failure, -1 when the file cannot be opened.
     int UpdateCodeRecord(int state, const QString &code, const QString &userId);
+    // The same for every code of a reply, in one transaction: all are marked or, on a failure or a crash
+    // part-way, none.
+    int UpdateCodeRecords(int state, const QStringList &codes, const QString &userId);
     // Removes the records dated 8 days before today (UTC, by Clock::now()) or earlier.
     void DeleteCodeRecord();
 
@@ -64,4 +69,7 @@ public:
     bool insertDBInfoValueWithKey(const QString &key, const QString &value);
     bool updateDBInfoValueWithKey(const QString &key, const QString &value);
     bool setDBInfoValueWithKey(const QString &key, const QString &value); // always true
+
+private:
+    void setUpTables();
 };

@@ -34,6 +34,13 @@ SqliteStatement &SqliteStatement::bind(int index, qint64 number) {
     return *this;
 }
 
+void SqliteStatement::reset() {
+    if (m_stmt) {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+}
+
 int SqliteStatement::step() {
     return m_stmt ? sqlite3_step(m_stmt) : SQLITE_MISUSE;
 }

@@ -20,6 +20,9 @@ public:
     SqliteStatement &bind(int index, qint64 number);
     SqliteStatement &bind(int index, int number) { return bind(index, qint64(number)); }
 
+    // Back to before the first step with no values bound, to run again.
+    void reset();
+
     // One step; the SQLite result code (SQLITE_ROW, SQLITE_DONE or an error).
     int step();
     bool nextRow(); // a row was read

@@ -153,6 +153,51 @@ private slots:
         QCOMPARE(schemaOf(m_db.getDBfile()), first);
     }
 
+    void lookupIndexesAndWriteAheadLogOnEveryStartingFile_data() {
+        QTest::addColumn<QString>("startingFile");
+        QTest::newRow("fresh install") << "";
+        QTest::newRow("version 1") << "v1";
+        QTest::newRow("version 2 from an earlier release") << "v2";
+    }
+
+    void lookupIndexesAndWriteAheadLogOnEveryStartingFile() {
+        QFETCH(QString, startingFile);
+        if (!startingFile.isEmpty()) {
+            SqliteConnection db(m_db.getDBfile());
+            for (const char *statement : VersionOneSchema)
+                QVERIFY(db.exec(statement));
+            if (startingFile == "v2") {
+                QVERIFY(db.exec("alter table ofmessage add column v_value1 text not null default ''"));
+                QVERIFY(db.exec("update v_info set v_value = '2' where v_key = 'db_version'"));
+            }
+        }
+        const auto tables = [this] {
+            auto schema = schemaOf(m_db.getDBfile());
+            schema.remove("v_info:db_version");
+            return schema;
+        };
+        const auto before = tables();
+        m_db.initDB();
+        m_db.initDB();
+        if (startingFile == "v2")
+            QCOMPARE(tables(), before);
+
+        QMap<QString, QString> indexes;
+        {
+            SqliteConnection db(m_db.getDBfile());
+            SqliteStatement list(db, "select tbl_name, name from sqlite_master where type = 'index' and sql "
+                                     "is not null");
+            while (list.nextRow())
+                indexes.insert(list.columnText(1), list.columnText(0));
+            SqliteStatement mode(db, "pragma journal_mode");
+            QVERIFY(mode.nextRow());
+            QCOMPARE(mode.columnText(0), QString("wal"));
+        }
+        QCOMPARE(indexes.keys(), QStringList({"CodeRecord_time", "CodeRecord_user_code",
+                                              "CodeRecord_user_state", "ofmessage_user_type"}));
+        QCOMPARE(indexes.value("ofmessage_user_type"), QString("ofmessage"));
+    }
+
     void insertCodeRecord_data() {
         QTest::addColumn<QString>("heldByUser");
         QTest::addColumn<QString>("heldCode");
@@ -221,6 +266,29 @@ private slots:
         QCOMPARE(sent.first().barCode, code);
         QCOMPARE(m_db.SearchCodeRecord(0, "u1", "T1").size(), 1);
         QCOMPARE(m_db.SearchCodeRecord(0, "u2", "T1").size(), 1);
+    }
+
+    void markingARepliesCodesIsAllOrNothing() {
+        m_db.initDB();
+        for (const QString code : {"1", "2", "3"}) {
+            QCOMPARE(m_db.InsertCodeRecord(record("u1", code)), 0);
+            QCOMPARE(m_db.InsertCodeRecord(record("u2", code)), 0);
+        }
+        QCOMPARE(m_db.UpdateCodeRecords(1, {"1", "3", "%", "not held"}, "u1"), 0);
+        QStringList sent;
+        for (const CodeRecord &r : m_db.SearchCodeRecord(1, "u1", "T1"))
+            sent << r.barCode;
+        QCOMPARE(sent, QStringList({"1", "3"}));
+        QCOMPARE(m_db.SearchCodeRecord(1, "u2", "T1").size(), 0);
+
+        // A failure on the second code (here a trigger; in use a full disk or a crash) leaves the first
+        // unmarked.
+        QVERIFY(m_db.execSql("create trigger refuse before update on CodeRecord when new.barCode = '3' begin "
+                             "select raise(abort, 'refused'); end"));
+        QVERIFY(m_db.UpdateCodeRecords(1, {"2", "3"}, "u2") != 0);
+        QCOMPARE(m_db.SearchCodeRecord(1, "u2", "T1").size(), 0);
+        QCOMPARE(m_db.SearchCodeRecord(0, "u2", "T1").size(), 3);
+        QCOMPARE(m_db.UpdateCodeRecords(1, {}, "u2"), 0);
     }
 
     void searchMatchesWholeValues() {
