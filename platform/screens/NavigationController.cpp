@@ -5,6 +5,7 @@
 #include "platform/screens/NavigationItem.h"
 #include "platform/screens/ViewController.h"
 
+#include <QApplication>
 #include <QEasingCurve>
 #include <QResizeEvent>
 #include <QVariantAnimation>
@@ -30,6 +31,7 @@ NavigationController::NavigationController(ViewController *root, QWidget *parent
 }
 
 NavigationController::~NavigationController() {
+    qApp->removeEventFilter(this);
     if (m_animation)
         m_animation->stop();
     m_animationDone = {};
@@ -271,10 +273,25 @@ void NavigationController::slide(std::function<void(qreal)> step, std::function<
     connect(animation, &QVariantAnimation::finished, this, [this] { finishTransition(); });
     m_animation = animation;
     m_animationDone = std::move(done);
+    qApp->installEventFilter(this);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+bool NavigationController::eventFilter(QObject *watched, QEvent *event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        break;
+    default:
+        return false;
+    }
+    auto *widget = qobject_cast<QWidget *>(watched);
+    return widget && (widget == this || isAncestorOf(widget));
+}
+
 void NavigationController::finishTransition() {
+    qApp->removeEventFilter(this);
     if (m_animation) {
         QVariantAnimation *animation = m_animation;
         m_animation = nullptr;

@@ -13,6 +13,8 @@ class ViewController;
 // A stack of screens under a navigation bar. Popped or replaced screens are deleted (deleteLater).
 // Another navigation controller can be presented over this one (a second stack sliding up from below); it is
 // deleted when dismissed. Transitions slide for Clock::scaled(300) ms; a scale of 0 makes them immediate.
+// While a transition slides, clicks on this stack (its bar, its screens, a stack presented over it) are
+// ignored, as touches are on a phone; the calls themselves still run (each ends the slide before it).
 class NavigationController : public QWidget {
     Q_OBJECT
 public:
@@ -57,6 +59,7 @@ signals:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QRect contentRect() const;

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -26,7 +27,20 @@ private slots:
     void transitionStartedDuringAnotherFinishesTheFirst();
     void barFollowsTheTopScreen();
     void standardBackButtonPops();
+    void clicksDuringATransitionAreIgnored();
 };
+
+namespace {
+// A click as a user makes it: at the widget's place in the window, to whatever lies there.
+void clickAt(QWidget *widget, bool twice = false) {
+    QWindow *window = widget->window()->windowHandle();
+    const QPoint at = widget->mapTo(widget->window(), widget->rect().center());
+    if (twice)
+        QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+    else
+        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+}
+} // namespace
 
 void TestNavigationController::rootAppearsWhenTheWindowShows() {
     AppHarness harness(AppHarness::Options{0.0, false});
@@ -323,6 +337,48 @@ void TestNavigationController::standardBackButtonPops() {
     QTest::mouseClick(navigation->navigationBar()->leftWidget(), Qt::LeftButton);
     QCOMPARE(c->backPresses, 1);
     QCOMPARE(navigation->topViewController(), c);
+}
+
+void TestNavigationController::clicksDuringATransitionAreIgnored() {
+    AppHarness harness(AppHarness::Options{1.0, true});
+    QVERIFY(QTest::qWaitForWindowExposed(harness.window()));
+    NavigationController *navigation = harness.navigationController();
+    QStringList log;
+    // Home page -> scan screen -> scan records, as the records are reached.
+    auto *home = new RecordingScreen("home", &log);
+    harness.setRoot(home);
+    auto *tile = new QPushButton(QStringLiteral("tile"), home);
+    tile->setGeometry(40, 200, 120, 80);
+    tile->show();
+    int opened = 0;
+    connect(tile, &QPushButton::clicked, navigation, [&] {
+        ++opened;
+        navigation->pushViewController(new RecordingScreen("opened", &log), true);
+    });
+    auto *scan = new RecordingScreen("scan", &log);
+    scan->installStandardBackButton();
+    navigation->pushViewController(scan, false);
+    auto *records = new RecordingScreen("records", &log);
+    records->installStandardBackButton();
+    navigation->pushViewController(records, false);
+
+    // A double click on back pops the records alone.
+    clickAt(navigation->navigationBar()->leftWidget(), true);
+    QVERIFY(navigation->isInTransition());
+    QTRY_VERIFY(!navigation->isInTransition());
+    QCOMPARE(navigation->viewControllers(), (QList<ViewController *>{home, scan}));
+
+    // A click on the home page while the scan screen slides away opens nothing.
+    clickAt(navigation->navigationBar()->leftWidget());
+    QVERIFY(navigation->isInTransition());
+    clickAt(tile);
+    QTRY_VERIFY(!navigation->isInTransition());
+    QCOMPARE(opened, 0);
+    QCOMPARE(navigation->viewControllers(), QList<ViewController *>{home});
+
+    // At rest the page takes clicks again.
+    clickAt(tile);
+    QCOMPARE(opened, 1);
 }
 
 QTEST_MAIN(TestNavigationController)
