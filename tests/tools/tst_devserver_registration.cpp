@@ -132,6 +132,56 @@ private slots:
         QCOMPARE(post("/mt/isFranchieseesRace", {{"areaId", "320000"}}).value("result").toInt(), 0);
     }
 
+    void shopAssistantRegistersAndChangesStore() {
+        const QString phone = "13912340009";
+        post("/mt/smsCode", {{"phone", phone}});
+        const QJsonObject body{{"shopId", "13800000011"},
+                               {"mobile", phone},
+                               {"checkCode", m_server->data().smsCodes.value(phone)},
+                               {"password", "abc12345"},
+                               {"name", "赵六"},
+                               {"identity", ""}};
+        QCOMPARE(post("/mt/singleStoreStaffInsert", body).value("result").toString(), QString("success"));
+        QJsonObject login = post("/mt/mobileLogin", {{"userName", phone}, {"passWord", "abc12345"}});
+        QCOMPARE(login.value("userType").toString(), QString("1"));
+        QCOMPARE(login.value("type").toString(), QString("1"));
+        const QString userId = QString::number(login.value("userId").toInteger());
+
+        QJsonObject info = post("/mt/getSellerInfo", {{"id", userId}}, BaseEngine::SignVariant::LoginSuccess);
+        const QJsonObject record = QJsonDocument::fromJson(info.value("result").toString().toUtf8()).object();
+        QCOMPARE(record.value("shopMobile").toString(), QString("13800000011"));
+        QCOMPARE(record.value("countyId").toString(), QString("330106"));
+        QCOMPARE(record.value("mobile").toString(), phone);
+        QVERIFY(!record.contains("identity"));
+
+        // A change of details needs the code sent to the new phone.
+        QJsonObject change{
+            {"id", userId}, {"mobile", phone}, {"name", "赵小六"}, {"identity", ""}, {"checkCode", "1"}};
+        QCOMPARE(post("/mt/updateSellerInfo", change, BaseEngine::SignVariant::LoginSuccess)
+                     .value("result")
+                     .toString(),
+                 QString("fail"));
+        post("/mt/psCode", {{"phone", phone}, {"oldPhone", phone}}, BaseEngine::SignVariant::LoginSuccess);
+        change.insert("checkCode", m_server->data().smsCodes.value(phone));
+        QCOMPARE(post("/mt/updateSellerInfo", change, BaseEngine::SignVariant::LoginSuccess)
+                     .value("result")
+                     .toString(),
+                 QString("success"));
+
+        const QJsonObject moved =
+            post("/mt/exchangeShop", {{"userid", userId}, {"changeMobile", "13800000012"}},
+                 BaseEngine::SignVariant::LoginSuccess);
+        QCOMPARE(moved.value("result").toString(), QString("success"));
+        login = post("/mt/mobileLogin", {{"userName", phone}, {"passWord", "abc12345"}});
+        QCOMPARE(login.value("type").toString(), QString("2"));
+        QCOMPARE(login.value("terminalCode").toString(), QString("LS330102001"));
+        QCOMPARE(post("/mt/exchangeShop", {{"userid", userId}, {"changeMobile", "13900000000"}},
+                      BaseEngine::SignVariant::LoginSuccess)
+                     .value("result")
+                     .toString(),
+                 QString("fail"));
+    }
+
 private:
     static QJsonObject terminalBody(const QString &phone, const QString &code) {
         return QJsonObject{{"entityMobile", phone},   {"checkCode", code},  {"password", "abc12345"},
@@ -140,8 +190,9 @@ private:
                            {"licence", "9133010600"}, {"orgCode", "MA2"},   {"legalEntity", "李四"},
                            {"submission", "ios"}};
     }
-    QJsonObject post(const QString &path, const QJsonObject &fields) {
-        return BlockingRequest::post(m_engine.get(), path, fields, BaseEngine::SignVariant::LoginBefore);
+    QJsonObject post(const QString &path, const QJsonObject &fields,
+                     BaseEngine::SignVariant variant = BaseEngine::SignVariant::LoginBefore) {
+        return BlockingRequest::post(m_engine.get(), path, fields, variant);
     }
 
     std::unique_ptr<AppHarness> m_harness;

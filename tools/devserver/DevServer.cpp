@@ -1,12 +1,13 @@
 #include "DevServer.h"
 
+#include "AssistantEndpoints.h"
 #include "EndpointHelpers.h"
 #include "HomeEndpoints.h"
 #include "LocationEndpoints.h"
 #include "LoginEndpoints.h"
 #include "PasswordEndpoints.h"
-#include "RegistrationEndpoints.h"
 #include "PointsEndpoints.h"
+#include "RegistrationEndpoints.h"
 #include "ScanEndpoints.h"
 
 #include <QDebug>
@@ -20,6 +21,7 @@ DevServer::DevServer(const AppConfig &config)
     installLocationEndpoints(m_backend, m_data);
     installRegistrationEndpoints(m_backend, m_data);
     installPointsEndpoints(m_backend, m_data);
+    installAssistantEndpoints(m_backend, m_data);
     m_backend.setFallbackHandler([](const RecordedRequest &request) {
         qInfo().noquote() << QStringLiteral("%1 404 (not served yet)").arg(request.path);
         return BackendReply::raw(404, "not served by the development back end");

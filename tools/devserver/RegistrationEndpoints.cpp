@@ -2,11 +2,11 @@
 
 #include "DemoData.h"
 #include "EndpointHelpers.h"
+#include "RegionNames.h"
 
 #include "tests/support/backend/FakeBackend.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,20 +20,6 @@ namespace {
 bool isPhone(const QString &text) {
     static const QRegularExpression phone(QStringLiteral("^1\\d{10}$"));
     return phone.match(text).hasMatch();
-}
-
-// The name of a region id in the client's own tables (compiled into the core library).
-QString regionName(const QString &table, const QString &id) {
-    QFile file(QStringLiteral(":/regions/%1.csv").arg(table));
-    if (id.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return {};
-    const QStringList rows = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
-    for (const QString &row : rows) {
-        const QStringList fields = row.split(QLatin1Char(','));
-        if (fields.size() > 1 && fields.at(0) == id)
-            return fields.at(1);
-    }
-    return {};
 }
 
 // The franchisees serving a district: by its city, for a few real areas; none elsewhere.
@@ -100,9 +86,10 @@ FakeBackend::Handler terminalRegistration(DemoData &data, const TerminalPath &ki
         }
         const QString countyId = text(request, QStringLiteral("countyId"));
         const QString province =
-            regionName(QStringLiteral("sheng"), text(request, QStringLiteral("provinceId")));
-        const QString city = regionName(QStringLiteral("shi"), text(request, QStringLiteral("cityId")));
-        const QString county = regionName(QStringLiteral("qu"), countyId);
+            RegionNames::name(QStringLiteral("sheng"), text(request, QStringLiteral("provinceId")));
+        const QString city =
+            RegionNames::name(QStringLiteral("shi"), text(request, QStringLiteral("cityId")));
+        const QString county = RegionNames::name(QStringLiteral("qu"), countyId);
         if (province.isEmpty() || city.isEmpty() || county.isEmpty())
             return fail(QStringLiteral("请选择地区"));
         const QString shopName = text(request, QStringLiteral("shopName"));

@@ -1,5 +1,8 @@
 #include "AccountScenes.h"
 
+#include "ui/account/assistant/ChangeTerminalViewController.h"
+#include "ui/account/assistant/PersonCentreViewController.h"
+#include "ui/account/assistant/ShopAssistantViewController.h"
 #include "ui/account/location/NewLoactionViewController.h"
 #include "ui/account/passwords/ExChangePwdViewController.h"
 #include "ui/account/passwords/ModifiPwdViewController.h"
@@ -45,6 +48,21 @@ void registerAccountScenes() {
                         [] { return new Drugstore_MedicalRegister2ViewController(); });
     board.registerSegue(QStringLiteral("to_registernew2"),
                         QStringLiteral("Drugstore_MedicalRegister2ViewController"), SegueKind::Push);
+
+    board.registerScene(QStringLiteral("ShopAssistantViewController"),
+                        [] { return new ShopAssistantViewController(); });
+    board.registerSegue(QStringLiteral("to_shopassistant"), QStringLiteral("ShopAssistantViewController"),
+                        SegueKind::Push);
+
+    // A shop assistant's personal centre (the home page's tile) and the change of store.
+    board.registerScene(QStringLiteral("PersonCentreViewController"),
+                        [] { return new PersonCentreViewController(); });
+    board.registerSegue(QStringLiteral("to_percentre_new"), QStringLiteral("PersonCentreViewController"),
+                        SegueKind::Push);
+    board.registerScene(QStringLiteral("ChangeTerminalViewController"),
+                        [] { return new ChangeTerminalViewController(); });
+    board.registerSegue(QStringLiteral("to_changeshop_new"), QStringLiteral("ChangeTerminalViewController"),
+                        SegueKind::Push);
 
     // The user terms: over the form that opens them, so that closing them returns to it untouched.
     board.registerScene(QStringLiteral("UserClauseViewController"),

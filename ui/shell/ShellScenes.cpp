@@ -33,7 +33,6 @@ void registerShellScenes() {
         const char *title;
     } homeTargets[] = {
         {"to_learn", "LearnFieldViewController", "学习园地"},
-        {"to_percentre_new", "PersonCentreViewController", "个人中心"},
         {"to_ter1percentre_new", "TerPersonCentreViewController", "个人中心"},
         {"to_doorshop", "TerDoorShopViewController", "个人中心"},
         {"to_ter2percentre_new", "Ter2PersonCentreViewController", "个人中心"},

@@ -1,0 +1,23 @@
+#include "RequiredOptions.h"
+
+#include "core/LegacyNumber.h"
+#include "ui/shell/JsonText.h"
+#include "ui/shell/Utils.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+int RequiredOptions::valueFor(const QJsonValue &reply, const QString &dicName) {
+    const QJsonObject object = reply.toObject();
+    if (JsonText::text(object.value(QStringLiteral("result"))) != QLatin1String("success"))
+        return 0;
+    const QJsonArray list =
+        Utils::MutableArrayWithJsonString(JsonText::text(object.value(QStringLiteral("msg")))).toArray();
+    int value = 0;
+    for (const QJsonValue &entry : list) {
+        const QJsonObject field = entry.toObject();
+        if (JsonText::text(field.value(QStringLiteral("dicName"))) == dicName)
+            value = LegacyNumber::intValue(field.value(QStringLiteral("dicValue")).toVariant());
+    }
+    return value;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QString>
+
+// Reads the reply of the required-options request: the "dicValue" of the field description named
+// `dicName` in the list that "msg" carries as JSON text, as an integer. 0 (optional) for a reply that is not
+// "success", an unreadable list, or a list without that name; the last entry of that name counts.
+class RequiredOptions {
+public:
+    static int valueFor(const QJsonValue &reply, const QString &dicName);
+};

@@ -1,0 +1,244 @@
+#include "ShopAssistantViewController.h"
+
+#include "RequiredOptions.h"
+
+#include "net/BaseEngine.h"
+#include "platform/input/FilteredLineEdit.h"
+#include "platform/overlays/ProgressHUD.h"
+#include "ui/account/registration/FormScrollArea.h"
+#include "ui/account/registration/RegistrationSteps.h"
+#include "ui/account/registration/RegistrationStyle.h"
+#include "ui/shell/JsonText.h"
+#include "ui/shell/Utils.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+FilteredLineEdit *makeField(const QString &name, const TextInputRule &rule, const QString &placeholder) {
+    auto *field = new FilteredLineEdit;
+    field->setObjectName(name);
+    field->setRule(rule);
+    field->setPlaceholderText(placeholder);
+    return field;
+}
+
+QLabel *caption(const QString &text) {
+    auto *label = new QLabel;
+    RegistrationStyle::setRequiredCaption(label, text);
+    return label;
+}
+
+} // namespace
+
+ShopAssistantViewController::ShopAssistantViewController(QWidget *parent)
+    : ViewController(parent) {}
+
+void ShopAssistantViewController::viewDidLoad() {
+    setTitle(QStringLiteral("店员注册"));
+    m_clauseLock = true;
+    installStandardBackButton();
+    buildView();
+    Utils::CheckRequiredOptions(
+        this, [this](const QJsonValue &reply) { onRequiredOptions(reply); }, [](const NetworkError &) {});
+}
+
+void ShopAssistantViewController::buildView() {
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("ShopAssistantViewController { background: #f2f2f2; }") +
+                  RegistrationStyle::formStyleSheet());
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scrollView = new FormScrollArea;
+    m_scrollView->setObjectName(QStringLiteral("scrollView"));
+    outer->addWidget(m_scrollView);
+    auto *bgView = new QWidget;
+    bgView->setObjectName(QStringLiteral("bgView"));
+    bgView->setStyleSheet(QStringLiteral("#bgView { background: #f2f2f2; }"));
+    m_scrollView->setWidget(bgView);
+    auto *layout = new QVBoxLayout(bgView);
+    layout->setContentsMargins(16, 12, 16, FormScrollArea::bottomRoom());
+    layout->setSpacing(6);
+    auto addRow = [layout](QLabel *label, QWidget *field) {
+        layout->addWidget(label);
+        layout->addWidget(field);
+        layout->addSpacing(4);
+    };
+
+    m_terminalTel = makeField(QStringLiteral("terminalteltextfield"), TextInputRule::digits(11),
+                              QStringLiteral("药店/医疗机构注册手机号"));
+    addRow(caption(QStringLiteral("* 药店/医疗机构手机号:")), m_terminalTel);
+    m_tel =
+        makeField(QStringLiteral("telTextField"), TextInputRule::digits(11), QStringLiteral("本人手机号"));
+    addRow(caption(QStringLiteral("* 手机号:")), m_tel);
+
+    m_code =
+        makeField(QStringLiteral("codeTextField"), TextInputRule::digits(6), QStringLiteral("六位验证码"));
+    m_getCodebtn = RegistrationStyle::codeButton(m_codetimeLabel);
+    m_getCodebtn->setObjectName(QStringLiteral("getCodebtn"));
+    m_codetimeLabel->setObjectName(QStringLiteral("codetimeLabel"));
+    connect(m_getCodebtn, &QPushButton::clicked, this, &ShopAssistantViewController::GetVerificationCode);
+    auto *codeRow = new QWidget;
+    auto *codeLayout = new QHBoxLayout(codeRow);
+    codeLayout->setContentsMargins(0, 0, 0, 0);
+    codeLayout->addWidget(m_code, 1);
+    codeLayout->addWidget(m_getCodebtn);
+    addRow(caption(QStringLiteral("* 验证码:")), codeRow);
+
+    m_pwd = makeField(QStringLiteral("pwdTextField"), TextInputRule::limitedTo(20),
+                      QStringLiteral("8-20位数字和字母组合"));
+    m_pwd->setEchoMode(QLineEdit::Password);
+    addRow(caption(QStringLiteral("* 密码:")), m_pwd);
+    m_pwds = makeField(QStringLiteral("pwdsTextField"), TextInputRule::limitedTo(20),
+                       QStringLiteral("再次输入密码"));
+    m_pwds->setEchoMode(QLineEdit::Password);
+    addRow(caption(QStringLiteral("* 确认密码:")), m_pwds);
+    m_name = makeField(QStringLiteral("nameTextField"), TextInputRule::anyText(), QStringLiteral("姓名"));
+    addRow(caption(QStringLiteral("* 姓名:")), m_name);
+    m_idNoLabel = new QLabel(QStringLiteral("身份证号码"));
+    m_idNoLabel->setObjectName(QStringLiteral("idNoLabel"));
+    m_idNoLabel->setProperty("captionText", m_idNoLabel->text());
+    m_idNo = makeField(QStringLiteral("idNoTextField"), TextInputRule::limitedTo(18),
+                       QStringLiteral("身份证号码"));
+    addRow(m_idNoLabel, m_idNo);
+
+    m_clauseBtn = RegistrationStyle::checkboxButton(true);
+    connect(m_clauseBtn, &QPushButton::clicked, this, &ShopAssistantViewController::ClauseLockAction);
+    QPushButton *clauseLink = RegistrationStyle::clauseLinkButton();
+    connect(clauseLink, &QPushButton::clicked, this, &ShopAssistantViewController::UserClauseAction);
+    auto *clauseRow = new QHBoxLayout;
+    clauseRow->setContentsMargins(0, 8, 0, 8);
+    clauseRow->addWidget(m_clauseBtn);
+    clauseRow->addWidget(new QLabel(QStringLiteral("我已阅读并同意")));
+    clauseRow->addWidget(clauseLink);
+    clauseRow->addStretch(1);
+    layout->addLayout(clauseRow);
+
+    m_submit = new QPushButton(QStringLiteral("注册"));
+    m_submit->setObjectName(QStringLiteral("submitButton"));
+    RegistrationStyle::styleSubmitButton(m_submit);
+    connect(m_submit, &QPushButton::clicked, this, &ShopAssistantViewController::ShopAssistantRegister);
+    layout->addWidget(m_submit);
+}
+
+void ShopAssistantViewController::onRequiredOptions(const QJsonValue &reply) {
+    if (JsonText::text(reply.toObject().value(QStringLiteral("result"))) != QLatin1String("success"))
+        return;
+    m_required = RequiredOptions::valueFor(reply, QStringLiteral("identity_person"));
+    if (m_required == 1)
+        RegistrationStyle::setRequiredCaption(m_idNoLabel, QStringLiteral("* 身份证号码"));
+}
+
+void ShopAssistantViewController::viewWillDisappear(bool animated) {
+    ProgressHUD::dismiss();
+}
+
+void ShopAssistantViewController::backButtonPressed() {
+    ShopAssistantRegisterBackAction();
+}
+
+void ShopAssistantViewController::ShopAssistantRegisterBackAction() {
+    RegistrationSteps::confirmBack(this);
+}
+
+void ShopAssistantViewController::ClauseLockAction() {
+    m_clauseLock = !m_clauseLock;
+    RegistrationStyle::setCheckbox(m_clauseBtn, m_clauseLock);
+}
+
+void ShopAssistantViewController::UserClauseAction() {
+    performSegue(QStringLiteral("to_clause"));
+}
+
+void ShopAssistantViewController::GetVerificationCode() {
+    if (m_tel->text().isEmpty()) {
+        Utils::showAlertView(QStringLiteral("请输入手机号!"));
+        return;
+    }
+    if (!Utils::checkPhoneNumInput(m_tel->text())) {
+        Utils::showAlertView(QStringLiteral("手机号不正确!"));
+        return;
+    }
+    Utils::CustomTimes(59, m_codetimeLabel, m_getCodebtn);
+    RegistrationSteps::GetCodeFromServices(this, m_tel->text());
+}
+
+bool ShopAssistantViewController::LocationVerification() {
+    auto fail = [](const QString &message) {
+        Utils::showAlertView(message);
+        return false;
+    };
+    if (m_terminalTel->text().size() != 11)
+        return fail(QStringLiteral("请输入正确的药店/医疗机构手机号!"));
+    if (m_tel->text().size() != 11)
+        return fail(QStringLiteral("请输入正确的手机号!"));
+    if (m_code->text().size() != 6)
+        return fail(QStringLiteral("请输入六位有效验证码!"));
+    const QString password = m_pwd->text();
+    if (password.isEmpty())
+        return fail(QStringLiteral("请输入密码!"));
+    if (m_pwds->text().isEmpty())
+        return fail(QStringLiteral("请输入确认密码!"));
+    if (password != m_pwds->text())
+        return fail(QStringLiteral("两次密码不相同!"));
+    if (password.size() < 8 || password.size() > 20)
+        return fail(QStringLiteral("密码长度位于(8-20位)之间!"));
+    if (!Utils::checkPassWorldInput(password))
+        return fail(QStringLiteral("密码必须同时包含数字和字母!"));
+    if (m_name->text().isEmpty())
+        return fail(QStringLiteral("请输入姓名!"));
+    if (m_idNo->text().isEmpty() && m_required == 1)
+        return fail(QStringLiteral("请输入身份证号码!"));
+    return true;
+}
+
+QJsonObject ShopAssistantViewController::registrationBody() const {
+    QJsonObject body = RegistrationSteps::deviceFields();
+    body.insert(QStringLiteral("shopId"), m_terminalTel->text());
+    body.insert(QStringLiteral("mobile"), m_tel->text());
+    body.insert(QStringLiteral("checkCode"), m_code->text());
+    body.insert(QStringLiteral("password"), m_pwd->text());
+    body.insert(QStringLiteral("name"), m_name->text());
+    body.insert(QStringLiteral("identity"), m_idNo->text());
+    return body;
+}
+
+void ShopAssistantViewController::ShopAssistantRegister() {
+    if (!m_clauseLock) {
+        Utils::showAlertView(QStringLiteral("请阅读并且同意条款"));
+        return;
+    }
+    if (!LocationVerification())
+        return;
+    ProgressHUD::show(QStringLiteral("正在注册..."));
+    // The HUD is shared: a concurrent reply may dismiss it, so the button itself stays off meanwhile.
+    m_submit->setEnabled(false);
+    auto onError = [this](const NetworkError &) {
+        m_submit->setEnabled(true);
+        ProgressHUD::showError(QStringLiteral("网络超时,注册失败,请重试!"), 2);
+    };
+    BaseEngine *client = RegistrationSteps::engine();
+    if (!client) {
+        onError(NetworkError{});
+        return;
+    }
+    client->postEncrypted(
+        QStringLiteral("/mt/singleStoreStaffInsert"), registrationBody(),
+        BaseEngine::SignVariant::LoginBefore, this,
+        [this](const QJsonValue &reply) { onRegistrationReply(reply); }, onError);
+}
+
+void ShopAssistantViewController::onRegistrationReply(const QJsonValue &value) {
+    const QJsonObject reply = value.toObject();
+    if (JsonText::text(reply.value(QStringLiteral("result"))) == QLatin1String("success")) {
+        RegistrationSteps::Login(this, m_tel->text(), m_pwd->text(), QStringLiteral("注册成功!"));
+        return;
+    }
+    m_submit->setEnabled(true);
+    ProgressHUD::dismiss();
+    Utils::showAlertView(JsonText::text(reply.value(QStringLiteral("msg"))));
+}
