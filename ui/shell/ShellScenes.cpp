@@ -3,6 +3,9 @@
 #include "HomePageViewController.h"
 #include "LoginViewController.h"
 #include "PlaceholderViewController.h"
+#include "ui/shell/messages/InformationViewController.h"
+#include "ui/shell/messages/MsgDetailViewController.h"
+#include "ui/shell/messages/MsgListViewController.h"
 
 #include "platform/screens/Storyboard.h"
 
@@ -38,7 +41,6 @@ void registerShellScenes() {
         {"to_ter2percentre_new", "Ter2PersonCentreViewController", "个人中心"},
         {"to_yitihua", "TerIntegrationViewController", "个人中心"},
         {"to_intergral", "IntegralViewController", "积分中心"},
-        {"to_information", "InformationViewController", "消息中心"},
         {"to_tset", "TerminalSetTableViewController", "设置"},
         {"to_integralshop", "IntegralShopViewController", "积分商城"},
     };
@@ -47,6 +49,19 @@ void registerShellScenes() {
         board.registerScene(scene, placeholder(QString::fromUtf8(target.title)));
         board.registerSegue(QString::fromLatin1(target.segue), scene, SegueKind::Push);
     }
+    // The message centre.
+    board.registerScene(QStringLiteral("InformationViewController"),
+                        [] { return new InformationViewController(); });
+    board.registerSegue(QStringLiteral("to_information"), QStringLiteral("InformationViewController"),
+                        SegueKind::Push);
+    board.registerScene(QStringLiteral("MsgListViewController"), [] { return new MsgListViewController(); });
+    board.registerSegue(QStringLiteral("to_msglist"), QStringLiteral("MsgListViewController"),
+                        SegueKind::Push);
+    board.registerScene(QStringLiteral("MsgDetailViewController"),
+                        [] { return new MsgDetailViewController(); });
+    board.registerSegue(QStringLiteral("to_msgdetail"), QStringLiteral("MsgDetailViewController"),
+                        SegueKind::Push);
+
     // Scenes registered by the screens' own areas.
     board.registerSegue(QStringLiteral("to_set"), QStringLiteral("SettingTableViewController"),
                         SegueKind::Push);

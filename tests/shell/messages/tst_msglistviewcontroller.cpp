@@ -1,0 +1,339 @@
+#include "MessageFixture.h"
+
+#include "core/AppState.h"
+#include "platform/input/Pasteboard.h"
+#include "platform/screens/NavigationController.h"
+#include "platform/screens/Storyboard.h"
+#include "tests/support/app/AppHarness.h"
+#include "ui/shell/messages/MsgListViewController.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextDocument>
+
+using namespace MessageFixture;
+
+// The list of one category: row text and links, the star and its favourite copies, the option menu's
+// copy, delete and delete all, and the unread count.
+class TestMsgListViewController : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void rowText_data();
+    void rowText();
+    void firstAddressStaysForTheScreen();
+    void detailUrl_data();
+    void detailUrl();
+    void tapOpensTheFirstLink();
+    void starringMakesOneCopy();
+    void unstarringInFavouritesClearsTheSourceStar();
+    void deletingAStarredSourceKeepsItsCopy();
+    void deleteAll_data();
+    void deleteAll();
+    void openingMarksReadAndRecounts_data();
+    void openingMarksReadAndRecounts();
+    void copyPutsThePlainText();
+    void holdingTheMouseOpensTheMenu();
+
+private:
+    MsgListViewController *open(qint64 type);
+    void choose(MsgListViewController *list, int row, int index);
+
+    std::unique_ptr<AppHarness> m_harness;
+    QPointer<ViewController> m_root;
+};
+
+void TestMsgListViewController::init() {
+    m_harness = std::make_unique<AppHarness>();
+    logIn();
+    Storyboard &board = Storyboard::main();
+    board.clear();
+    board.registerScene("MsgDetailViewController", [] {
+        auto *screen = new StandInScreen;
+        screen->setObjectName("detail");
+        return screen;
+    });
+    board.registerSegue("to_msgdetail", "MsgDetailViewController", SegueKind::Push);
+}
+
+void TestMsgListViewController::cleanup() {
+    m_harness.reset();
+    UserDefaults::resetStandard();
+}
+
+MsgListViewController *TestMsgListViewController::open(qint64 type) {
+    auto *root = new StandInScreen;
+    root->setObjectName("categories");
+    m_root = root;
+    m_harness->setRoot(root);
+    auto *list = new MsgListViewController;
+    list->setType(type);
+    m_harness->navigationController()->pushViewController(list, false);
+    AppHarness::settle();
+    return list;
+}
+
+// Long-presses the row and picks the menu row.
+void TestMsgListViewController::choose(MsgListViewController *list, int row, int index) {
+    list->longPressAtRow(row);
+    AppHarness::settle();
+    QVERIFY(list->msgOptionsMenu() && list->msgOptionsMenu()->isShown());
+    QTest::mouseClick(list->msgOptionsMenu()->rowButton(index), Qt::LeftButton);
+    AppHarness::settle();
+}
+
+void TestMsgListViewController::rowText_data() {
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("no link") << "第一行<BR>第二行<br />第三行"
+                             << "第一行\n第二行\n第三行"
+                             << "0";
+    QTest::newRow("one link") << "详见#url#www.a.cn#/url#。"
+                              << "详见信息详情。"
+                              << "www.a.cn";
+    QTest::newRow("two links") << "#url#www.a.cn#/url# 和 #url#https://b.cn#/url#"
+                               << "信息详情 和 信息详情"
+                               << "www.a.cn";
+    QTest::newRow("markup-like text") << "<b>粗</b>&amp;#url#a.cn#/url#"
+                                      << "<b>粗</b>&amp;信息详情"
+                                      << "a.cn";
+}
+
+void TestMsgListViewController::rowText() {
+    QFETCH(QString, content);
+    QFETCH(QString, text);
+    QFETCH(QString, address);
+    const int id = store(1, content, "2026-12-01 10:00:00", "积分系统");
+    MsgListViewController *list = open(1);
+    QCOMPARE(list->msglistArray().size(), 1);
+    QCOMPARE(list->keyDic().value(QString::number(id)), address);
+    QLabel *label = list->rowTextLabel(0);
+    QVERIFY(label);
+    if (address == "0") {
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->text(), text);
+        return;
+    }
+    // Only the first "信息详情" is styled; everything else is the message's own text, escaped.
+    QCOMPARE(label->textFormat(), Qt::RichText);
+    QCOMPARE(label->text().count("<span"), 1);
+    QTextDocument shown;
+    shown.setHtml(label->text());
+    QCOMPARE(shown.toPlainText(), text);
+}
+
+void TestMsgListViewController::firstAddressStaysForTheScreen() {
+    MsgListViewController list;
+    OfMessage message;
+    message.keyid = 7;
+    message.content = "#url#first.cn#/url#";
+    list.DisposeData(message);
+    message.content = "#url#second.cn#/url#";
+    QCOMPARE(list.DisposeData(message), QString("信息详情"));
+    QCOMPARE(list.keyDic().value("7"), QString("first.cn"));
+}
+
+void TestMsgListViewController::detailUrl_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("bare host") << "www.a.cn"
+                               << "http://www.a.cn" << true;
+    QTest::newRow("http") << "http://a.cn/p?id=1"
+                          << "http://a.cn/p?id=1" << true;
+    QTest::newRow("https") << "https://a.cn"
+                           << "https://a.cn" << true;
+    QTest::newRow("scheme starting http") << "httpx://a.cn"
+                                          << "httpx://a.cn" << false;
+    QTest::newRow("script") << "javascript:alert(1)"
+                            << "http://javascript:alert(1)" << false;
+}
+
+void TestMsgListViewController::detailUrl() {
+    QFETCH(QString, address);
+    QFETCH(QString, url);
+    QFETCH(bool, opens);
+    QCOMPARE(MsgListViewController::detailUrl(address), url);
+    QCOMPARE(MsgListViewController::isOpenableUrl(url), opens);
+}
+
+void TestMsgListViewController::tapOpensTheFirstLink() {
+    store(2, "无链接", "2026-12-01 10:00:00");
+    store(2, "#url#www.a.cn#/url# #url#https://b.cn#/url#", "2026-12-02 10:00:00");
+    MsgListViewController *list = open(2);
+    QTest::mouseClick(list->rowView(1), Qt::LeftButton, {}, QPoint(20, 10));
+    AppHarness::settle();
+    QCOMPARE(m_harness->topViewController(), list);
+    QTest::mouseClick(list->rowView(0), Qt::LeftButton, {}, QPoint(20, 10));
+    auto *detail = m_harness->waitForTop<StandInScreen>();
+    QVERIFY(detail);
+    QCOMPARE(detail->objectName(), QString("detail"));
+    QCOMPARE(detail->webUrl, QString("http://www.a.cn"));
+}
+
+void TestMsgListViewController::starringMakesOneCopy() {
+    const int id = store(1, "积分", "2026-12-01 10:00:00");
+    MsgListViewController *list = open(1);
+    QTest::mouseClick(list->starButton(0), Qt::LeftButton);
+    AppHarness::settle();
+    QCOMPARE(messages(4).size(), 1);
+    const OfMessage copy = messages(4).first();
+    QCOMPARE(copy.msgid, qint64(id));
+    QCOMPARE(copy.iscollect, qint64(1));
+    QCOMPARE(copy.content, QString("积分"));
+    QCOMPARE(byId(id, 1).iscollect, qint64(1));
+    QCOMPARE(list->msglistArray().first().iscollect, qint64(1));
+    QCOMPARE(list->starButton(0)->icon().pixmap(20).toImage(),
+             QIcon(":/images/messages/scstar.png").pixmap(20).toImage());
+
+    // A second tap on the same row takes the star back instead of writing a second copy.
+    QTest::mouseClick(list->starButton(0), Qt::LeftButton);
+    AppHarness::settle();
+    QVERIFY(messages(4).isEmpty());
+    QCOMPARE(byId(id, 1).iscollect, qint64(0));
+}
+
+void TestMsgListViewController::unstarringInFavouritesClearsTheSourceStar() {
+    const int id = store(1, "积分", "2026-12-01 10:00:00");
+    MsgListViewController *points = open(1);
+    QTest::mouseClick(points->starButton(0), Qt::LeftButton);
+    AppHarness::settle();
+
+    auto *favourites = new MsgListViewController;
+    favourites->setType(4);
+    m_harness->navigationController()->pushViewController(favourites, false);
+    AppHarness::settle();
+    QCOMPARE(favourites->msglistArray().size(), 1);
+    choose(favourites, 0, 1); // "取消收藏"
+    QVERIFY(favourites->msglistArray().isEmpty());
+    QVERIFY(messages(4).isEmpty());
+
+    m_harness->navigationController()->popViewController(false);
+    AppHarness::settle();
+    QCOMPARE(points->msglistArray().first().iscollect, qint64(0));
+    QCOMPARE(byId(id, 1).iscollect, qint64(0));
+}
+
+void TestMsgListViewController::deletingAStarredSourceKeepsItsCopy() {
+    store(1, "积分", "2026-12-01 10:00:00");
+    MsgListViewController *list = open(1);
+    QTest::mouseClick(list->starButton(0), Qt::LeftButton);
+    AppHarness::settle();
+    choose(list, 0, 2);
+    AlertView *alert = m_harness->waitForAlert();
+    QVERIFY(alert);
+    QCOMPARE(alert->message(), QString("确定删除此条信息吗?"));
+    QCOMPARE(alert->tag(), MsgListViewController::DeleteOneTag);
+    QVERIFY(m_harness->pressAlertButton("确定"));
+    AppHarness::settle();
+    QVERIFY(list->msglistArray().isEmpty());
+    QVERIFY(messages(1).isEmpty());
+    QCOMPARE(messages(4).size(), 1);
+}
+
+void TestMsgListViewController::deleteAll_data() {
+    QTest::addColumn<qint64>("type");
+    QTest::addColumn<int>("favouritesLeft");
+    QTest::addColumn<qint64>("otherStar");
+    QTest::newRow("points") << qint64(1) << 2 << qint64(1);
+    QTest::newRow("favourites") << qint64(4) << 0 << qint64(0);
+}
+
+void TestMsgListViewController::deleteAll() {
+    QFETCH(qint64, type);
+    QFETCH(int, favouritesLeft);
+    QFETCH(qint64, otherStar);
+    store(1, "积分一", "2026-12-01 10:00:00");
+    store(1, "积分二", "2026-12-02 10:00:00");
+    const int activity = store(2, "活动", "2026-12-01 10:00:00");
+    {
+        MsgListViewController *points = open(1);
+        QTest::mouseClick(points->starButton(0), Qt::LeftButton);
+        AppHarness::settle();
+        MsgListViewController *activities = open(2);
+        QTest::mouseClick(activities->starButton(0), Qt::LeftButton);
+        AppHarness::settle();
+    }
+    MsgListViewController *list = open(type);
+    choose(list, 0, 3);
+    AlertView *alert = m_harness->waitForAlert();
+    QVERIFY(alert);
+    QCOMPARE(alert->message(), QString("确定删除全部消息吗?"));
+    QCOMPARE(alert->tag(), MsgListViewController::DeleteAllTag);
+    QVERIFY(m_harness->pressAlertButton("确定"));
+    QTRY_COMPARE(m_harness->topViewController(), m_root.data());
+
+    QVERIFY(messages(type).isEmpty());
+    QCOMPARE(messages(4).size(), favouritesLeft);
+    QCOMPARE(byId(activity, 2).iscollect, otherStar);
+}
+
+void TestMsgListViewController::openingMarksReadAndRecounts_data() {
+    QTest::addColumn<qint64>("type");
+    QTest::addColumn<int>("unreadAfter");
+    QTest::newRow("points") << qint64(1) << 1;
+    QTest::newRow("favourites") << qint64(4) << 3;
+}
+
+void TestMsgListViewController::openingMarksReadAndRecounts() {
+    QFETCH(qint64, type);
+    QFETCH(int, unreadAfter);
+    store(1, "一", "2026-12-01 10:00:00");
+    store(1, "二", "2026-12-02 10:00:00");
+    store(3, "三", "2026-12-01 10:00:00");
+    OfMessage copy;
+    copy.type = 4;
+    copy.content = "收藏";
+    copy.iscollect = 1;
+    copy.username = Phone;
+    DatabaseUtil().InsertMsg(copy);
+    QCOMPARE(DatabaseUtil().SearchuUreadMsgCount(Phone), 3);
+
+    MsgListViewController *list = open(type);
+    QCOMPARE(AppState::instance().unreadMessageCount, unreadAfter);
+    for (const OfMessage &message : list->msglistArray())
+        QCOMPARE(message.unread, qint64(1));
+    // Newest first.
+    if (type == 1)
+        QCOMPARE(list->msglistArray().first().content, QString("二"));
+    // Coming back shows the same rows, once.
+    m_harness->navigationController()->pushViewController(new StandInScreen, false);
+    AppHarness::settle();
+    m_harness->navigationController()->popViewController(false);
+    AppHarness::settle();
+    QCOMPARE(list->msglistArray().size(), type == 1 ? 2 : 1);
+    QVERIFY(!list->rowView(list->msglistArray().size()));
+}
+
+void TestMsgListViewController::copyPutsThePlainText() {
+    store(3, "请查看<br>#url#www.a.cn#/url#详情", "2026-12-01 10:00:00");
+    MsgListViewController *list = open(3);
+    Pasteboard::setString("before");
+    choose(list, 0, 0);
+    QCOMPARE(Pasteboard::string(), QString("请查看\n详情"));
+}
+
+void TestMsgListViewController::holdingTheMouseOpensTheMenu() {
+    store(2, "活动", "2026-12-01 10:00:00");
+    MsgListViewController *list = open(2);
+    QWidget *row = list->rowView(0);
+    QTest::mousePress(row, Qt::LeftButton, {}, QPoint(30, 10));
+    QTRY_VERIFY(list->msgOptionsMenu() && list->msgOptionsMenu()->isShown());
+    QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(30, 10));
+    AppHarness::settle();
+    // Held, not tapped: nothing opened under the menu.
+    QCOMPARE(m_harness->topViewController(), list);
+    QCOMPARE(list->presseIndex(), 0);
+    QCOMPARE(list->msgOptionsMenu()->menuArray().at(1), QString("收藏"));
+}
+
+QTEST_MAIN(TestMsgListViewController)
+#include "tst_msglistviewcontroller.moc"

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class DatabaseUtil;
+
+// The four message categories by message type (1 points, 2 activity, 3 other, 4 favourites), and what the
+// message screens share about the logged-in account's messages.
+class MessageCategory {
+public:
+    static constexpr qint64 Favourites = 4;
+
+    static bool isCategory(qint64 type) { return type >= 1 && type <= 4; }
+    // Empty for a type outside 1 to 4.
+    static QString name(qint64 type);
+    static QString icon(qint64 type); // resource path
+
+    // The "username" of the session: every message operation is scoped to it.
+    static QString username();
+
+    // Recounts the unread messages of types 1 to 3 into the process-wide count (a count that cannot be read
+    // is 0) and puts it on the application badge.
+    static void RefrechPushBadgeNumber(DatabaseUtil &database);
+};

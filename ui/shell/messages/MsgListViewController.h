@@ -1,0 +1,89 @@
+#pragma once
+
+#include "MsgOptionsMenu.h"
+
+#include "platform/screens/ViewController.h"
+#include "store/DatabaseUtil.h"
+#include "store/OfMessage.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+
+class QAbstractButton;
+class QLabel;
+class QScrollArea;
+
+// The messages of one category, newest first. A tap on a message with a link opens the link's page; the
+// star makes or removes the message's favourite copy; a long press offers copy, star, delete and delete all.
+// Opening the list marks its messages read.
+class MsgListViewController : public ViewController, public MsgMenuChooseDelegate {
+    Q_OBJECT
+    // Set before the list opens: 1 points, 2 activity, 3 other, 4 favourites.
+    Q_PROPERTY(qint64 type READ type WRITE setType)
+public:
+    static constexpr int DeleteOneTag = 200;
+    static constexpr int DeleteAllTag = 201;
+    static const QString LinkText; // "信息详情"
+
+    explicit MsgListViewController(QWidget *parent = nullptr);
+    ~MsgListViewController() override;
+
+    qint64 type() const { return m_type; }
+    void setType(qint64 type) { m_type = type; }
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void prepareForSegue(const QString &identifier, ViewController *destination,
+                         const QVariant &sender) override;
+
+    // The row's text: line breaks as line feeds and each link reading "信息详情". Remembers the message's
+    // first link address (or "0" without one) in keyDic, once for the life of the screen.
+    QString DisposeData(const OfMessage &message);
+    // The page address of a link: as it stands when it begins with "http", else "http://" in front.
+    static QString detailUrl(const QString &address);
+    // Whether the page of that address may open: only http and https, with a host.
+    static bool isOpenableUrl(const QString &url);
+
+    // Row actions.
+    void didSelectRow(int row);
+    void scAction(int row); // the star
+    void longPressAtRow(int row);
+    // MsgMenuChooseDelegate
+    void ChooseAtIndex(int index) override;
+
+    QList<OfMessage> msglistArray() const { return m_msglistArray; }
+    QHash<QString, QString> keyDic() const { return m_keyDic; }
+    int presseIndex() const { return m_presseIndex; }
+    QScrollArea *msgTableView() const { return m_msgTableView; }
+    MsgOptionsMenu *msgOptionsMenu() const { return m_msgOptionsMenu; }
+    // The widgets of a shown row (null outside the list).
+    QWidget *rowView(int row) const { return m_rowViews.value(row); }
+    QLabel *rowTextLabel(int row) const;
+    QAbstractButton *starButton(int row) const;
+
+signals:
+    void reloaded(); // the rows were shown anew (tests wait for it)
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void reloadData();
+    QWidget *makeRow(int row, int width);
+    void uncollectFavourite(int row);
+    void onAlertAnswer(int tag, int buttonIndex);
+    bool isFavourites() const;
+    bool isRow(int row) const { return row >= 0 && row < int(m_msglistArray.size()); }
+
+    qint64 m_type = 0;
+    DatabaseUtil m_database;
+    QList<OfMessage> m_msglistArray;
+    QHash<QString, QString> m_keyDic;
+    int m_presseIndex = -1;
+    QScrollArea *m_msgTableView = nullptr;
+    QWidget *m_content = nullptr;
+    QList<QWidget *> m_rowViews;
+    QPointer<MsgOptionsMenu> m_msgOptionsMenu;
+    int m_laidOutWidth = 0;
+};

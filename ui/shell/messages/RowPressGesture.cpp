@@ -1,0 +1,73 @@
+#include "RowPressGesture.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace {
+// Movement within this many pixels still counts as holding still.
+constexpr qreal SlopPx = 8;
+} // namespace
+
+RowPressGesture::RowPressGesture(QWidget *row, QScrollArea *list)
+    : QObject(row)
+    , m_list(list) {
+    m_holdTimer.setSingleShot(true);
+    m_holdTimer.setInterval(LongPressMs);
+    connect(&m_holdTimer, &QTimer::timeout, this, [this] {
+        m_held = true;
+        emit longPressed();
+    });
+    row->installEventFilter(this);
+}
+
+bool RowPressGesture::eventFilter(QObject *watched, QEvent *event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        m_pressed = true;
+        m_moved = false;
+        m_held = false;
+        m_pressPos = mouse->globalPosition();
+        m_pressScroll = m_list ? m_list->verticalScrollBar()->value() : 0;
+        m_holdTimer.start();
+        return true;
+    }
+    case QEvent::MouseMove: {
+        if (!m_pressed)
+            return false;
+        const QPointF pos = static_cast<QMouseEvent *>(event)->globalPosition();
+        if (!m_moved && (pos - m_pressPos).manhattanLength() > SlopPx && !m_held) {
+            m_moved = true;
+            m_holdTimer.stop();
+        }
+        if (m_moved)
+            dragTo(pos);
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (!m_pressed || static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+            return false;
+        m_pressed = false;
+        m_holdTimer.stop();
+        if (!m_moved && !m_held)
+            emit tapped();
+        return true;
+    }
+    case QEvent::ContextMenu:
+        emit longPressed();
+        return true;
+    default:
+        return QObject::eventFilter(watched, event);
+    }
+}
+
+void RowPressGesture::dragTo(const QPointF &globalPos) {
+    if (!m_list)
+        return;
+    const int dy = qRound(globalPos.y() - m_pressPos.y());
+    m_list->verticalScrollBar()->setValue(m_pressScroll - dy);
+}
