@@ -5,6 +5,7 @@
 #include "HomeEndpoints.h"
 #include "LocationEndpoints.h"
 #include "LoginEndpoints.h"
+#include "MessageEndpoints.h"
 #include "PasswordEndpoints.h"
 #include "PointsEndpoints.h"
 #include "RegistrationEndpoints.h"
@@ -22,6 +23,7 @@ DevServer::DevServer(const AppConfig &config)
     installRegistrationEndpoints(m_backend, m_data);
     installPointsEndpoints(m_backend, m_data);
     installAssistantEndpoints(m_backend, m_data);
+    installMessageEndpoints(m_backend);
     m_backend.setFallbackHandler([](const RecordedRequest &request) {
         qInfo().noquote() << QStringLiteral("%1 404 (not served yet)").arg(request.path);
         return BackendReply::raw(404, "not served by the development back end");

@@ -37,6 +37,8 @@ QString SceneRenderer::render(const QString &sceneId, const QByteArray &action, 
     // A page that can hand over to another screen at once (the home page's quick start) shows itself here.
     if (scene->metaObject()->indexOfProperty("isQuick") >= 0)
         scene->setProperty("isQuick", QStringLiteral("1"));
+    if (const Preparation prepare = m_preparations.value(sceneId))
+        prepare(scene);
     QString path;
     {
         PhoneWindow window;
@@ -63,6 +65,10 @@ QString SceneRenderer::render(const QString &sceneId, const QByteArray &action, 
         sheet->dismiss();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return path;
+}
+
+void SceneRenderer::setPreparation(const QString &sceneId, Preparation preparation) {
+    m_preparations.insert(sceneId, std::move(preparation));
 }
 
 QStringList SceneRenderer::renderAll(const QStringList &sceneIds) {

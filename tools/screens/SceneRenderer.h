@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QDir>
+#include <QHash>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+
+class ViewController;
 
 // Renders scenes of the registry "Main", each at the root of a navigation stack in a 375 x 667 phone window,
 // to <folder>/<scene identifier>.png.
@@ -16,7 +21,12 @@ public:
     QString render(const QString &sceneId, const QByteArray &action, const QString &fileName);
     QStringList renderAll(const QStringList &sceneIds);
 
+    // Hands a scene what the screen before it would (a list's category, a page's address) before it loads.
+    using Preparation = std::function<void(ViewController *scene)>;
+    void setPreparation(const QString &sceneId, Preparation preparation);
+
 private:
     QDir m_folder;
     int m_settleMs;
+    QHash<QString, Preparation> m_preparations;
 };

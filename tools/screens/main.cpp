@@ -1,3 +1,4 @@
+#include "DemoMessageStore.h"
 #include "DemoSession.h"
 #include "SceneRenderer.h"
 
@@ -90,6 +91,8 @@ int main(int argc, char *argv[]) {
     if (scenes.isEmpty())
         scenes = Storyboard::main().sceneIdentifiers();
     SceneRenderer renderer(QDir(folder), parser.value(settleOption).toInt());
+    DemoMessageStore::fill(phone, config.backendHost);
+    DemoMessageStore::prepareScenes(renderer, config.backendHost);
     int failures = 0;
     for (const QString &scene : scenes) {
         const QString path = renderer.render(scene);

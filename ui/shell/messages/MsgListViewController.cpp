@@ -8,6 +8,7 @@
 #include "platform/screens/NavigationController.h"
 #include "push/MessageMarkup.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -169,12 +170,16 @@ QWidget *MsgListViewController::makeRow(int row, int width) {
     connect(star, &QPushButton::clicked, this,
             [this, star] { scAction(star->property("tag").toInt() - StarTagBase); });
 
+    // 120 wide, or as wide as a full date and time needs in this font, so it is never cut.
     QLabel *time = stripLabel(message.stime, Qt::AlignRight, strip);
     time->setObjectName(QStringLiteral("msgTime"));
-    time->setGeometry(bgWidth - 120, 2, 120, 25);
+    QFont stripFont = time->font();
+    stripFont.setPixelSize(12);
+    const int timeWidth = std::max(120, QFontMetrics(stripFont).horizontalAdvance(message.stime) + 6);
+    time->setGeometry(bgWidth - timeWidth, 2, timeWidth, 25);
     QLabel *sender = stripLabel(message.sender, Qt::AlignRight, strip);
     sender->setObjectName(QStringLiteral("msgSender"));
-    sender->setGeometry(bgWidth - 120 - 20 - 120, 2, 120, 25);
+    sender->setGeometry(bgWidth - timeWidth - 20 - 120, 2, 120, 25);
 
     background->setGeometry(5, 3, bgWidth, textHeight + 40);
     view->resize(width, textHeight + 40 + 6);

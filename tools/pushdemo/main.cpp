@@ -1,0 +1,80 @@
+// venora-pushdemo: pushes the demo messages (every type) to a logged-in phone through the XMPP server, as
+// the back end does.
+#include "DemoPusher.h"
+
+#include "core/AppConfig.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+AppConfig loadConfig(const QString &path) {
+    if (!path.isEmpty())
+        return AppConfig::fromFile(path);
+    const QString fromEnvironment = qEnvironmentVariable("VENORA_CONFIG");
+    if (!fromEnvironment.isEmpty() && QFile::exists(fromEnvironment))
+        return AppConfig::fromFile(fromEnvironment);
+    return AppConfig::builtIn();
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("venora-pushdemo"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Pushes the demo messages to a phone that is logged in to the client."));
+    parser.addHelpOption();
+    const QCommandLineOption configOption(QStringLiteral("config"),
+                                          QStringLiteral("Client configuration; default $VENORA_CONFIG."),
+                                          QStringLiteral("file"));
+    const QCommandLineOption toOption(QStringLiteral("to"), QStringLiteral("Phone to push to (13800000001)."),
+                                      QStringLiteral("phone"), QStringLiteral("13800000001"));
+    const QCommandLineOption intervalOption(QStringLiteral("interval"),
+                                            QStringLiteral("Milliseconds between messages (500)."),
+                                            QStringLiteral("ms"), QStringLiteral("500"));
+    parser.addOptions({configOption, toOption, intervalOption});
+    parser.process(application);
+
+    const AppConfig config = loadConfig(parser.value(configOption));
+    AppConfig::setCurrent(config);
+    const QString sender = config.pushSender;
+    const qsizetype at = sender.indexOf(QLatin1Char('@'));
+    if (at <= 0) {
+        std::fprintf(stderr, "venora-pushdemo: [xmpp] pushSender names no account (user@domain)\n");
+        return 1;
+    }
+    DemoPusher::Account account;
+    account.host = config.xmppHost;
+    account.port = config.xmppPort;
+    account.user = sender.left(at);
+    account.domain = config.xmppDomain;
+    account.password = config.xmppPassword;
+
+    const QString phone = parser.value(toOption);
+    const QString host = config.backendHost;
+    DemoPusher pusher(account);
+    int status = 0;
+    const int intervalMs = parser.value(intervalOption).toInt();
+    // Starts once the event loop runs, so that an early failure can end it.
+    QTimer::singleShot(0, &pusher, [&] {
+        pusher.push(phone, DemoMessages::all(host, QDateTime::currentDateTime()), intervalMs,
+                    [&status, phone](const QString &error) {
+                        if (error.isEmpty()) {
+                            std::printf("venora-pushdemo: demo messages sent to %s\n", qPrintable(phone));
+                        } else {
+                            std::fprintf(stderr, "venora-pushdemo: %s\n", qPrintable(error));
+                            status = 1;
+                        }
+                        QCoreApplication::exit(status);
+                    });
+    });
+    return application.exec() == 0 ? status : 1;
+}
