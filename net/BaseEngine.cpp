@@ -48,7 +48,17 @@ QNetworkRequest baseRequest(const QUrl &url) {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    // A redirect to another origin would carry "signHeader" and the encrypted body there: such a reply ends
+    // in an error instead.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     return request;
+}
+
+// Failures of the connection itself (refused, closed or reset early, proxy, malformed HTTP), as opposed to
+// the content errors Qt adds to a 4xx/5xx status.
+bool isTransportFailure(QNetworkReply::NetworkError error) {
+    const int code = int(error);
+    return (code >= 1 && code <= 199) || (code >= 301 && code <= 399);
 }
 
 } // namespace
@@ -63,7 +73,9 @@ struct BaseEngine::Request {
     ErrorHandler error;
     ReplyForm form = ReplyForm::Json;
     QPointer<UploadOperation> upload;
+    QByteArray replyBody;
     bool finished = false;
+    bool tooLarge = false;
 
     bool contextAlive() const { return !bound || context; }
 };
@@ -228,7 +240,28 @@ void BaseEngine::start(const std::shared_ptr<Request> &request) {
                 request->upload->reportProgress(sent, total);
         });
     }
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, request, reply] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > m_maxReplyBytes && !request->finished)
+            abortTooLarge(request, reply);
+    });
+    // The body is taken as it arrives (after decompression), so the cap also bounds what Qt buffers.
+    connect(reply, &QNetworkReply::readyRead, this, [this, request, reply] { readReply(request, reply); });
     connect(reply, &QNetworkReply::finished, this, [this, request, reply] { finish(request, reply); });
+}
+
+void BaseEngine::readReply(const std::shared_ptr<Request> &request, QNetworkReply *reply) {
+    if (request->tooLarge || !reply->isReadable())
+        return;
+    request->replyBody += reply->read(m_maxReplyBytes - request->replyBody.size() + 1);
+    if (request->replyBody.size() > m_maxReplyBytes && !request->finished)
+        abortTooLarge(request, reply);
+}
+
+void BaseEngine::abortTooLarge(const std::shared_ptr<Request> &request, QNetworkReply *reply) {
+    request->tooLarge = true;
+    request->replyBody = QByteArray();
+    reply->abort();
 }
 
 void BaseEngine::finish(const std::shared_ptr<Request> &request, QNetworkReply *reply) {
@@ -240,29 +273,38 @@ void BaseEngine::finish(const std::shared_ptr<Request> &request, QNetworkReply *
         NetworkError error;
         bool success = false;
         QJsonValue value;
-        // The engine aborts nothing itself: a cancelled reply is one whose transfer time-out ran out.
-        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError ||
-                              reply->error() == QNetworkReply::TimeoutError;
+        readReply(request, reply);
+        const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
+        const bool statusOk = status >= 200 && status <= 299;
+        // The engine aborts only a reply past the size limit: any other cancelled reply is one whose
+        // transfer time-out ran out.
+        const bool timedOut =
+            !request->tooLarge && (reply->error() == QNetworkReply::OperationCanceledError ||
+                                   reply->error() == QNetworkReply::TimeoutError);
+        // The transport comes first: a 200 whose connection closed or reset before the body was complete
+        // is no reply.
         if (timedOut) {
             error.kind = NetworkError::Kind::TimedOut;
             error.code = QNetworkReply::TimeoutError;
             error.message = QStringLiteral("the request timed out");
-        } else if (statusAttribute.isValid()) {
-            const int status = statusAttribute.toInt();
-            if (status >= 200 && status <= 299) {
-                success = true;
-                value = replyValue(reply->readAll(), request->form);
-            } else {
-                error.kind = NetworkError::Kind::HttpStatus;
-                error.code = status;
-                error.message = QStringLiteral("HTTP status %1").arg(status);
-            }
-        } else {
+        } else if (request->tooLarge) {
+            error.kind = NetworkError::Kind::ReplyTooLarge;
+            error.code = QNetworkReply::UnknownContentError;
+            error.message = QStringLiteral("the reply is larger than %1 bytes").arg(m_maxReplyBytes);
+        } else if (statusOk && reply->error() == QNetworkReply::NoError) {
+            success = true;
+            value = replyValue(request->replyBody, request->form);
+        } else if (!statusAttribute.isValid() || statusOk || isTransportFailure(reply->error())) {
             error.kind = NetworkError::Kind::Transport;
             error.code = reply->error() != QNetworkReply::NoError ? int(reply->error())
                                                                   : int(QNetworkReply::UnknownNetworkError);
             error.message = reply->errorString();
+        } else {
+            error.kind = NetworkError::Kind::HttpStatus;
+            error.code = status;
+            error.message = QStringLiteral("HTTP status %1").arg(status);
         }
+        request->replyBody = QByteArray();
 
         if (request->contextAlive()) {
             if (success && request->completion)

@@ -20,8 +20,10 @@ class QNetworkReply;
 class UploadOperation;
 
 // The HTTP client of the back end. Every request gets exactly one callback, on the main thread: the
-// completion for a final status 200-299, the error callback for anything else (the status as the code, or
-// the transport failure). A callback bound to a context object runs nothing once that object is gone.
+// completion for a complete reply with a final status 200-299, the error callback for anything else (the
+// status as the code, or the transport failure, which wins over any status: a 200 cut short is a failure).
+// Redirects are followed within the same origin only. A callback bound to a context object runs nothing
+// once that object is gone.
 class BaseEngine : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +36,9 @@ public:
     enum class SignVariant { LoginSuccess, LoginBefore };
 
     static constexpr int DefaultTimeoutMs = 20000;
+    // The largest reply body taken, counted after decompression: far above the largest real reply (a list of
+    // 100 000 processed records is about 20 MB). A longer reply is aborted and reaches the error callback.
+    static constexpr qint64 DefaultMaxReplyBytes = 64 * 1024 * 1024;
 
     // hostName may carry a port ("example.org:8080"). Without a monitor the engine makes (and owns) one for
     // its host; a given monitor stays the caller's.
@@ -71,6 +76,9 @@ public:
     void setTimeoutMs(int milliseconds) { m_timeoutOverrideMs = milliseconds; }
     int timeoutMs() const;
 
+    void setMaxReplyBytes(qint64 bytes) { m_maxReplyBytes = bytes; }
+    qint64 maxReplyBytes() const { return m_maxReplyBytes; }
+
     // 8 before the first reachability report, then 6 on Wi-Fi or wired and 2 on cellular.
     int maxConcurrentRequests() const { return m_maxConcurrent; }
     int runningRequests() const { return m_running; }
@@ -85,6 +93,8 @@ private:
     void enqueue(std::shared_ptr<Request> request);
     void startQueued();
     void start(const std::shared_ptr<Request> &request);
+    void readReply(const std::shared_ptr<Request> &request, QNetworkReply *reply);
+    void abortTooLarge(const std::shared_ptr<Request> &request, QNetworkReply *reply);
     void finish(const std::shared_ptr<Request> &request, QNetworkReply *reply);
     void deliverLocalError(std::shared_ptr<Request> request, const QString &message);
     void onReachabilityChanged();
@@ -94,6 +104,7 @@ private:
     QNetworkAccessManager *m_manager;
     QPointer<Reachability> m_reachability;
     int m_timeoutOverrideMs = -1;
+    qint64 m_maxReplyBytes = DefaultMaxReplyBytes;
     int m_maxConcurrent = 8;
     int m_running = 0;
     std::deque<std::shared_ptr<Request>> m_queue;

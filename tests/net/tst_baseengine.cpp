@@ -4,6 +4,7 @@
 #include "net/SignHeader.h"
 #include "net/UploadOperation.h"
 #include "tests/support/backend/FakeBackend.h"
+#include "tests/support/backend/HostileHttpServer.h"
 
 #include "core/AppConfig.h"
 
@@ -63,6 +64,13 @@ private slots:
     void lateReplyAfterContextIsGoneRunsNothing();
     void cellularLimitsRunningRequests();
     void requestsGoOutWhileOffline();
+    void brokenReplyGoesToErrorCallback_data();
+    void brokenReplyGoesToErrorCallback();
+    void oversizedReplyIsAbandoned_data();
+    void oversizedReplyIsAbandoned();
+    void compressedReplyWithinLimitCompletes();
+    void redirectStaysWithinOrigin_data();
+    void redirectStaysWithinOrigin();
 
 private:
     // Waits until the request has had its callback, then a little longer so a second one would show.
@@ -376,6 +384,117 @@ void TestBaseEngine::requestsGoOutWhileOffline() {
                             outcome.completion(), outcome.failure());
     settle(outcome);
     QCOMPARE(outcome.completions, 1);
+}
+
+void TestBaseEngine::brokenReplyGoesToErrorCallback_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("announced");
+    QTest::addColumn<bool>("reset");
+    const QByteArray prefix = R"({"result":"success","msg":"5"})";
+    QTest::newRow("closed before Content-Length") << QByteArray(R"({"result":"succ)") << 200 << false;
+    QTest::newRow("valid JSON, then closed") << prefix << 400 << false;
+    QTest::newRow("valid JSON, then reset") << prefix << 400 << true;
+    QTest::newRow("head only, then reset") << QByteArray() << 50 << true;
+}
+
+void TestBaseEngine::brokenReplyGoesToErrorCallback() {
+    QFETCH(QByteArray, body);
+    QFETCH(int, announced);
+    QFETCH(bool, reset);
+    HostileHttpServer server(HostileHttpServer::truncated(body, announced, reset));
+    QVERIFY(server.listen());
+    BaseEngine engine(server.hostWithPort(), m_monitor);
+    Outcome outcome;
+    engine.postEncrypted("/mt/mobileLogin", {}, BaseEngine::SignVariant::LoginBefore, m_context,
+                         outcome.completion(), outcome.failure());
+    settle(outcome);
+    QCOMPARE(outcome.completions, 0);
+    QCOMPARE(outcome.error.kind, NetworkError::Kind::Transport);
+    QVERIFY(outcome.error.code != 0);
+}
+
+void TestBaseEngine::oversizedReplyIsAbandoned_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("chunked body that never ends") << "endless";
+    QTest::newRow("announced longer than the limit") << "announced";
+    QTest::newRow("deflate that unpacks past the limit") << "deflate";
+}
+
+void TestBaseEngine::oversizedReplyIsAbandoned() {
+    QFETCH(QString, kind);
+    constexpr qint64 limit = 1024 * 1024;
+    const QByteArray zeros(8 * limit, '0');
+    const QByteArray packed = qCompress(zeros, 9).mid(4); // a zlib stream, as "deflate" carries it
+    HostileHttpServer::Script script =
+        kind == "endless"     ? HostileHttpServer::endlessChunks()
+        : kind == "announced" ? HostileHttpServer::complete("", QByteArray(2 * limit, ' '))
+                              : HostileHttpServer::complete("Content-Encoding: deflate\r\n", packed);
+    HostileHttpServer hostile(script);
+    QVERIFY(hostile.listen());
+    BaseEngine engine(hostile.hostWithPort(), m_monitor);
+    engine.setMaxReplyBytes(limit);
+    engine.setTimeoutMs(20000);
+    Outcome outcome;
+    engine.postEncrypted("/mt/r", {}, BaseEngine::SignVariant::LoginSuccess, m_context, outcome.completion(),
+                         outcome.failure());
+    QTRY_COMPARE_WITH_TIMEOUT(outcome.calls(), 1, 15000);
+    QCOMPARE(outcome.completions, 0);
+    QCOMPARE(outcome.error.kind, NetworkError::Kind::ReplyTooLarge);
+    QTRY_COMPARE(engine.runningRequests(), 0);
+}
+
+void TestBaseEngine::compressedReplyWithinLimitCompletes() {
+    const QByteArray json = R"({"result":"success","obj":")" + QByteArray(200 * 1024, 'x') + R"("})";
+    HostileHttpServer hostile(
+        HostileHttpServer::complete("Content-Encoding: deflate\r\n", qCompress(json, 9).mid(4)));
+    QVERIFY(hostile.listen());
+    BaseEngine engine(hostile.hostWithPort(), m_monitor);
+    engine.setMaxReplyBytes(json.size());
+    Outcome outcome;
+    engine.postEncrypted("/mt/r", {}, BaseEngine::SignVariant::LoginSuccess, m_context, outcome.completion(),
+                         outcome.failure());
+    settle(outcome);
+    QCOMPARE(outcome.completions, 1);
+    QCOMPARE(outcome.reply.toObject().value("obj").toString().size(), 200 * 1024);
+}
+
+void TestBaseEngine::redirectStaysWithinOrigin_data() {
+    QTest::addColumn<bool>("sameOrigin");
+    QTest::addColumn<int>("status");
+    QTest::newRow("307 to the same origin is followed") << true << 307;
+    QTest::newRow("307 to another origin") << false << 307;
+    QTest::newRow("308 to another origin") << false << 308;
+    QTest::newRow("302 to another origin") << false << 302;
+}
+
+void TestBaseEngine::redirectStaysWithinOrigin() {
+    QFETCH(bool, sameOrigin);
+    QFETCH(int, status);
+    FakeBackend elsewhere;
+    QVERIFY(elsewhere.listen());
+    elsewhere.setFallbackHandler([](const RecordedRequest &) {
+        return BackendReply::json(QJsonObject{{"result", "success"}});
+    });
+    const QString target = (sameOrigin ? m_backend->baseUrl() : elsewhere.baseUrl()) + "/mt/moved";
+    BackendReply redirect = BackendReply::raw(status, "");
+    redirect.extraHeaders << qMakePair(QByteArray("Location"), target.toUtf8());
+    m_backend->setReply("/mt/s", redirect);
+    m_backend->setReply("/mt/moved", BackendReply::json(QJsonObject{{"result", "success"}}));
+
+    Outcome outcome;
+    m_engine->postEncrypted("/mt/s", QJsonObject{{"userId", "77"}}, BaseEngine::SignVariant::LoginSuccess,
+                            m_context, outcome.completion(), outcome.failure());
+    settle(outcome);
+    QCOMPARE(elsewhere.requestCount(), 0);
+    if (sameOrigin) {
+        QCOMPARE(outcome.completions, 1);
+        const RecordedRequest moved = m_backend->lastRequest();
+        QCOMPARE(moved.path, "/mt/moved");
+        QCOMPARE(moved.signCheck, RecordedRequest::SignCheck::Valid);
+    } else {
+        QCOMPARE(outcome.errors, 1);
+        QCOMPARE(outcome.error.kind, NetworkError::Kind::Transport);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBaseEngine)

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QTcpServer;
+class QTcpSocket;
+
+// An HTTP server on loopback that misbehaves on purpose: once a request (head and body) has arrived, the
+// script writes whatever bytes it likes on the socket and may close it, reset it or keep feeding it.
+class HostileHttpServer : public QObject {
+    Q_OBJECT
+public:
+    // Runs once per request with the connection's socket and the request as received.
+    using Script = std::function<void(QTcpSocket *socket, const QByteArray &request)>;
+
+    explicit HostileHttpServer(Script script, QObject *parent = nullptr);
+    ~HostileHttpServer() override;
+
+    bool listen();
+    QString hostWithPort() const;
+    int requestCount() const { return m_requests; }
+
+    // Scripts for the usual faults.
+    // The head and the given start of a body announced as `announced` bytes long, then a close
+    // (FIN) or a reset (RST).
+    static Script truncated(const QByteArray &body, int announced, bool reset);
+    // A 200 reply with a chunked body that never ends (a chunk every few milliseconds).
+    static Script endlessChunks();
+    // A complete reply with the given head lines (each ending in "\r\n") and body.
+    static Script complete(const QByteArray &headLines, const QByteArray &body);
+
+private:
+    void accept();
+
+    Script m_script;
+    QTcpServer *m_server;
+    int m_requests = 0;
+};
