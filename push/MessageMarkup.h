@@ -43,5 +43,5 @@ public:
 
 private:
     static QString withLineBreaks(const QString &content);
-    static QString replaceLinks(QString text, const QStringList &urls, const QString &linkText);
+    static QString replaceLinks(const QString &text, const QStringList &urls, const QString &linkText);
 };

@@ -25,6 +25,15 @@ QString textOf(const QJsonValue &value) {
     }
 }
 
+QString bounded(const QString &text, int maxLength) {
+    if (text.size() <= maxLength)
+        return text;
+    qsizetype keep = maxLength - 1;
+    if (keep > 0 && text.at(keep - 1).isHighSurrogate())
+        --keep;
+    return text.left(keep) + QChar(0x2026);
+}
+
 int typeOf(const QJsonValue &value) {
     if (value.isDouble()) {
         const double number = value.toDouble();
@@ -47,10 +56,10 @@ std::optional<PushBody> PushBody::fromJson(const QString &body) {
         return std::nullopt;
     const QJsonObject object = document.object();
     PushBody result;
-    result.sender = textOf(object.value(QLatin1String("sender")));
-    result.title = textOf(object.value(QLatin1String("title")));
-    result.content = textOf(object.value(QLatin1String("content")));
-    result.stime = textOf(object.value(QLatin1String("stime")));
+    result.sender = bounded(textOf(object.value(QLatin1String("sender"))), MaxFieldLength);
+    result.title = bounded(textOf(object.value(QLatin1String("title"))), MaxFieldLength);
+    result.content = bounded(textOf(object.value(QLatin1String("content"))), MaxContentLength);
+    result.stime = bounded(textOf(object.value(QLatin1String("stime"))), MaxFieldLength);
     result.type = typeOf(object.value(QLatin1String("type")));
     return result;
 }

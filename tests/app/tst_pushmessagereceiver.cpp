@@ -7,6 +7,7 @@
 #include "platform/device/NotificationCenter.h"
 #include "platform/device/RecordingLocalNotifier.h"
 #include "platform/device/UserDefaults.h"
+#include "push/PushBody.h"
 #include "push/XMPPManager.h"
 #include "push/XmppReconnect.h"
 #include "push/XmppStream.h"
@@ -14,6 +15,8 @@
 #include "tests/support/xmpp/Prosody.h"
 #include "tests/support/xmpp/XmppPeer.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -215,6 +218,29 @@ private slots:
         QCOMPARE(stored[0].stime, QStringLiteral("20240103"));
         QTRY_COMPARE_WITH_TIMEOUT(m_notifier.fired().size(), 1, 5000);
         QCOMPARE(m_notifier.fired().first().body, QStringLiteral("点击查看"));
+    }
+
+    // A push far above the bounds is stored cut, with the mark at its end, and announced as usual.
+    void oversizedPushIsStoredCutAndMarked() {
+        const QString content = QString("#url#url#/url#").repeated(16) + QString("很长\n").repeated(2000);
+        QJsonObject object{{"sender", "s"},
+                           {"title", QString(300, QChar(u'题'))},
+                           {"content", content},
+                           {"stime", "2024-01-04"},
+                           {"type", 1}};
+        const int before = m_database.SearchMsgWithType(1, Phone).size();
+        QVERIFY(
+            deliver(*m_pushSender, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact))));
+        const QList<OfMessage> stored = m_database.SearchMsgWithType(1, Phone);
+        QCOMPARE(stored.size(), before + 1);
+        const OfMessage &message = stored.first();
+        QCOMPARE(message.content.size(), PushBody::MaxContentLength);
+        QVERIFY(message.content.endsWith(QChar(0x2026)));
+        QCOMPARE(message.msgtitle.size(), PushBody::MaxFieldLength);
+        QVERIFY(message.msgtitle.endsWith(QChar(0x2026)));
+        QCOMPARE(m_posted.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_notifier.fired().size(), 1, 5000);
+        QVERIFY(m_notifier.fired().first().body.startsWith(QStringLiteral("很长\n很长")));
     }
 
     void ignoresWhatIsNotAPush_data() {

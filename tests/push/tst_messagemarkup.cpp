@@ -1,8 +1,42 @@
 #include "push/MessageMarkup.h"
 
+#include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
+
+// The parser run one tag at a time, as the message markup is defined.
+void parseStepwise(QString &text, QList<MessageMarkup::TagEntry> &tags, QStringList &urls) {
+    while (MessageMarkup::replaceFirstTagItoArray(text, tags, urls)) {
+    }
+}
+
+// The plain text made the defining way: every address replaced in turn, then parsed again.
+QString disposeSequentially(const QString &content) {
+    QString text = content;
+    text.replace(QLatin1String("<br>"), QLatin1String("\n"), Qt::CaseInsensitive);
+    text.replace(QLatin1String("<br />"), QLatin1String("\n"), Qt::CaseInsensitive);
+    QList<MessageMarkup::TagEntry> tags;
+    QStringList urls;
+    parseStepwise(text, tags, urls);
+    for (const QString &url : std::as_const(urls)) {
+        if (!url.isEmpty())
+            text.replace(url, QStringLiteral("#url##/url#"));
+    }
+    tags.clear();
+    urls.clear();
+    parseStepwise(text, tags, urls);
+    return text;
+}
+
+QString randomText(QRandomGenerator &random, const QString &alphabet, int maxLength) {
+    QString text;
+    const int length = int(random.bounded(maxLength + 1));
+    for (int i = 0; i < length; ++i)
+        text += alphabet.at(int(random.bounded(alphabet.size())));
+    return text;
+}
 
 // "url@2-4" for a completed span, "#url#@1" for a tag left open.
 QStringList describe(const QList<MessageMarkup::TagEntry> &tags) {
@@ -75,6 +109,73 @@ private slots:
         QCOMPARE(text, QStringLiteral("abc"));
         QVERIFY(!MessageMarkup::replaceFirstTagItoArray(text, tags, urls));
         QCOMPARE(describe(tags), (QStringList{"#x#@1", "#y#@2"}));
+    }
+
+    // The one-pass parser leaves the same text, tag list and URL list as the tag-by-tag definition, also on
+    // a tag list that already holds entries.
+    void parserMatchesStepwiseDefinition() {
+        QRandomGenerator random(15);
+        for (int round = 0; round < 5000; ++round) {
+            const QString content = randomText(random, QStringLiteral("#/#uab "), 40);
+            QList<MessageMarkup::TagEntry> before;
+            if (round % 3 == 0)
+                before = {{QStringLiteral("#u#"), 0, -1}, {QStringLiteral("u"), 0, 0}};
+            QString stepText = content;
+            QList<MessageMarkup::TagEntry> stepTags = before;
+            QStringList stepUrls;
+            parseStepwise(stepText, stepTags, stepUrls);
+            QString text = content;
+            QList<MessageMarkup::TagEntry> tags = before;
+            QStringList urls;
+            MessageMarkup::replaceAllTagsIntoArray(text, tags, urls);
+            QVERIFY2(text == stepText && tags == stepTags && urls == stepUrls, qPrintable(content));
+        }
+    }
+
+    // On well-formed messages (addresses that do not hold one another) the one-pass link replacement gives
+    // what replacing address after address gives.
+    void plainTextMatchesSequentialReplacement() {
+        const QStringList addresses{"http://x.cn/a", "https://venora.cn/m?id=7", "积分规则"};
+        const QStringList words{"您好", "点击", "查看", " ", "x.cn", "<br>", "<BR />", "第#1名"};
+        QRandomGenerator random(27);
+        for (int round = 0; round < 2000; ++round) {
+            QString content;
+            const int parts = int(random.bounded(8));
+            for (int i = 0; i < parts; ++i) {
+                if (random.bounded(3) == 0)
+                    content += "#url#" + addresses.at(int(random.bounded(addresses.size()))) + "#/url#";
+                else
+                    content += words.at(int(random.bounded(words.size())));
+            }
+            QCOMPARE(MessageMarkup::DisposeData(content), disposeSequentially(content));
+        }
+    }
+
+    // Pushes that used to block the main thread for seconds or minutes now cost as much as their length.
+    void hostileContentIsCheap_data() {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("address that is the link name, 16 times")
+            << QString("#url#url#/url#").repeated(16) << "";
+        QTest::newRow("address that is the link name, 2000 times")
+            << QString("#url#url#/url#").repeated(2000) << "";
+        QTest::newRow("280 KB of opening tags") << QString("#a#").repeated(95000) << "";
+        QTest::newRow("280 KB of unbalanced tags") << QString("#a##/b#").repeated(40000) << "";
+        QTest::newRow("2000 distinct links") << [] {
+            QString text;
+            for (int i = 0; i < 2000; ++i)
+                text += QStringLiteral("#url#u%1.cn#/url#,").arg(i);
+            return text;
+        }() << QString(",").repeated(2000);
+    }
+    void hostileContentIsCheap() {
+        QFETCH(QString, content);
+        QFETCH(QString, plain);
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(MessageMarkup::DisposeData(content), plain);
+        MessageMarkup::DisposeListData(content);
+        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
     }
 
     // The plain form (notifications, previews) and the message list's form of the same content.
