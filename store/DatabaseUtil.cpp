@@ -1,5 +1,6 @@
 #include "DatabaseUtil.h"
 
+#include "DatabaseRecovery.h"
 #include "SqliteConnection.h"
 #include "SqliteStatement.h"
 #include "core/AppPaths.h"
@@ -8,6 +9,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -145,15 +147,34 @@ bool DatabaseUtil::createTable(const QString &sql) {
 }
 
 void DatabaseUtil::initDB() {
+    const DatabaseRecovery::Report report = DatabaseRecovery::checkAtLaunch(getDBfile(), Clock::now());
     setUpTables();
+    recreateTables(report.missingTables);
     // Also on a file set up by an earlier version, which stops above before reaching the tables.
     for (const char *statement : IndexStatements)
         execSql(statement);
     execSql(WriteAheadLogStatement);
+    DatabaseRecovery::carryOver(getDBfile(), report.unsent);
+}
+
+// Tables a sound file lost are made again; an ofmessage made anew gets the column of version 2 unless the
+// version-1 upgrade is still to come.
+void DatabaseUtil::recreateTables(const QStringList &tables) {
+    if (tables.isEmpty())
+        return;
+    for (int i = 0; i < DatabaseRecovery::tableNames().size(); ++i) {
+        if (tables.contains(DatabaseRecovery::tableNames().at(i)))
+            createTable(QString::fromLatin1(CreateStatements[i]));
+    }
+    QString version;
+    getDBInfoValueWithKey(VersionKey, version);
+    if (tables.contains(QStringLiteral("ofmessage")) && version != QLatin1String("1"))
+        execSql(Version2Statement);
 }
 
 void DatabaseUtil::setUpTables() {
-    if (isExistDB()) {
+    // The launch check leaves a new file empty (and private): that is set up as a new file.
+    if (isExistDB() && QFileInfo(getDBfile()).size() > 0) {
         QString version;
         // A file without a version row (set-up cut short, or an empty file) is set up like version 0.
         if (getDBInfoValueWithKey(VersionKey, version)) {

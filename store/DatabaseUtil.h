@@ -22,8 +22,9 @@ public:
     bool execSql(const QString &sql);
     bool createTable(const QString &sql);
 
-    // Schema set-up and upgrade to version "2", the lookup indexes and write-ahead logging; run once per
-    // launch.
+    // Run once per launch: the launch check of the file (a damaged file is moved aside and its readable
+    // unsent scan records are carried into a new one; lost tables are made again), then the schema set-up and
+    // upgrade to version "2", the lookup indexes and write-ahead logging.
     void initDB();
 
     // Records of one user and terminal in one state, in table order; empty when there are none or the
@@ -72,4 +73,5 @@ public:
 
 private:
     void setUpTables();
+    void recreateTables(const QStringList &tables);
 };
