@@ -1,18 +1,36 @@
 #include "app/AppDelegate.h"
+#include "app/SingleInstance.h"
 #include "core/AppConfig.h"
 #include "core/AppPaths.h"
+#include "platform/screens/PhoneWindow.h"
 #include "ui/account/AccountScenes.h"
 #include "ui/points/PointsScenes.h"
 #include "ui/shell/ShellScenes.h"
 
 #include <QApplication>
+#include <QDir>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 int main(int argc, char *argv[]) {
+    // Whatever the client writes (database, caches, photos, logs) is the user's alone.
+    ::umask(077);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("venora"));
     QApplication::setOrganizationName(QStringLiteral("venora"));
+
+    SingleInstance instance(AppPaths::dataFolder());
+    if (!QDir().mkpath(AppPaths::dataFolder()) || !instance.tryLock()) {
+        if (QFile::exists(instance.lockFilePath())) {
+            std::fprintf(stderr, "venora: the client is already running on the data folder %s\n",
+                         qPrintable(AppPaths::dataFolder()));
+            instance.askRunningInstanceToRaise();
+            return 2;
+        }
+        std::fprintf(stderr, "venora: cannot lock the data folder %s\n", qPrintable(AppPaths::dataFolder()));
+        return 1;
+    }
 
     if (!AppPaths::ensureCreated()) {
         std::fprintf(stderr, "venora: cannot create the data folder %s\n",
@@ -32,6 +50,13 @@ int main(int argc, char *argv[]) {
     registerAccountScenes();
 
     AppDelegate delegate;
+    QObject::connect(&instance, &SingleInstance::raiseRequested, &delegate, [&delegate] {
+        if (QWidget *window = delegate.window()) {
+            window->showNormal();
+            window->raise();
+            window->activateWindow();
+        }
+    });
     delegate.didFinishLaunching();
     delegate.makeKeyAndVisible();
     return application.exec();
