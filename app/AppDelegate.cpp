@@ -105,12 +105,14 @@ void AppDelegate::step(const QString &name) {
 void AppDelegate::initNetWroks() {
     step("initNetWroks");
     const AppConfig &config = AppConfig::current();
-    const QString base = QStringLiteral("http://") + config.backendHost;
+    // Images and web pages come from the back end the requests go to, over the same scheme.
+    const QString scheme = config.backendScheme.isEmpty() ? QStringLiteral("http") : config.backendScheme;
+    const QString base = scheme + QStringLiteral("://") + config.backendHost;
     AppState::instance().imageBaseUrl = base;
     AppState::instance().webBaseUrl = base;
 
     m_baseEngine = new BaseEngine(config.backendHost, nullptr, this);
-    m_baseEngine->setScheme(config.backendScheme.isEmpty() ? QStringLiteral("http") : config.backendScheme);
+    m_baseEngine->setScheme(scheme);
     m_baseEngine3 = new BaseEngine(QStringLiteral("0.0.0.0"), nullptr, this);
 
     m_mapServiceKey = AppState::instance().releaseFlag ? config.mapReleaseKey : config.mapDebugKey;

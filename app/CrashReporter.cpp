@@ -71,6 +71,8 @@ void CrashReporter::writeReport(const QString &path, const QString &report) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return;
+    // The report takes the log's place, and is as private as the log, also when no log existed yet.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(report.toUtf8());
     file.commit();
 }

@@ -1,6 +1,7 @@
 #include "AppPaths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 namespace {
@@ -35,9 +36,19 @@ QString AppPaths::defaultsFile() {
     return preferences() + "/defaults.json";
 }
 
+// The folders are the user's alone (0700). The data folder itself is changed only when it is made here: one
+// given by $VENORA_HOME may be shared with other things.
 bool AppPaths::ensureCreated() {
+    const QFile::Permissions privateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
     QDir dir;
-    return dir.mkpath(documents()) && dir.mkpath(caches()) && dir.mkpath(preferences());
+    const QString data = dataFolder();
+    if (!dir.exists(data) && (!dir.mkpath(data) || !QFile::setPermissions(data, privateFolder)))
+        return false;
+    for (const QString &folder : {documents(), data + QStringLiteral("/Library"), caches(), preferences()}) {
+        if (!dir.mkpath(folder) || !QFile::setPermissions(folder, privateFolder))
+            return false;
+    }
+    return true;
 }
 
 void AppPaths::setDataFolder(const QString &folder) {

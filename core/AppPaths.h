@@ -11,7 +11,7 @@ public:
     static QString preferences(); // Library/Preferences
     static QString defaultsFile();
 
-    // Creates the folders; returns false when one cannot be made.
+    // Creates the folders, private to the user; returns false when one cannot be made.
     static bool ensureCreated();
     // Tests point the layout somewhere else; an empty text returns to the default.
     static void setDataFolder(const QString &folder);

@@ -58,6 +58,33 @@ private slots:
         QCOMPARE(m_notifier.callNames(), QStringList{"requestAuthorization"});
     }
 
+    void baseUrlsFollowTheBackendScheme_data() {
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("https") << "https"
+                               << "https://venora.example.cn:8443";
+        QTest::newRow("http") << "http"
+                              << "http://venora.example.cn:8443";
+        QTest::newRow("none given") << ""
+                                    << "http://venora.example.cn:8443";
+    }
+    void baseUrlsFollowTheBackendScheme() {
+        QFETCH(QString, scheme);
+        QFETCH(QString, expected);
+        AppConfig config = AppConfig::current();
+        config.backendHost = "venora.example.cn:8443";
+        config.backendScheme = scheme;
+        AppConfig::setCurrent(config);
+        AppDelegate delegate;
+        AppDelegate::LaunchOptions options;
+        options.redirectConsole = false;
+        options.installCrashHandler = false;
+        delegate.didFinishLaunching(options);
+        QCOMPARE(AppState::instance().imageBaseUrl, expected);
+        QCOMPARE(AppState::instance().webBaseUrl, expected);
+        QCOMPARE(delegate.baseEngine()->urlForPath("/mt/s").toString(), expected + "/mt/s");
+    }
+
     void launchPausesForTheConfiguredTime() {
         AppConfig config = AppConfig::current();
         config.launchPauseMs = 150;

@@ -39,6 +39,15 @@ private slots:
                                  "Exception stack：(\n    0 a,\n    1 b\n)"));
     }
 
+    void reportWrittenBeforeAnyLogIsPrivate() {
+        QTemporaryDir home;
+        const QString path = home.filePath("error.log");
+        CrashReporter::writeReport(path, "Exception reason：x");
+        struct stat info {};
+        QCOMPARE(::stat(path.toLocal8Bit().constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0777), 0600);
+    }
+
     void firstLaunchCreatesPrivateLogAndSecondAppends() {
         QTemporaryDir home;
         QCOMPARE(runChildProcess(home.path(), "launch"), 0);
@@ -48,6 +57,14 @@ private slots:
         QCOMPARE(::stat(log.toLocal8Bit().constData(), &info), 0);
         QCOMPARE(int(info.st_mode & 0777), 0600);
         QCOMPARE(readFile(log).count("console line of a launch run"), 1);
+        // Everything the launch made is the user's alone.
+        QDirIterator it(home.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QCOMPARE(::stat(path.toLocal8Bit().constData(), &info), 0);
+            QCOMPARE(int(info.st_mode & 0777), S_ISDIR(info.st_mode) ? 0700 : 0600);
+        }
 
         QCOMPARE(runChildProcess(home.path(), "launch"), 0);
         QCOMPARE(readFile(log).count("console line of a launch run"), 2);
