@@ -14,6 +14,13 @@ namespace {
 
 const QString User = QStringLiteral("77");
 const QString Terminal = QStringLiteral("T1");
+
+// The damaged files moved aside (without the write-ahead log and index files that go with them).
+QStringList damagedFiles() {
+    QStringList files = QDir(AppPaths::documents()).entryList({"venora.sqlite.damaged-*"}, QDir::Files);
+    files.removeIf([](const QString &name) { return name.endsWith("-wal") || name.endsWith("-shm"); });
+    return files;
+}
 constexpr int Unsent = 3000;
 
 QString code(int i) {
@@ -114,8 +121,7 @@ private slots:
         database.initDB();
 
         // The damaged file is kept whole beside the new one, named with the time.
-        const QStringList aside =
-            QDir(AppPaths::documents()).entryList({"venora.sqlite.damaged-*"}, QDir::Files);
+        const QStringList aside = damagedFiles();
         QCOMPARE(aside.size(), movedAside ? 1 : 0);
         if (movedAside) {
             QCOMPARE(aside.first(), QStringLiteral("venora.sqlite.damaged-20261213-000509"));
@@ -153,8 +159,7 @@ private slots:
 
         // A second launch finds a sound file and changes nothing.
         database.initDB();
-        QCOMPARE(QDir(AppPaths::documents()).entryList({"venora.sqlite.damaged-*"}, QDir::Files).size(),
-                 aside.size());
+        QCOMPARE(damagedFiles(), aside);
         QCOMPARE(database.SearchCodeRecord(0, User, Terminal).size(), unsent.size());
     }
 
