@@ -59,6 +59,28 @@ void sendMouse(QWidget *target, QEvent::Type type, const QPoint &at, Qt::MouseBu
                       Qt::NoModifier);
     QCoreApplication::sendEvent(target, &event);
 }
+
+// A left-button drag in a few steps. The pointer's place on the screen is fixed at the start: the widget
+// itself moves while the pager follows the drag.
+void drag(QWidget *target, const QPoint &from, const QPoint &to) {
+    const QPoint origin = target->mapToGlobal(QPoint(0, 0));
+    auto send = [&](QEvent::Type type, const QPoint &at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), QPointF(origin + at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+        send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+// A wheel turn: notches (angle) of a mouse wheel, or pixels of a touchpad.
+void sendWheel(QWidget *target, const QPoint &angle, const QPoint &pixels = {}) {
+    const QPointF at(target->width() / 2, target->height() / 2);
+    QWheelEvent event(at, target->mapToGlobal(at), pixels, angle, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(target, &event);
+}
 } // namespace
 
 class TestCodeRecordViewController : public QObject {
@@ -331,6 +353,43 @@ private slots:
         QCOMPARE(screen->navigationItem()->rightBarButtonItem()->text(), QString("上传条码"));
     }
 
+    void mouseDragAndWheelRestOnAPage() {
+        m_backend->setReply("/mt/r", FakeBackend::Reply::json(QJsonObject{
+                                         {"result", "success"},
+                                         {"obj", QJsonObject{{"codes", QJsonArray{}}, {"integral", 0}}}}));
+        store(CodeA, m_today);
+        auto *screen = open();
+        QWidget *unsent = screen->tableView(CodeRecordViewController::UnsentPage)->viewport();
+        QWidget *sent = screen->tableView(CodeRecordViewController::SentPage)->viewport();
+
+        // A drag to the left, starting on a section header: the next page, and the header took no click.
+        drag(unsent, {250, 15}, {100, 20});
+        verifyRestsOn(screen, CodeRecordViewController::SentPage);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!screen->pageModel(CodeRecordViewController::UnsentPage)->isCollapsed(0));
+        // A short drag slides back.
+        drag(sent, {100, 100}, {130, 100});
+        verifyRestsOn(screen, CodeRecordViewController::SentPage);
+        if (QTest::currentTestFailed())
+            return;
+        // One notch of a horizontal wheel: the next page.
+        sendWheel(sent, {-120, 0});
+        verifyRestsOn(screen, CodeRecordViewController::ProcessedPage);
+        if (QTest::currentTestFailed())
+            return;
+        // A touchpad scroll back in small steps.
+        QWidget *processed = screen->tableView(CodeRecordViewController::ProcessedPage)->viewport();
+        for (int step = 0; step < 5; ++step)
+            sendWheel(processed, {24, 0}, {20, 0});
+        verifyRestsOn(screen, CodeRecordViewController::SentPage);
+        if (QTest::currentTestFailed())
+            return;
+        // A vertical drag stays with the list.
+        drag(sent, {100, 100}, {110, 200});
+        QCOMPARE(screen->scrollView()->horizontalScrollBar()->value(), screen->scrollView()->width());
+    }
+
     void pullingTheUnsentPageReloadsIt() {
         auto *screen = open();
         screen->IsSendCodeAction();
@@ -353,6 +412,20 @@ private slots:
     }
 
 private:
+    // The pager rests on the page, and the title, the upload button and the page buttons name it.
+    void verifyRestsOn(CodeRecordViewController *screen, CodeRecordViewController::Page page) {
+        const int width = screen->scrollView()->width();
+        QTRY_COMPARE(screen->scrollView()->horizontalScrollBar()->value(), page * width);
+        QTRY_COMPARE(screen->btnTag(), int(page));
+        const QStringList titles{"未发送记录", "已发送记录", "已处理记录"};
+        QCOMPARE(screen->title(), titles.at(page));
+        QCOMPARE(screen->navigationItem()->rightBarButtonItem() != nullptr,
+                 page == CodeRecordViewController::UnsentPage);
+        for (int other = 0; other < 3; ++other)
+            QCOMPARE(screen->pageButton(CodeRecordViewController::Page(other))->property("backgroundColor"),
+                     QVariant(other == page ? QColor(225, 20, 20) : QColor(255, 64, 64)));
+    }
+
     void setToday(const QDate &date) {
         m_today = date;
         Clock::setNowFunction([date] { return QDateTime(date, QTime(12, 0)); });

@@ -7,6 +7,7 @@
 #include "core/Clock.h"
 #include "net/BaseEngine.h"
 #include "platform/device/UserDefaults.h"
+#include "platform/input/PagerMouseInput.h"
 #include "platform/input/PullToRefresh.h"
 #include "platform/overlays/AlertView.h"
 #include "platform/overlays/ProgressHUD.h"
@@ -199,6 +200,16 @@ void CodeRecordViewController::initview() {
     m_refreshControl->setTintColor(Qt::white);
     m_refreshControl->setBackgroundColor(QColor(91, 91, 91));
     connect(m_refreshControl, &PullToRefresh::refresh, this, &CodeRecordViewController::startRefresh);
+
+    // A mouse drags and wheels the pager as a finger does; it comes to rest on a page, which is selected.
+    auto *mouse = new PagerMouseInput(m_scrollView);
+    mouse->setSnapDurationMs(Clock::scaled(PagerAnimationMs));
+    connect(mouse, &PagerMouseInput::movedByUser, this, [this] {
+        if (m_pagerAnimation)
+            m_pagerAnimation->stop();
+    });
+    connect(mouse, &PagerMouseInput::cameToRest, this,
+            &CodeRecordViewController::scrollViewDidEndDecelerating);
 
     makeBanner();
     layoutPages();
