@@ -101,6 +101,59 @@ private slots:
         QCOMPARE(reply.value("result").toString(), QString("error"));
     }
 
+    // Each endpoint takes its own envelope field and signing-header variant; another one is a client fault.
+    void wrongEnvelopeFieldOrHeaderGets400_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("afterLogin");
+        QTest::addColumn<QString>("log"); // empty: taken
+        QTest::newRow("login as expected") << "/mt/mobileLogin"
+                                           << "parm" << false << "";
+        QTest::newRow("login signed after login")
+            << "/mt/mobileLogin"
+            << "parm" << true
+            << "signing header made after login where the endpoint takes one made before login";
+        QTest::newRow("login in param")
+            << "/mt/mobileLogin"
+            << "param" << false << "envelope field \"param\" where the endpoint takes \"parm\"";
+        QTest::newRow("version check in param") << "/mt/updateBySet"
+                                                << "param" << false << "";
+        QTest::newRow("version check in parma")
+            << "/mt/updateBySet"
+            << "parma" << false << "envelope field \"parma\" where the endpoint takes \"parm\" or \"param\"";
+        QTest::newRow("distributor check in parma") << "/mt/api/franchisees"
+                                                    << "parma" << true << "";
+        QTest::newRow("distributor check in parm")
+            << "/mt/api/franchisees"
+            << "parm" << true << "envelope field \"parm\" where the endpoint takes \"parma\"";
+        QTest::newRow("scan signed before login")
+            << "/mt/s"
+            << "parm" << false
+            << "signing header made before login where the endpoint takes one made after login";
+    }
+
+    void wrongEnvelopeFieldOrHeaderGets400() {
+        QFETCH(QString, path);
+        QFETCH(QString, field);
+        QFETCH(bool, afterLogin);
+        QFETCH(QString, log);
+        if (!log.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(path + " 400 " + log));
+        int status = 200;
+        bool done = false;
+        m_engine->postEncrypted(
+            path, {{"userId", 10001}, {"userid", 10001}},
+            afterLogin ? BaseEngine::SignVariant::LoginSuccess : BaseEngine::SignVariant::LoginBefore, this,
+            [&](const QJsonValue &) { done = true; },
+            [&](const NetworkError &error) {
+                status = error.isHttpStatus() ? error.code : -1;
+                done = true;
+            },
+            field);
+        QTRY_VERIFY(done);
+        QCOMPARE(status, log.isEmpty() ? 200 : 400);
+    }
+
     void versionCheck_data() {
         QTest::addColumn<int>("offered");
         QTest::addColumn<QString>("url");

@@ -174,14 +174,16 @@ private slots:
                                  "/mt/existShopFranchisees", "/mt/changeFranchisees"})
             QTest::newRow(path) << QString(path);
     }
+    // The envelope goes in the field the endpoint takes; only the signature is wrong.
 
     void badSignatureFails() {
         QFETCH(QString, path);
         const QString envelope = ParamCipher::AES128ParmEncryptWithKey(QStringLiteral("{\"userId\":10001}"));
         QJsonObject reply;
         bool done = false;
+        const QString field = path == "/mt/api/franchisees" ? "parma" : "parm";
         m_engine->postSomethingToAES(
-            path, {{"parm", envelope}, {"parma", envelope}}, QStringLiteral("not a header"), this,
+            path, {{field, envelope}}, QStringLiteral("not a header"), this,
             [&](const QJsonValue &value) {
                 reply = value.toObject();
                 done = true;

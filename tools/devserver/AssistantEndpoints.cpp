@@ -60,20 +60,20 @@ QJsonObject sellerRecord(const DemoData &data, const DemoAccount &account) {
 } // namespace
 
 void installAssistantEndpoints(FakeBackend &backend, DemoData &data) {
-    backend.setHandler(
-        QStringLiteral("/mt/getSellerInfo"), signedEndpointFailing([&data](const RecordedRequest &request) {
-            const DemoAccount *account = assistant(data, request, QStringLiteral("id"));
-            if (!account)
-                return fail(QStringLiteral("店员信息不存在"));
-            const QJsonObject record = sellerRecord(data, *account);
-            return BackendReply::json(
-                QJsonObject{{QStringLiteral("result"),
-                             QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact))},
-                            {QStringLiteral("msg"), QString()}});
-        }));
+    backend.setHandler(QStringLiteral("/mt/getSellerInfo"),
+                       signedEndpointFailing(afterLogin(), [&data](const RecordedRequest &request) {
+                           const DemoAccount *account = assistant(data, request, QStringLiteral("id"));
+                           if (!account)
+                               return fail(QStringLiteral("店员信息不存在"));
+                           const QJsonObject record = sellerRecord(data, *account);
+                           return BackendReply::json(QJsonObject{
+                               {QStringLiteral("result"),
+                                QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact))},
+                               {QStringLiteral("msg"), QString()}});
+                       }));
 
     backend.setHandler(QStringLiteral("/mt/psCode"),
-                       signedEndpointFailing([&data](const RecordedRequest &request) {
+                       signedEndpointFailing(afterLogin(), [&data](const RecordedRequest &request) {
                            const QString phone = text(request, QStringLiteral("phone"));
                            if (!isPhone(phone))
                                return fail(QStringLiteral("手机号不正确"));
@@ -89,7 +89,7 @@ void installAssistantEndpoints(FakeBackend &backend, DemoData &data) {
                        }));
 
     backend.setHandler(QStringLiteral("/mt/updateSellerInfo"),
-                       signedEndpointFailing([&data](const RecordedRequest &request) {
+                       signedEndpointFailing(afterLogin(), [&data](const RecordedRequest &request) {
                            DemoAccount *account = assistant(data, request, QStringLiteral("id"));
                            if (!account)
                                return fail(QStringLiteral("店员信息不存在"));
@@ -112,33 +112,34 @@ void installAssistantEndpoints(FakeBackend &backend, DemoData &data) {
                            return success();
                        }));
 
-    backend.setHandler(
-        QStringLiteral("/mt/exchangeShop"), signedEndpointFailing([&data](const RecordedRequest &request) {
-            DemoAccount *account = assistant(data, request, QStringLiteral("userid"));
-            if (!account)
-                return fail(QStringLiteral("店员信息不存在"));
-            const DemoAccount *store = data.findByPhone(text(request, QStringLiteral("changeMobile")));
-            if (!store || store->userType != QLatin1String("2"))
-                return fail(QStringLiteral("该手机号对应的药店/医疗机构不存在"));
-            if (store->terminalCode == account->terminalCode)
-                return fail(QStringLiteral("您已在该门店"));
-            const DemoAccount target = *store;
-            account->type = target.type;
-            account->terminalCode = target.terminalCode;
-            account->shopUuid = target.shopUuid;
-            account->masterCode = target.masterCode;
-            account->collectCode = target.collectCode;
-            account->collectId = target.collectId;
-            account->province = target.province;
-            account->city = target.city;
-            account->county = target.county;
-            account->address = target.address;
-            account->storeLatitude = target.storeLatitude;
-            account->storeLongitude = target.storeLongitude;
-            account->franchiseeId = target.franchiseeId;
-            qInfo().noquote() << QStringLiteral("shop assistant %1 moved to %2")
-                                     .arg(account->userId)
-                                     .arg(target.terminalCode);
-            return success();
-        }));
+    backend.setHandler(QStringLiteral("/mt/exchangeShop"),
+                       signedEndpointFailing(afterLogin(), [&data](const RecordedRequest &request) {
+                           DemoAccount *account = assistant(data, request, QStringLiteral("userid"));
+                           if (!account)
+                               return fail(QStringLiteral("店员信息不存在"));
+                           const DemoAccount *store =
+                               data.findByPhone(text(request, QStringLiteral("changeMobile")));
+                           if (!store || store->userType != QLatin1String("2"))
+                               return fail(QStringLiteral("该手机号对应的药店/医疗机构不存在"));
+                           if (store->terminalCode == account->terminalCode)
+                               return fail(QStringLiteral("您已在该门店"));
+                           const DemoAccount target = *store;
+                           account->type = target.type;
+                           account->terminalCode = target.terminalCode;
+                           account->shopUuid = target.shopUuid;
+                           account->masterCode = target.masterCode;
+                           account->collectCode = target.collectCode;
+                           account->collectId = target.collectId;
+                           account->province = target.province;
+                           account->city = target.city;
+                           account->county = target.county;
+                           account->address = target.address;
+                           account->storeLatitude = target.storeLatitude;
+                           account->storeLongitude = target.storeLongitude;
+                           account->franchiseeId = target.franchiseeId;
+                           qInfo().noquote() << QStringLiteral("shop assistant %1 moved to %2")
+                                                    .arg(account->userId)
+                                                    .arg(target.terminalCode);
+                           return success();
+                       }));
 }

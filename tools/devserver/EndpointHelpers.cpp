@@ -22,6 +22,45 @@ BackendReply error(const QString &message) {
         QJsonObject{{QStringLiteral("result"), QStringLiteral("error")}, {QStringLiteral("msg"), message}});
 }
 
+Envelope afterLogin(const QStringList &fields) {
+    return {fields, RecordedRequest::SignVariant::LoginSuccess};
+}
+
+Envelope beforeLogin(const QStringList &fields) {
+    return {fields, RecordedRequest::SignVariant::LoginBefore};
+}
+
+namespace {
+
+QString variantName(RecordedRequest::SignVariant variant) {
+    switch (variant) {
+    case RecordedRequest::SignVariant::LoginSuccess:
+        return QStringLiteral("after login");
+    case RecordedRequest::SignVariant::LoginBefore:
+        return QStringLiteral("before login");
+    case RecordedRequest::SignVariant::None:
+        break;
+    }
+    return QStringLiteral("none");
+}
+
+} // namespace
+
+QString mismatch(const Envelope &expected, const RecordedRequest &request) {
+    if (!expected.fields.contains(request.envelopeField)) {
+        const QString sent = request.envelopeField.isEmpty()
+                                 ? QStringLiteral("no envelope field")
+                                 : QStringLiteral("envelope field \"%1\"").arg(request.envelopeField);
+        return QStringLiteral("%1 where the endpoint takes \"%2\"")
+            .arg(sent, expected.fields.join(QStringLiteral("\" or \"")));
+    }
+    // A header that did not verify has no variant; that is the soundness check's to answer.
+    if (request.signValid() && request.signVariant != expected.sign)
+        return QStringLiteral("signing header made %1 where the endpoint takes one made %2")
+            .arg(variantName(request.signVariant), variantName(expected.sign));
+    return {};
+}
+
 namespace {
 
 // Why a request is unsound; empty when it is sound.
@@ -33,8 +72,14 @@ QString unsoundReason(const RecordedRequest &request) {
     return {};
 }
 
-FakeBackend::Handler guarded(FakeBackend::Handler handler, BackendReply (*refusal)(const QString &)) {
-    return [handler = std::move(handler), refusal](const RecordedRequest &request) {
+FakeBackend::Handler guarded(const Envelope &expected, FakeBackend::Handler handler,
+                             BackendReply (*refusal)(const QString &)) {
+    return [expected, handler = std::move(handler), refusal](const RecordedRequest &request) {
+        const QString wrong = mismatch(expected, request);
+        if (!wrong.isEmpty()) {
+            qWarning().noquote() << QStringLiteral("%1 400 %2").arg(request.path, wrong);
+            return BackendReply::raw(400, QStringLiteral("%1: %2").arg(request.path, wrong).toUtf8());
+        }
         const QString problem = unsoundReason(request);
         const BackendReply reply = problem.isEmpty() ? handler(request) : refusal(problem);
         QString result =
@@ -60,12 +105,12 @@ QString text(const RecordedRequest &request, const QString &field) {
     return value.isString() ? value.toString() : value.toVariant().toString();
 }
 
-FakeBackend::Handler signedEndpoint(FakeBackend::Handler handler) {
-    return guarded(std::move(handler), &error);
+FakeBackend::Handler signedEndpoint(const Envelope &expected, FakeBackend::Handler handler) {
+    return guarded(expected, std::move(handler), &error);
 }
 
-FakeBackend::Handler signedEndpointFailing(FakeBackend::Handler handler) {
-    return guarded(std::move(handler), &fail);
+FakeBackend::Handler signedEndpointFailing(const Envelope &expected, FakeBackend::Handler handler) {
+    return guarded(expected, std::move(handler), &fail);
 }
 
 } // namespace EndpointHelpers

@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -15,6 +16,21 @@ BackendReply success(QJsonObject payload = {});
 BackendReply fail(const QString &message);
 BackendReply error(const QString &message);
 
+// What an endpoint takes: the form field(s) that may carry the request envelope and the signing-header
+// variant. A request that sends another field or variant is answered with HTTP 400 and a log line, so a
+// client sending the wrong one shows at once.
+struct Envelope {
+    QStringList fields;
+    RecordedRequest::SignVariant sign = RecordedRequest::SignVariant::LoginSuccess;
+};
+// Signed with the header made after login / before login (login, registration, password reset, version
+// checks); "parm" unless the endpoint names its own field(s).
+Envelope afterLogin(const QStringList &fields = {QStringLiteral("parm")});
+Envelope beforeLogin(const QStringList &fields = {QStringLiteral("parm")});
+
+// Why a request does not match what its endpoint takes; empty when it matches.
+QString mismatch(const Envelope &expected, const RecordedRequest &request);
+
 // A request whose envelope did not decrypt or whose signing header is missing or wrong gets this answer;
 // nullopt when the request is sound.
 std::optional<BackendReply> refuseUnsigned(const RecordedRequest &request);
@@ -22,9 +38,10 @@ std::optional<BackendReply> refuseUnsigned(const RecordedRequest &request);
 // A request field read as text (numbers give their decimal text).
 QString text(const RecordedRequest &request, const QString &field);
 
-// Wraps a handler so that unsound requests never reach it, and logs the path with the outcome (never bodies).
-FakeBackend::Handler signedEndpoint(FakeBackend::Handler handler);
+// Wraps a handler so that requests of another envelope field or signing-header variant get HTTP 400 and
+// unsound ones (not decrypted, wrong signature) "error"; logs the path with the outcome (never bodies).
+FakeBackend::Handler signedEndpoint(const Envelope &expected, FakeBackend::Handler handler);
 // The same, for the endpoints that refuse an unsound request with "fail" (and the same message).
-FakeBackend::Handler signedEndpointFailing(FakeBackend::Handler handler);
+FakeBackend::Handler signedEndpointFailing(const Envelope &expected, FakeBackend::Handler handler);
 
 } // namespace EndpointHelpers

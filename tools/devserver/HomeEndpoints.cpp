@@ -55,7 +55,8 @@ QJsonArray franchiseeChoices(const DemoData &data) {
 void installHomeEndpoints(FakeBackend &backend, DemoData &data) {
     // A shop assistant may scan once the store's distributor is known; "msg" explains why not.
     backend.setHandler(
-        QStringLiteral("/mt/api/franchisees"), signedEndpointFailing([&data](const RecordedRequest &request) {
+        QStringLiteral("/mt/api/franchisees"),
+        signedEndpointFailing(afterLogin({QStringLiteral("parma")}), [&data](const RecordedRequest &request) {
             const DemoAccount *account = requestUser(data, request, QStringLiteral("userid"));
             if (!account)
                 return fail(QStringLiteral("用户不存在"));
@@ -68,7 +69,7 @@ void installHomeEndpoints(FakeBackend &backend, DemoData &data) {
 
     // The record itself, as JSON text, stands in "result".
     backend.setHandler(QStringLiteral("/mt/getShopInfo"),
-                       signedEndpointFailing([&data](const RecordedRequest &request) {
+                       signedEndpointFailing(afterLogin(), [&data](const RecordedRequest &request) {
                            const DemoAccount *account = requestUser(data, request, QStringLiteral("id"));
                            if (!account || account->userType != QLatin1String("2"))
                                return fail(QStringLiteral("终端信息不存在"));
@@ -79,7 +80,7 @@ void installHomeEndpoints(FakeBackend &backend, DemoData &data) {
 
     // "error" with the list to choose from (as JSON text) when the terminal has no franchisee.
     backend.setHandler(QStringLiteral("/mt/existShopFranchisees"),
-                       signedEndpointFailing([&data](const RecordedRequest &request) {
+                       signedEndpointFailing(afterLogin(), [&data](const RecordedRequest &request) {
                            const DemoAccount *account = requestUser(data, request, QStringLiteral("userid"));
                            if (!account)
                                return fail(QStringLiteral("用户不存在"));
@@ -90,7 +91,7 @@ void installHomeEndpoints(FakeBackend &backend, DemoData &data) {
 
     backend.setHandler(
         QStringLiteral("/mt/changeFranchisees"),
-        signedEndpointFailing([&data](const RecordedRequest &request) {
+        signedEndpointFailing(afterLogin(), [&data](const RecordedRequest &request) {
             DemoAccount *account = requestUser(data, request, QStringLiteral("userid"));
             if (!account)
                 return fail(QStringLiteral("用户不存在"));

@@ -84,19 +84,19 @@ BackendReply reverse(const DemoData &data, const RecordedRequest &request) {
 } // namespace
 
 void installLocationEndpoints(FakeBackend &backend, DemoData &data) {
-    backend.setHandler(
-        QStringLiteral("/mt/getLonAndLan"), signedEndpointFailing([&data](const RecordedRequest &request) {
-            const DemoAccount *account =
-                data.findById(LegacyNumber::longLongValue(text(request, QStringLiteral("userid"))));
-            if (!account)
-                return fail(QStringLiteral("用户不存在"));
-            return success(
-                QJsonObject{{QStringLiteral("gpsLan"), QString::number(account->storeLatitude, 'f', 6)},
-                            {QStringLiteral("gpsLon"), QString::number(account->storeLongitude, 'f', 6)}});
-        }));
+    backend.setHandler(QStringLiteral("/mt/getLonAndLan"),
+                       signedEndpointFailing(afterLogin(), [&data](const RecordedRequest &request) {
+                           const DemoAccount *account = data.findById(
+                               LegacyNumber::longLongValue(text(request, QStringLiteral("userid"))));
+                           if (!account)
+                               return fail(QStringLiteral("用户不存在"));
+                           return success(QJsonObject{
+                               {QStringLiteral("gpsLan"), QString::number(account->storeLatitude, 'f', 6)},
+                               {QStringLiteral("gpsLon"), QString::number(account->storeLongitude, 'f', 6)}});
+                       }));
 
     backend.setHandler(QStringLiteral("/mt/updateLongitudeLatitude"),
-                       signedEndpointFailing([&data](const RecordedRequest &request) {
+                       signedEndpointFailing(afterLogin(), [&data](const RecordedRequest &request) {
                            DemoAccount *account = data.findById(
                                LegacyNumber::longLongValue(text(request, QStringLiteral("userid"))));
                            if (!account || account->userType != QLatin1String("2"))

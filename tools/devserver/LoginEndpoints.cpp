@@ -40,21 +40,26 @@ QJsonObject loginReply(const DemoAccount &account) {
 } // namespace
 
 void installLoginEndpoints(FakeBackend &backend, const DemoData &data) {
-    backend.setHandler(
-        QStringLiteral("/mt/mobileLogin"), signedEndpoint([&data](const RecordedRequest &request) {
-            const DemoAccount *account = data.findByPhone(text(request, QStringLiteral("userName")));
-            if (!account)
-                return fail(QStringLiteral("该用户不存在!"));
-            if (account->password != text(request, QStringLiteral("passWord")))
-                return fail(QStringLiteral("用户名或密码错误!"));
-            return success(loginReply(*account));
-        }));
-
-    backend.setHandler(QStringLiteral("/mt/updateBySet"), signedEndpoint([&data](const RecordedRequest &) {
-                           const bool offers = data.offeredVersion > 31 && !data.updateUrl.isEmpty();
-                           return success(QJsonObject{
-                               {QStringLiteral("flag"), offers ? QStringLiteral("y") : QStringLiteral("n")},
-                               {QStringLiteral("version"), QString::number(data.offeredVersion)},
-                               {QStringLiteral("url"), data.updateUrl}});
+    backend.setHandler(QStringLiteral("/mt/mobileLogin"),
+                       signedEndpoint(beforeLogin(), [&data](const RecordedRequest &request) {
+                           const DemoAccount *account =
+                               data.findByPhone(text(request, QStringLiteral("userName")));
+                           if (!account)
+                               return fail(QStringLiteral("该用户不存在!"));
+                           if (account->password != text(request, QStringLiteral("passWord")))
+                               return fail(QStringLiteral("用户名或密码错误!"));
+                           return success(loginReply(*account));
                        }));
+
+    backend.setHandler(
+        QStringLiteral("/mt/updateBySet"),
+        // "param" from the person settings screen, "parm" from the others.
+        signedEndpoint(
+            beforeLogin({QStringLiteral("parm"), QStringLiteral("param")}), [&data](const RecordedRequest &) {
+                const bool offers = data.offeredVersion > 31 && !data.updateUrl.isEmpty();
+                return success(
+                    QJsonObject{{QStringLiteral("flag"), offers ? QStringLiteral("y") : QStringLiteral("n")},
+                                {QStringLiteral("version"), QString::number(data.offeredVersion)},
+                                {QStringLiteral("url"), data.updateUrl}});
+            }));
 }

@@ -39,7 +39,7 @@ void installPasswordEndpoints(FakeBackend &backend, DemoData &data) {
 
     backend.setHandler(
         QStringLiteral("/mt/forgetPasswordValid"),
-        signedEndpointFailing([&data](const RecordedRequest &request) {
+        signedEndpointFailing(beforeLogin(), [&data](const RecordedRequest &request) {
             const DemoAccount *account = data.findByPhone(text(request, QStringLiteral("mobile")));
             if (!account)
                 return fail(QStringLiteral("该手机号尚未注册!"));
@@ -49,7 +49,7 @@ void installPasswordEndpoints(FakeBackend &backend, DemoData &data) {
 
     backend.setHandler(
         QStringLiteral("/mt/forgetUpdatePassword"),
-        signedEndpointFailing([&data](const RecordedRequest &request) {
+        signedEndpointFailing(beforeLogin(), [&data](const RecordedRequest &request) {
             const DemoAccount *byPhone = data.findByPhone(text(request, QStringLiteral("mobile")));
             if (!byPhone)
                 return fail(QStringLiteral("该手机号尚未注册!"));
@@ -66,7 +66,7 @@ void installPasswordEndpoints(FakeBackend &backend, DemoData &data) {
         }));
 
     backend.setHandler(QStringLiteral("/mt/updatePassWord"),
-                       signedEndpointFailing([&data](const RecordedRequest &request) {
+                       signedEndpointFailing(afterLogin(), [&data](const RecordedRequest &request) {
                            DemoAccount *account = requestUser(data, request);
                            if (!account)
                                return fail(QStringLiteral("用户不存在"));
@@ -79,19 +79,19 @@ void installPasswordEndpoints(FakeBackend &backend, DemoData &data) {
                            return success(QJsonObject{{QStringLiteral("msg"), QStringLiteral("修改成功")}});
                        }));
 
-    backend.setHandler(QStringLiteral("/mt/updateDHPassWord"),
-                       signedEndpointFailing([&data, exchangePasswords](const RecordedRequest &request) {
-                           const DemoAccount *account = requestUser(data, request);
-                           if (!account)
-                               return fail(QStringLiteral("用户不存在"));
-                           const QString current =
-                               exchangePasswords->value(account->userId, DemoData::demoPassword());
-                           if (text(request, QStringLiteral("password")) != current)
-                               return fail(QStringLiteral("原兑换密码错误!"));
-                           const QString next = text(request, QStringLiteral("newPassWord"));
-                           if (next.isEmpty() || next.size() > 6)
-                               return fail(QStringLiteral("兑换密码为6位以内数字!"));
-                           exchangePasswords->insert(account->userId, next);
-                           return success(QJsonObject{{QStringLiteral("msg"), QStringLiteral("修改成功")}});
-                       }));
+    backend.setHandler(
+        QStringLiteral("/mt/updateDHPassWord"),
+        signedEndpointFailing(afterLogin(), [&data, exchangePasswords](const RecordedRequest &request) {
+            const DemoAccount *account = requestUser(data, request);
+            if (!account)
+                return fail(QStringLiteral("用户不存在"));
+            const QString current = exchangePasswords->value(account->userId, DemoData::demoPassword());
+            if (text(request, QStringLiteral("password")) != current)
+                return fail(QStringLiteral("原兑换密码错误!"));
+            const QString next = text(request, QStringLiteral("newPassWord"));
+            if (next.isEmpty() || next.size() > 6)
+                return fail(QStringLiteral("兑换密码为6位以内数字!"));
+            exchangePasswords->insert(account->userId, next);
+            return success(QJsonObject{{QStringLiteral("msg"), QStringLiteral("修改成功")}});
+        }));
 }

@@ -44,7 +44,7 @@ BackendReply rules(const DemoData &data, const PointsDemoData &points, const Rec
 void installPointsEndpoints(FakeBackend &backend, DemoData &data) {
     auto points = std::make_shared<PointsDemoData>();
     backend.setHandler(QStringLiteral("/mt/getMSCPLP"),
-                       signedEndpointFailing([&data, points](const RecordedRequest &request) {
+                       signedEndpointFailing(afterLogin(), [&data, points](const RecordedRequest &request) {
                            return rules(data, *points, request);
                        }));
 }

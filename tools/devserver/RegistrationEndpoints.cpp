@@ -71,7 +71,7 @@ QString newCode(const char *prefix, const QString &countyId, qint64 serial) {
 }
 
 FakeBackend::Handler terminalRegistration(DemoData &data, const TerminalPath &kind) {
-    return signedEndpointFailing([&data, kind](const RecordedRequest &request) {
+    return signedEndpointFailing(beforeLogin(), [&data, kind](const RecordedRequest &request) {
         const QString phone = text(request, QStringLiteral("entityMobile"));
         const QString refusal = refusalOfNewAccount(data, phone, text(request, QStringLiteral("checkCode")),
                                                     text(request, QStringLiteral("password")));
@@ -126,7 +126,7 @@ FakeBackend::Handler terminalRegistration(DemoData &data, const TerminalPath &ki
 
 void installRegistrationEndpoints(FakeBackend &backend, DemoData &data) {
     backend.setHandler(QStringLiteral("/mt/smsCode"),
-                       signedEndpointFailing([&data](const RecordedRequest &request) {
+                       signedEndpointFailing(beforeLogin(), [&data](const RecordedRequest &request) {
                            const QString phone = text(request, QStringLiteral("phone"));
                            if (!isPhone(phone))
                                return fail(QStringLiteral("手机号不正确"));
@@ -143,7 +143,7 @@ void installRegistrationEndpoints(FakeBackend &backend, DemoData &data) {
 
     backend.setHandler(
         QStringLiteral("/mt/singleStoreStaffInsert"),
-        signedEndpointFailing([&data](const RecordedRequest &request) {
+        signedEndpointFailing(beforeLogin(), [&data](const RecordedRequest &request) {
             const DemoAccount *store = data.findByPhone(text(request, QStringLiteral("shopId")));
             if (!store || store->userType != QLatin1String("2"))
                 return fail(QStringLiteral("药店/医疗机构不存在"));
@@ -173,7 +173,8 @@ void installRegistrationEndpoints(FakeBackend &backend, DemoData &data) {
         }));
 
     backend.setHandler(
-        QStringLiteral("/mt/getFranchiseesByArea"), signedEndpoint([&data](const RecordedRequest &request) {
+        QStringLiteral("/mt/getFranchiseesByArea"),
+        signedEndpoint(beforeLogin(), [&data](const RecordedRequest &request) {
             QJsonArray list;
             for (const QString &id : franchiseeIdsFor(text(request, QStringLiteral("countyId")))) {
                 if (const DemoFranchisee *franchisee = data.findFranchisee(id))
@@ -189,7 +190,8 @@ void installRegistrationEndpoints(FakeBackend &backend, DemoData &data) {
     // Zhejiang assigns its terminals a franchisee; elsewhere a terminal names the one it intends to work
     // with.
     backend.setHandler(
-        QStringLiteral("/mt/isFranchieseesRace"), signedEndpoint([](const RecordedRequest &request) {
+        QStringLiteral("/mt/isFranchieseesRace"),
+        signedEndpoint(beforeLogin(), [](const RecordedRequest &request) {
             const bool assigned = text(request, QStringLiteral("areaId")) == QLatin1String("330000");
             return BackendReply::json(QJsonObject{{QStringLiteral("result"), assigned ? 1 : 0}});
         }));

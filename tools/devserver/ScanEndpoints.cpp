@@ -95,11 +95,11 @@ BackendReply acceptCodes(DemoData &data, const RecordedRequest &request) {
 
 void installScanEndpoints(FakeBackend &backend, DemoData &data) {
     const auto upload = [&data](const RecordedRequest &request) { return acceptCodes(data, request); };
-    backend.setHandler(QStringLiteral("/mt/s"), signedEndpointFailing(upload));
-    backend.setHandler(QStringLiteral("/mt/s/"), signedEndpointFailing(upload));
+    backend.setHandler(QStringLiteral("/mt/s"), signedEndpointFailing(afterLogin(), upload));
+    backend.setHandler(QStringLiteral("/mt/s/"), signedEndpointFailing(afterLogin(), upload));
 
     backend.setHandler(
-        QStringLiteral("/mt/r"), signedEndpointFailing([&data](const RecordedRequest &request) {
+        QStringLiteral("/mt/r"), signedEndpointFailing(afterLogin(), [&data](const RecordedRequest &request) {
             const DemoAccount *account = requestUser(data, request);
             if (!account)
                 return fail(QStringLiteral("用户不存在"));
