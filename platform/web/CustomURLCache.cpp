@@ -1,0 +1,236 @@
+#include "CustomURLCache.h"
+
+#include "Util.h"
+
+#include "core/AppPaths.h"
+#include "core/Clock.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+CustomURLCache *&sharedCache() {
+    static CustomURLCache *cache = nullptr;
+    return cache;
+}
+
+constexpr QFileDevice::Permissions PrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions PrivateFolder =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+// The address without its query, for log lines: queries carry the session's identity.
+QString loggable(const QUrl &url) {
+    return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
+}
+
+// The info file: a property-list dictionary of texts.
+QByteArray propertyList(const QHash<QString, QString> &entries) {
+    QByteArray bytes;
+    QXmlStreamWriter writer(&bytes);
+    writer.setAutoFormatting(true);
+    writer.writeStartDocument();
+    writer.writeStartElement(QStringLiteral("plist"));
+    writer.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
+    writer.writeStartElement(QStringLiteral("dict"));
+    for (const char *key : {"MIMEType", "textEncodingName", "time"}) {
+        writer.writeTextElement(QStringLiteral("key"), QString::fromLatin1(key));
+        writer.writeTextElement(QStringLiteral("string"), entries.value(QString::fromLatin1(key)));
+    }
+    writer.writeEndElement();
+    writer.writeEndElement();
+    writer.writeEndDocument();
+    return bytes;
+}
+
+QHash<QString, QString> readPropertyList(const QString &path) {
+    QHash<QString, QString> entries;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return entries;
+    QXmlStreamReader reader(&file);
+    QString key;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (reader.name() == QLatin1String("key"))
+            key = reader.readElementText();
+        else if (reader.name() == QLatin1String("string") && !key.isEmpty())
+            entries.insert(std::exchange(key, QString()), reader.readElementText());
+    }
+    return entries;
+}
+
+bool writePrivateFile(const QString &path, const QByteArray &bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(PrivateFile);
+    file.write(bytes);
+    return file.commit();
+}
+
+} // namespace
+
+CustomURLCache::CustomURLCache(qint64 memoryCapacity, qint64 diskCapacity, const QString &diskPath,
+                               int cacheTime, QObject *parent)
+    : QObject(parent)
+    , m_memoryCapacity(memoryCapacity)
+    , m_diskCapacity(diskCapacity)
+    , m_diskPath(diskPath.isEmpty() ? AppPaths::caches() : diskPath)
+    , m_cacheTime(cacheTime) {}
+
+CustomURLCache::~CustomURLCache() {
+    if (sharedCache() == this)
+        sharedCache() = nullptr;
+}
+
+CustomURLCache *CustomURLCache::shared() {
+    return sharedCache();
+}
+
+void CustomURLCache::setShared(CustomURLCache *cache) {
+    CustomURLCache *previous = std::exchange(sharedCache(), cache);
+    if (previous && previous != cache)
+        delete previous;
+}
+
+void CustomURLCache::setFetcher(std::unique_ptr<PageFetcher> fetcher) {
+    m_fetcher = std::move(fetcher);
+}
+
+QDateTime CustomURLCache::now() const {
+    return m_now ? m_now() : Clock::now();
+}
+
+QString CustomURLCache::cacheFolder() const {
+    return QStringLiteral("%1/%2").arg(m_diskPath, QStringLiteral("URLCACHE"));
+}
+
+QString CustomURLCache::cacheFilePath(const QString &fileName) const {
+    const QString folder = cacheFolder();
+    const QFileInfo info(folder);
+    if (!info.isDir()) {
+        if (info.exists())
+            QFile::remove(folder);
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, PrivateFolder);
+    }
+    return QStringLiteral("%1/%2").arg(folder, fileName);
+}
+
+QString CustomURLCache::cacheRequestFileName(const QString &absoluteUrl) {
+    return Util::md5Hash(absoluteUrl);
+}
+
+QString CustomURLCache::cacheRequestOtherInfoFileName(const QString &absoluteUrl) {
+    return QStringLiteral("%1-otherInfo").arg(Util::md5Hash(absoluteUrl));
+}
+
+std::optional<CachedResponse> CustomURLCache::cachedResponseForRequest(const QByteArray &method,
+                                                                       const QUrl &url) {
+    if (method == "GET")
+        return dataFromRequest(url);
+    return std::nullopt;
+}
+
+std::optional<CachedResponse> CustomURLCache::dataFromRequest(const QUrl &url) {
+    const QString absolute = url.toString(QUrl::FullyEncoded);
+    const QString dataPath = cacheFilePath(cacheRequestFileName(absolute));
+    const QString infoPath = cacheFilePath(cacheRequestOtherInfoFileName(absolute));
+    const QDateTime missTime = now();
+
+    if (QFile::exists(dataPath)) {
+        const QHash<QString, QString> info = readPropertyList(infoPath);
+        const qint64 storedAt = qint64(info.value(QStringLiteral("time")).toDouble());
+        const double nowSeconds = double(missTime.toMSecsSinceEpoch()) / 1000.0;
+        if (m_cacheTime < 1 || nowSeconds <= double(storedAt + m_cacheTime)) {
+            QFile file(dataPath);
+            if (file.open(QIODevice::ReadOnly)) {
+                CachedResponse response;
+                response.url = url;
+                response.mimeType = info.value(QStringLiteral("MIMEType"));
+                response.textEncodingName = info.value(QStringLiteral("textEncodingName"));
+                response.data = file.readAll();
+                response.expectedContentLength = response.data.size();
+                qDebug().noquote() << "data from cache" << loggable(url);
+                return response;
+            }
+        }
+        qDebug().noquote() << "cache expire" << loggable(url);
+        QFile::remove(dataPath);
+        QFile::remove(infoPath);
+    }
+
+    if (m_networkAvailable && !m_networkAvailable())
+        return std::nullopt;
+    {
+        QMutexLocker locker(&m_marksLock);
+        if (m_responseDictionary.value(absolute))
+            return std::nullopt;
+        m_responseDictionary.insert(absolute, true);
+    }
+    if (m_fetcher) {
+        m_fetcher->fetch(url, [this, url, missTime](const PageFetchResult &result) {
+            fetchCompleted(url, missTime, result);
+        });
+    }
+    return std::nullopt;
+}
+
+bool CustomURLCache::isFetching(const QUrl &url) const {
+    QMutexLocker locker(&m_marksLock);
+    return m_responseDictionary.value(url.toString(QUrl::FullyEncoded));
+}
+
+void CustomURLCache::fetchCompleted(const QUrl &url, const QDateTime &missTime,
+                                    const PageFetchResult &result) {
+    // Without a response the mark stays: the address is not fetched for the cache again in this run.
+    if (!result.hasResponse)
+        return;
+    const QString absolute = url.toString(QUrl::FullyEncoded);
+    {
+        QMutexLocker locker(&m_marksLock);
+        m_responseDictionary.remove(absolute);
+    }
+    if (!result.errorString.isEmpty())
+        qDebug().noquote() << "error :" << result.errorString << "not cached:" << loggable(url);
+    if (result.statusCode < 200 || result.statusCode > 299)
+        return;
+    store(absolute, missTime, result);
+    qDebug().noquote() << "cache url ---" << loggable(url);
+    emit pageCached(url);
+}
+
+void CustomURLCache::store(const QString &absoluteUrl, const QDateTime &missTime,
+                           const PageFetchResult &result) {
+    const QHash<QString, QString> info{
+        {QStringLiteral("time"), QString::asprintf("%f", double(missTime.toMSecsSinceEpoch()) / 1000.0)},
+        {QStringLiteral("MIMEType"), result.mimeType},
+        {QStringLiteral("textEncodingName"), result.textEncodingName},
+    };
+    writePrivateFile(cacheFilePath(cacheRequestOtherInfoFileName(absoluteUrl)), propertyList(info));
+    writePrivateFile(cacheFilePath(cacheRequestFileName(absoluteUrl)), result.data);
+}
+
+void CustomURLCache::removeAllCachedResponses() {
+    if (m_clearSystemCache)
+        m_clearSystemCache();
+    deleteCacheFolder();
+}
+
+void CustomURLCache::removeCachedResponseForRequest(const QUrl &url) {
+    const QString absolute = url.toString(QUrl::FullyEncoded);
+    QFile::remove(cacheFilePath(cacheRequestFileName(absolute)));
+    QFile::remove(cacheFilePath(cacheRequestOtherInfoFileName(absolute)));
+}
+
+void CustomURLCache::deleteCacheFolder() {
+    QDir(cacheFolder()).removeRecursively();
+}

@@ -1,0 +1,94 @@
+#include "WebPage.h"
+
+#include "CustomURLCache.h"
+#include "WebProfile.h"
+
+#include <QTimer>
+#include <QWebEngineHttpRequest>
+#include <QWebEngineLoadingInfo>
+
+namespace {
+// setContent takes at most this much; a larger cached page is loaded from the network instead.
+constexpr qsizetype MaxContentBytes = 2 * 1024 * 1024 - 4096;
+} // namespace
+
+WebPage::WebPage(QObject *parent)
+    : QWebEnginePage(WebProfile::shared(), parent) {
+    connect(this, &QWebEnginePage::loadingChanged, this, &WebPage::onLoadingChanged);
+}
+
+void WebPage::onLoadingChanged(const QWebEngineLoadingInfo &info) {
+    const qsizetype refused = m_refused.indexOf(info.url());
+    if (refused >= 0) {
+        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+            m_refused.removeAt(refused);
+        return;
+    }
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+        emit didStartLoad();
+    else
+        emit didFinishLoad(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
+}
+
+void WebPage::loadRequest(const QWebEngineHttpRequest &request) {
+    m_nextLoadIsPost = request.method() != QWebEngineHttpRequest::Get;
+    load(request);
+}
+
+void WebPage::loadUrl(const QUrl &url) {
+    m_nextLoadIsPost = false;
+    load(url);
+}
+
+bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) {
+    if (isMainFrame && m_showingCachedPage) {
+        // The navigation that shows a cached body: the screen already decided on its address.
+        m_showingCachedPage = false;
+        return true;
+    }
+    bool isPost = false;
+    if (isMainFrame && type == NavigationTypeTyped)
+        isPost = std::exchange(m_nextLoadIsPost, false);
+    if (m_hook && !m_hook(url, type, isMainFrame)) {
+        if (isMainFrame)
+            refuse(url);
+        return false;
+    }
+    if (!isMainFrame || isPost)
+        return true;
+    if (type != NavigationTypeTyped && type != NavigationTypeLinkClicked) {
+        m_lastFromCache = false;
+        return true; // form posts, reloads and history moves go to the network
+    }
+    if (serveFromCache(url))
+        return false; // the browser reports nothing of it; the cached page's own load follows
+    m_lastFromCache = false;
+    return true;
+}
+
+void WebPage::refuse(const QUrl &url) {
+    // Only a few are ever pending; an address refused before its events came is not kept forever.
+    if (m_refused.size() > 16)
+        m_refused.removeFirst();
+    m_refused.append(url);
+}
+
+bool WebPage::serveFromCache(const QUrl &url) {
+    CustomURLCache *cache = CustomURLCache::shared();
+    if (!cache || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        return false;
+    const std::optional<CachedResponse> cached = cache->cachedResponseForRequest("GET", url);
+    if (!cached || cached->data.size() > MaxContentBytes)
+        return false;
+    QString mimeType = cached->mimeType.isEmpty() ? QStringLiteral("text/html") : cached->mimeType;
+    if (!cached->textEncodingName.isEmpty())
+        mimeType += QStringLiteral(";charset=") + cached->textEncodingName;
+    // Not from inside the browser's own navigation callback.
+    QTimer::singleShot(0, this, [this, url, mimeType, data = cached->data] {
+        m_showingCachedPage = true;
+        m_lastFromCache = true;
+        setContent(data, mimeType, url);
+        emit servedFromCache(url);
+    });
+    return true;
+}

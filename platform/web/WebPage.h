@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QWebEnginePage>
+
+#include <QList>
+#include <QUrl>
+
+#include <functional>
+
+class QWebEngineHttpRequest;
+class QWebEngineLoadingInfo;
+
+// A page of the shared profile whose navigation requests go through a hook of the screen, then, for page
+// GETs, through the shared web page cache: a fresh cached body is shown with the page's own address
+// instead of being loaded again.
+class WebPage : public QWebEnginePage {
+    Q_OBJECT
+public:
+    // true lets the navigation go on.
+    using NavigationHook = std::function<bool(const QUrl &url, NavigationType type, bool isMainFrame)>;
+
+    explicit WebPage(QObject *parent = nullptr);
+
+    void setNavigationHook(NavigationHook hook) { m_hook = std::move(hook); }
+
+    // Loads the request; a POST's navigation is never answered from the cache.
+    void loadRequest(const QWebEngineHttpRequest &request);
+    void loadUrl(const QUrl &url);
+
+    // Whether the last page shown came from the web page cache (tests, logs).
+    bool lastPageFromCache() const { return m_lastFromCache; }
+
+signals:
+    void servedFromCache(const QUrl &url);
+    // Loads as the screens see them: a navigation the hook refused (or the cache answered) starts and ends
+    // nothing; a load stopped by another one counts as failed.
+    void didStartLoad();
+    void didFinishLoad(bool ok);
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+
+private:
+    bool serveFromCache(const QUrl &url);
+    void onLoadingChanged(const QWebEngineLoadingInfo &info);
+    void refuse(const QUrl &url);
+
+    NavigationHook m_hook;
+    bool m_nextLoadIsPost = false;
+    bool m_showingCachedPage = false;
+    bool m_lastFromCache = false;
+    QList<QUrl> m_refused; // navigations refused here whose load events are still to come
+};

@@ -1,0 +1,63 @@
+#include "WebPageFetcher.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
+
+namespace {
+constexpr int FetchTimeoutMs = 20000;
+} // namespace
+
+class WebPageFetcher::CookieJar : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+};
+
+WebPageFetcher::WebPageFetcher(QWebEngineProfile *profile, QObject *parent)
+    : QObject(parent)
+    , m_manager(new QNetworkAccessManager(this))
+    , m_jar(new CookieJar(this)) {
+    m_manager->setCookieJar(m_jar);
+    if (!profile)
+        return;
+    m_userAgent = profile->httpUserAgent();
+    QWebEngineCookieStore *store = profile->cookieStore();
+    connect(store, &QWebEngineCookieStore::cookieAdded, this,
+            [this](const QNetworkCookie &cookie) { m_jar->insertCookie(cookie); });
+    connect(store, &QWebEngineCookieStore::cookieRemoved, this,
+            [this](const QNetworkCookie &cookie) { m_jar->deleteCookie(cookie); });
+    store->loadAllCookies();
+}
+
+WebPageFetcher::~WebPageFetcher() = default;
+
+void WebPageFetcher::fetch(const QUrl &url, Done done) {
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(FetchTimeoutMs);
+    if (!m_userAgent.isEmpty())
+        request.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
+    QNetworkReply *reply = m_manager->get(request);
+    connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
+        reply->deleteLater();
+        PageFetchResult result;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        result.hasResponse = status.isValid();
+        result.statusCode = status.toInt();
+        const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+        const QStringList parts = contentType.split(QLatin1Char(';'));
+        result.mimeType = parts.value(0).trimmed();
+        for (const QString &part : parts.mid(1)) {
+            const QString parameter = part.trimmed();
+            if (parameter.startsWith(QLatin1String("charset="), Qt::CaseInsensitive))
+                result.textEncodingName = parameter.mid(8).remove(QLatin1Char('"')).toLower();
+        }
+        result.data = reply->readAll();
+        if (reply->error() != QNetworkReply::NoError)
+            result.errorString = reply->errorString();
+        done(result);
+    });
+}

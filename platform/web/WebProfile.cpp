@@ -1,0 +1,67 @@
+#include "WebProfile.h"
+
+#include "core/AppPaths.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+
+namespace {
+
+QByteArrayList &schemes() {
+    static QByteArrayList list;
+    return list;
+}
+
+// Command addresses are meant for the navigation hooks; anything that still asks to load one gets nothing.
+class RefusingSchemeHandler : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob *job) override {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+    }
+};
+
+} // namespace
+
+QString WebProfile::storagePath() {
+    return AppPaths::dataFolder() + QStringLiteral("/Library/WebKit");
+}
+
+QString WebProfile::cachePath() {
+    return AppPaths::caches() + QStringLiteral("/WebKit");
+}
+
+QWebEngineProfile *WebProfile::shared() {
+    static QPointer<QWebEngineProfile> profile;
+    if (!profile) {
+        profile = new QWebEngineProfile(QStringLiteral("venora"), QCoreApplication::instance());
+        profile->setPersistentStoragePath(storagePath());
+        profile->setCachePath(cachePath());
+        profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
+        profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+        for (const QByteArray &scheme : schemes())
+            profile->installUrlSchemeHandler(scheme, new RefusingSchemeHandler(profile));
+    }
+    return profile;
+}
+
+void WebProfile::prepareApplication() {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+void WebProfile::registerCommandScheme(const QByteArray &name) {
+    if (schemes().contains(name))
+        return;
+    schemes().append(name);
+    QWebEngineUrlScheme scheme(name);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+QByteArrayList WebProfile::commandSchemes() {
+    return schemes();
+}

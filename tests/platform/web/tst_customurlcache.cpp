@@ -1,0 +1,248 @@
+#include "platform/web/CustomURLCache.h"
+#include "platform/web/Util.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Records the fetches it is asked for; the test completes them.
+class ScriptedFetcher : public PageFetcher {
+public:
+    struct Pending {
+        QUrl url;
+        Done done;
+    };
+    QList<Pending> *pending;
+    explicit ScriptedFetcher(QList<Pending> *list)
+        : pending(list) {}
+    void fetch(const QUrl &url, Done done) override { pending->append({url, std::move(done)}); }
+};
+
+PageFetchResult page(int status, const QByteArray &body) {
+    PageFetchResult result;
+    result.hasResponse = true;
+    result.statusCode = status;
+    result.mimeType = QStringLiteral("text/html");
+    result.textEncodingName = QStringLiteral("utf-8");
+    result.data = body;
+    return result;
+}
+
+const QUrl PageUrl(QStringLiteral("http://127.0.0.1:8080/mt/learn/getListPageForM?page=1"));
+const QDateTime Start = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+
+} // namespace
+
+class TestCustomURLCache : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QDateTime m_now;
+    bool m_network = true;
+    QList<ScriptedFetcher::Pending> m_fetches;
+
+    std::unique_ptr<CustomURLCache> makeCache(int cacheTime = 300) {
+        auto cache =
+            std::make_unique<CustomURLCache>(20 * 1024 * 1024, 200 * 1024 * 1024, m_dir.path(), cacheTime);
+        cache->setClock([this] { return m_now; });
+        cache->setNetworkAvailable([this] { return m_network; });
+        cache->setFetcher(std::make_unique<ScriptedFetcher>(&m_fetches));
+        return cache;
+    }
+
+    // A miss that fetches and stores the page at the current time.
+    void cachePage(CustomURLCache &cache, const QByteArray &body = "<html>list</html>") {
+        QVERIFY(!cache.dataFromRequest(PageUrl));
+        QCOMPARE(m_fetches.size(), 1);
+        m_fetches.takeFirst().done(page(200, body));
+    }
+
+private slots:
+    void init() {
+        QVERIFY(m_dir.isValid());
+        QDir(m_dir.path() + "/URLCACHE").removeRecursively();
+        m_now = Start;
+        m_network = true;
+        m_fetches.clear();
+    }
+
+    void md5Hash_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("hash");
+        QTest::newRow("empty") << QString() << "d41d8cd98f00b204e9800998ecf8427e";
+        QTest::newRow("abc") << "abc"
+                             << "900150983cd24fb0d6963f7d28e17f72";
+        QTest::newRow("stops at NUL") << QString::fromLatin1("a\0b", 3) << "0cc175b9c0f1b6a831c399e269772661";
+        QTest::newRow("utf-8") << QStringLiteral("学习") << "4ef520d6cd20ba4a727af08e17e4939e";
+    }
+    void md5Hash() {
+        QFETCH(QString, text);
+        QFETCH(QString, hash);
+        QCOMPARE(Util::md5Hash(text), hash);
+    }
+
+    void freshnessByAge_data() {
+        QTest::addColumn<int>("cacheTime");
+        QTest::addColumn<int>("age");
+        QTest::addColumn<bool>("hit");
+        QTest::newRow("just cached") << 300 << 0 << true;
+        QTest::newRow("299 s") << 300 << 299 << true;
+        QTest::newRow("300 s") << 300 << 300 << true;
+        QTest::newRow("301 s") << 300 << 301 << false;
+        QTest::newRow("never expires") << 0 << 100000 << true;
+    }
+    void freshnessByAge() {
+        QFETCH(int, cacheTime);
+        QFETCH(int, age);
+        QFETCH(bool, hit);
+        auto cache = makeCache(cacheTime);
+        cachePage(*cache);
+        const QString dataPath =
+            cache->cacheFilePath(CustomURLCache::cacheRequestFileName(PageUrl.toString()));
+        QVERIFY(QFile::exists(dataPath));
+
+        m_now = Start.addSecs(age);
+        const std::optional<CachedResponse> answer = cache->dataFromRequest(PageUrl);
+        QCOMPARE(bool(answer), hit);
+        if (hit) {
+            QCOMPARE(answer->data, QByteArray("<html>list</html>"));
+            QCOMPARE(answer->mimeType, QStringLiteral("text/html"));
+            QCOMPARE(answer->textEncodingName, QStringLiteral("utf-8"));
+            QCOMPARE(answer->expectedContentLength, 17);
+            QVERIFY(m_fetches.isEmpty()); // a hit asks nothing of the network
+        } else {
+            // Both files went and the page is fetched again.
+            QVERIFY(!QFile::exists(dataPath));
+            QVERIFY(!QFile::exists(
+                cache->cacheFilePath(CustomURLCache::cacheRequestOtherInfoFileName(PageUrl.toString()))));
+            QCOMPARE(m_fetches.size(), 1);
+            QCOMPARE(m_fetches.first().url, PageUrl);
+        }
+    }
+
+    void noNetworkStartsNoFetch() {
+        auto cache = makeCache();
+        m_network = false;
+        QVERIFY(!cache->dataFromRequest(PageUrl));
+        QVERIFY(m_fetches.isEmpty());
+        QVERIFY(!cache->isFetching(PageUrl));
+    }
+
+    void oneFetchPerAddress() {
+        auto cache = makeCache();
+        QVERIFY(!cache->dataFromRequest(PageUrl));
+        QVERIFY(!cache->dataFromRequest(PageUrl));
+        QCOMPARE(m_fetches.size(), 1);
+        QVERIFY(cache->isFetching(PageUrl));
+
+        // Another address is fetched on its own.
+        QVERIFY(!cache->dataFromRequest(QUrl(QStringLiteral("http://127.0.0.1:8080/other"))));
+        QCOMPARE(m_fetches.size(), 2);
+    }
+
+    void fetchWithoutResponseKeepsTheMark() {
+        auto cache = makeCache();
+        QVERIFY(!cache->dataFromRequest(PageUrl));
+        m_fetches.takeFirst().done(PageFetchResult{});
+        QVERIFY(cache->isFetching(PageUrl));
+        QVERIFY(!cache->dataFromRequest(PageUrl));
+        QVERIFY(m_fetches.isEmpty());
+    }
+
+    void onlySuccessfulRepliesAreKept_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("200") << 200 << true;
+        QTest::newRow("204") << 204 << true;
+        QTest::newRow("302") << 302 << false;
+        QTest::newRow("404") << 404 << false;
+        QTest::newRow("500") << 500 << false;
+    }
+    void onlySuccessfulRepliesAreKept() {
+        QFETCH(int, status);
+        QFETCH(bool, kept);
+        auto cache = makeCache();
+        QVERIFY(!cache->dataFromRequest(PageUrl));
+        m_fetches.takeFirst().done(page(status, "body"));
+        QVERIFY(!cache->isFetching(PageUrl)); // answered: the mark goes either way
+        QCOMPARE(bool(cache->dataFromRequest(PageUrl)), kept);
+    }
+
+    void postIsNeverAnswered() {
+        auto cache = makeCache();
+        cachePage(*cache);
+        QVERIFY(!cache->cachedResponseForRequest("POST", PageUrl));
+        QVERIFY(!cache->cachedResponseForRequest("get", PageUrl));
+        QVERIFY(cache->cachedResponseForRequest("GET", PageUrl));
+        QVERIFY(m_fetches.isEmpty());
+    }
+
+    void filesArePrivateAndNamedByAddress() {
+        auto cache = makeCache();
+        cachePage(*cache);
+        const QString folder = m_dir.path() + "/URLCACHE";
+        QCOMPARE(cache->cacheFolder(), folder);
+        QCOMPARE(QFileInfo(folder).permissions() & 0x0077, QFileDevice::Permissions());
+        const QString name = Util::md5Hash(PageUrl.toString());
+        for (const QString &file : {name, name + "-otherInfo"}) {
+            const QFileInfo info(folder + "/" + file);
+            QVERIFY2(info.exists(), qPrintable(file));
+            QCOMPARE(info.permissions() & 0x0077, QFileDevice::Permissions());
+        }
+        QFile infoFile(folder + "/" + name + "-otherInfo");
+        QVERIFY(infoFile.open(QIODevice::ReadOnly));
+        const QByteArray plist = infoFile.readAll();
+        QVERIFY(plist.contains("<key>time</key>"));
+        QVERIFY(plist.contains("<string>1800000000.000000</string>"));
+        QVERIFY(plist.contains("<string>text/html</string>"));
+    }
+
+    void missingInfoFileCountsAsStale() {
+        auto cache = makeCache();
+        cachePage(*cache);
+        QVERIFY(QFile::remove(
+            cache->cacheFilePath(CustomURLCache::cacheRequestOtherInfoFileName(PageUrl.toString()))));
+        QVERIFY(!cache->dataFromRequest(PageUrl));
+        QCOMPARE(m_fetches.size(), 1);
+    }
+
+    void removal() {
+        auto cache = makeCache();
+        bool systemCleared = false;
+        cache->setSystemCacheClearer([&] { systemCleared = true; });
+        cachePage(*cache);
+        cache->removeCachedResponseForRequest(PageUrl);
+        QVERIFY(
+            !QFile::exists(cache->cacheFilePath(CustomURLCache::cacheRequestFileName(PageUrl.toString()))));
+
+        m_fetches.clear();
+        QVERIFY(!cache->dataFromRequest(PageUrl));
+        m_fetches.takeFirst().done(page(200, "x"));
+        cache->removeAllCachedResponses();
+        QVERIFY(systemCleared);
+        QVERIFY(!QFileInfo::exists(cache->cacheFolder()));
+        // The folder comes back when a file is asked for.
+        cache->cacheFilePath(QStringLiteral("x"));
+        QVERIFY(QFileInfo(cache->cacheFolder()).isDir());
+    }
+
+    void sharedCacheIsReplaced() {
+        auto *first = new CustomURLCache(1, 1, m_dir.path(), 300);
+        QPointer<CustomURLCache> watch(first);
+        CustomURLCache::setShared(first);
+        QCOMPARE(CustomURLCache::shared(), first);
+        auto *second = new CustomURLCache(1, 1, m_dir.path(), 300);
+        CustomURLCache::setShared(second);
+        QVERIFY(watch.isNull());
+        QCOMPARE(CustomURLCache::shared(), second);
+        CustomURLCache::setShared(nullptr);
+        QVERIFY(!CustomURLCache::shared());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCustomURLCache)
+#include "tst_customurlcache.moc"
