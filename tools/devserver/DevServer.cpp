@@ -10,6 +10,8 @@
 #include "PointsEndpoints.h"
 #include "RegistrationEndpoints.h"
 #include "ScanEndpoints.h"
+#include "SettingsEndpoints.h"
+#include "WebEndpoints.h"
 
 #include <QDebug>
 
@@ -24,6 +26,8 @@ DevServer::DevServer(const AppConfig &config)
     installPointsEndpoints(m_backend, m_data);
     installAssistantEndpoints(m_backend, m_data);
     installMessageEndpoints(m_backend);
+    installWebEndpoints(m_backend, m_data);
+    installSettingsEndpoints(m_backend, m_data);
     m_backend.setFallbackHandler([](const RecordedRequest &request) {
         qInfo().noquote() << QStringLiteral("%1 404 (not served yet)").arg(request.path);
         return BackendReply::raw(404, "not served by the development back end");

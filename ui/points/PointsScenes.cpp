@@ -28,5 +28,4 @@ void registerPointsScenes() {
                         [] { return new IntegralRuleViewController(); });
     board.registerScene(QStringLiteral("CodeRecordViewController"),
                         [] { return new CodeRecordViewController(); });
-    registerPlaceholder(board, QStringLiteral("SettingTableViewController"), QStringLiteral("设置"));
 }

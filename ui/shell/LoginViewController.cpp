@@ -350,22 +350,11 @@ void LoginViewController::GetLocation() {
 }
 
 void LoginViewController::GetVersion() {
-    ProgressHUD::show(QStringLiteral("检测更新中..."));
-    auto onError = [](const NetworkError &) {
-        ProgressHUD::dismissWithError(QStringLiteral("网络异常,请重试!"), 1.5);
-    };
-    BaseEngine *client = engine();
-    if (!client) {
-        onError(NetworkError{});
-        return;
-    }
-    client->postEncrypted(
-        VersionCheck::path(), VersionCheck::requestFields(), BaseEngine::SignVariant::LoginBefore, this,
-        [this](const QJsonValue &reply) { onVersionReply(reply); }, onError);
+    VersionCheck::send(this, QStringLiteral("parm"),
+                       [this](const QJsonValue &reply) { onVersionReply(reply); });
 }
 
 void LoginViewController::onVersionReply(const QJsonValue &reply) {
-    ProgressHUD::dismiss();
     qInfo().noquote() << QStringLiteral("版本信息:%1").arg(JsonText::compact(reply));
     const std::optional<QString> url = VersionCheck::offeredUpdate(reply);
     if (!url)

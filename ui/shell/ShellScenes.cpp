@@ -1,13 +1,18 @@
 #include "ShellScenes.h"
 
 #include "HomePageViewController.h"
+#include "LearnFieldViewController.h"
 #include "LoginViewController.h"
 #include "PlaceholderViewController.h"
+#include "SetWebViewController.h"
+#include "SettingTableViewController.h"
+#include "TerminalSetTableViewController.h"
 #include "ui/shell/messages/InformationViewController.h"
 #include "ui/shell/messages/MsgDetailViewController.h"
 #include "ui/shell/messages/MsgListViewController.h"
 
 #include "platform/screens/Storyboard.h"
+#include "platform/web/WebProfile.h"
 
 namespace {
 
@@ -35,13 +40,11 @@ void registerShellScenes() {
         const char *scene;
         const char *title;
     } homeTargets[] = {
-        {"to_learn", "LearnFieldViewController", "学习园地"},
         {"to_ter1percentre_new", "TerPersonCentreViewController", "个人中心"},
         {"to_doorshop", "TerDoorShopViewController", "个人中心"},
         {"to_ter2percentre_new", "Ter2PersonCentreViewController", "个人中心"},
         {"to_yitihua", "TerIntegrationViewController", "个人中心"},
         {"to_intergral", "IntegralViewController", "积分中心"},
-        {"to_tset", "TerminalSetTableViewController", "设置"},
         {"to_integralshop", "IntegralShopViewController", "积分商城"},
     };
     for (const auto &target : homeTargets) {
@@ -62,8 +65,28 @@ void registerShellScenes() {
     board.registerSegue(QStringLiteral("to_msgdetail"), QStringLiteral("MsgDetailViewController"),
                         SegueKind::Push);
 
-    // Scenes registered by the screens' own areas.
+    board.registerScene(QStringLiteral("LearnFieldViewController"),
+                        [] { return new LearnFieldViewController(); });
+    board.registerSegue(QStringLiteral("to_learn"), QStringLiteral("LearnFieldViewController"),
+                        SegueKind::Push);
+
+    // Settings (the account forms they open are registered by the account screens).
+    board.registerScene(QStringLiteral("SettingTableViewController"),
+                        [] { return new SettingTableViewController(); });
+    board.registerScene(QStringLiteral("TerminalSetTableViewController"),
+                        [] { return new TerminalSetTableViewController(); });
+    board.registerScene(QStringLiteral("SetWebViewController"), [] { return new SetWebViewController(); });
     board.registerSegue(QStringLiteral("to_set"), QStringLiteral("SettingTableViewController"),
                         SegueKind::Push);
+    board.registerSegue(QStringLiteral("to_tset"), QStringLiteral("TerminalSetTableViewController"),
+                        SegueKind::Push);
+    board.registerSegue(QStringLiteral("to_setweb"), QStringLiteral("SetWebViewController"), SegueKind::Push);
+
+    // Scenes registered by the screens' own areas.
     board.registerSegue(QStringLiteral("to_scancode"), QStringLiteral("scancodesid"), SegueKind::Push);
+}
+
+void prepareShellBeforeApplication() {
+    WebProfile::prepareApplication();
+    WebProfile::registerCommandScheme("url");
 }

@@ -1,5 +1,9 @@
 #include "VersionCheck.h"
 
+#include "app/AppDelegate.h"
+#include "net/BaseEngine.h"
+#include "platform/overlays/ProgressHUD.h"
+
 #include "core/AppState.h"
 #include "core/LegacyNumber.h"
 #include "platform/device/UserDefaults.h"
@@ -37,6 +41,27 @@ QJsonObject VersionCheck::requestFields() {
     return QJsonObject{{QStringLiteral("plat"), QStringLiteral("ios")},
                        {QStringLiteral("id"), sessionValue(QStringLiteral("userId"))},
                        {QStringLiteral("type"), sessionValue(QStringLiteral("userType"))}};
+}
+
+void VersionCheck::send(QObject *context, const QString &formField,
+                        std::function<void(const QJsonValue &)> onReply) {
+    ProgressHUD::show(QStringLiteral("检测更新中..."));
+    auto onError = [](const NetworkError &) {
+        ProgressHUD::dismissWithError(QStringLiteral("网络异常,请重试!"), 1.5);
+    };
+    AppDelegate *delegate = AppDelegate::instance();
+    BaseEngine *engine = delegate ? delegate->baseEngine() : nullptr;
+    if (!engine) {
+        onError(NetworkError{});
+        return;
+    }
+    engine->postEncrypted(
+        path(), requestFields(), BaseEngine::SignVariant::LoginBefore, context,
+        [onReply = std::move(onReply)](const QJsonValue &reply) {
+            ProgressHUD::dismiss();
+            onReply(reply);
+        },
+        onError, formField);
 }
 
 std::optional<QString> VersionCheck::offeredUpdate(const QJsonValue &reply) {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+class QObject;
+
 // What the login screen and the settings screens share of the version check ("/mt/updateBySet"): the request
 // fields, the reading of the reply, opening the offered address and leaving the app.
 class VersionCheck {
@@ -20,6 +22,13 @@ public:
     // "plat" "ios", "id" the session's "userId", "type" the session's "userType"; a key the session lacks is
     // sent as an empty text.
     static QJsonObject requestFields();
+
+    // Sends the check through the application's engine with the busy HUD "检测更新中...", the fields in the
+    // envelope field `formField` ("parm", or "param" on the person settings screen) and the header made
+    // before login. A reply dismisses the HUD and goes to `onReply`; a failure shows "网络异常,请重试!"
+    // for 1.5 s. Nothing runs once `context` is gone.
+    static void send(QObject *context, const QString &formField,
+                     std::function<void(const QJsonValue &)> onReply);
 
     // The address of a newer version when the reply offers one: "result" "success", "flag" "y" and a
     // "version" whose integer value is above the app version code.

@@ -1,0 +1,30 @@
+#include "SessionLogout.h"
+
+#include "AppDelegate.h"
+
+#include "platform/device/UserDefaults.h"
+#include "platform/screens/NavigationController.h"
+#include "push/XMPPManager.h"
+#include "push/XmppReconnect.h"
+#include "push/XmppStream.h"
+
+#include <gloox/tag.h>
+
+void SessionLogout::logOut(NavigationController *navigation, bool animated) {
+    UserDefaults::standard().setValue(QStringLiteral("isLogin"), false);
+    UserDefaults::standard().synchronize();
+
+    if (AppDelegate *delegate = AppDelegate::instance(); delegate && delegate->xmppReconnect())
+        delegate->xmppReconnect()->stop();
+    XmppStream *stream = XMPPManager::getInstance();
+    if (stream->isConnected()) {
+        gloox::Tag presence("presence");
+        presence.addAttribute("type", "unavailable");
+        stream->sendElement(presence);
+    }
+    // Also a stream still opening: left alone it would sign the old account in after the logout.
+    stream->disconnect();
+
+    if (navigation)
+        navigation->popToRootViewController(animated);
+}

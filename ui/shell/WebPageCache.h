@@ -1,0 +1,10 @@
+#pragma once
+
+class CustomURLCache;
+
+// Installs the process's web page cache as the learning field wants it: 20 MiB in memory, 200 MiB on disk
+// under the Caches folder, pages kept 300 s, fetched with the browser's cookies while a network route is up.
+class WebPageCache {
+public:
+    static CustomURLCache *install();
+};
