@@ -1,7 +1,22 @@
+#include "app/AppDelegate.h"
 #include "net/BaseEngine.h"
+#include "platform/device/UserDefaults.h"
+#include "platform/input/FilteredLineEdit.h"
+#include "platform/screens/NavigationController.h"
+#include "platform/screens/Storyboard.h"
 #include "tests/support/app/AppHarness.h"
 #include "tests/support/app/BlockingRequest.h"
 #include "tools/devserver/DevServer.h"
+#include "ui/account/AccountScenes.h"
+#include "ui/account/registration/Register1NewViewController.h"
+#include "ui/account/registration/Register2NewViewController.h"
+#include "ui/account/registration/TerminalRegistrationForm.h"
+#include "ui/shell/HomePageViewController.h"
+#include "ui/shell/LoginViewController.h"
+#include "ui/shell/ShellScenes.h"
+
+#include <QApplication>
+#include <QPushButton>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,16 +29,19 @@ class TestDevServerRegistration : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        m_harness = std::make_unique<AppHarness>(AppHarness::Options{0.0, false});
+        m_harness = std::make_unique<AppHarness>(AppHarness::Options{0.02, true});
+        UserDefaults::resetStandard();
         m_server = std::make_unique<DevServer>(AppConfig::current());
         QVERIFY(m_server->listen(QHostAddress::LocalHost, 0));
         m_engine = std::make_unique<BaseEngine>(QStringLiteral("127.0.0.1:%1").arg(m_server->port()));
         m_engine->setTimeoutMs(5000);
     }
     void cleanup() {
+        m_delegate.reset();
         m_engine.reset();
         m_server.reset();
         m_harness.reset();
+        UserDefaults::resetStandard();
     }
 
     void registeredTerminalsLogIn_data() {
@@ -64,7 +82,7 @@ private slots:
         QCOMPARE(login.value("result").toString(), QString("success"));
         QCOMPARE(login.value("type").toString(), type);
         QCOMPARE(login.value("userType").toString(), QString("2"));
-        QCOMPARE(login.value("msg").toString(), QString("5")); // details to complete
+        QCOMPARE(login.value("msg").toString(), QString());
         QCOMPARE(login.value("province").toString(), QString("浙江省"));
         QCOMPARE(login.value("county").toString(), QString("西湖区"));
     }
@@ -182,7 +200,86 @@ private slots:
                  QString("fail"));
     }
 
+    // As a user would: from the login screen through the registration of a single drugstore, with the code
+    // the back end "sent", to the home page logged in as the new terminal.
+    void newDrugstoreRegistersThroughTheScreens() {
+        m_harness->config().backendHost = QStringLiteral("127.0.0.1:%1").arg(m_server->port());
+        m_harness->config().xmppPort = 9;
+        m_harness->applyConfig();
+        m_delegate = std::make_unique<AppDelegate>();
+        AppDelegate::LaunchOptions launch;
+        launch.redirectConsole = false;
+        launch.installCrashHandler = false;
+        m_delegate->didFinishLaunching(launch);
+        m_delegate->baseEngine()->setTimeoutMs(5000);
+        Storyboard::main().clear();
+        registerShellScenes();
+        registerAccountScenes();
+        auto *login = new LoginViewController;
+        m_harness->setRoot(login);
+        QApplication::setActiveWindow(m_harness->window());
+
+        login->registerButton()->click();
+        auto *entry = m_harness->waitForTop<Register1NewViewController>();
+        QVERIFY(entry);
+        entry->drugstoreButton()->click();
+        auto *kinds = m_harness->waitForTop<Register2NewViewController>();
+        QVERIFY(kinds);
+        settleTransitions();
+        kinds->kindButton(3)->click();
+        auto *form = m_harness->waitForTop<TerminalRegistrationForm>();
+        QVERIFY(form);
+        settleTransitions();
+        QCOMPARE(form->title(), QString("单体药店注册"));
+
+        const QString phone = "13912340077";
+        form->telTextField()->setText(phone);
+        form->codeBtn()->click();
+        QVERIFY(QTest::qWaitFor([this, &phone] { return m_server->data().smsCodes.contains(phone); }, 5000));
+        form->codeTextField()->setText(m_server->data().smsCodes.value(phone));
+        form->pwdTextField()->setText("abc12345");
+        form->pwdsTextField()->setText("abc12345");
+        QVERIFY(pick(form->provinceTextField(), form->pickerView(), "浙江省"));
+        QVERIFY(pick(form->cityTextField(), form->pickerView(), "杭州市"));
+        QVERIFY(pick(form->districtTextField(), form->pickerView(), "拱墅区"));
+        focus(form->franchiseesField());
+        QVERIFY(QTest::qWaitFor([form] { return form->pickerView2()->numberOfRows() == 4; }, 5000));
+        QVERIFY(form->pickerView2()->pickRow(1));
+        QVERIFY(pick(form->enterpriseField(), form->pickerView3(), "桐安营销"));
+        form->terminalNameTextField()->setText("拱墅区康桥大药房");
+        form->licenceNumberTextField()->setText("91330105MA2000077");
+        form->orgnizeCodeTextField()->setText("MA2000077");
+        form->legalPersonNameTextField()->setText("陈七");
+        form->submitButton()->click();
+
+        AlertView *alert = m_harness->waitForAlert();
+        QVERIFY(alert);
+        QCOMPARE(alert->title(), QString("注册成功,请完善信息!"));
+        QVERIFY(m_harness->pressAlertButton("确定"));
+        QVERIFY(m_harness->waitForTop<HomePageViewController>());
+        QCOMPARE(UserDefaults::standard().stringForKey("username"), phone);
+        QCOMPARE(UserDefaults::standard().stringForKey("type"), QString("1"));
+        QVERIFY(!m_harness->navigationController()->presentedController());
+    }
+
 private:
+    void settleTransitions() {
+        NavigationController *root = m_harness->navigationController();
+        if (NavigationController *presented = root->presentedController())
+            presented->finishTransition();
+        root->finishTransition();
+        AppHarness::settle();
+    }
+    static void focus(QLineEdit *field) {
+        QApplication::setActiveWindow(field->window());
+        field->setFocus(Qt::MouseFocusReason);
+        AppHarness::settle();
+    }
+    static bool pick(QLineEdit *field, PickerView *picker, const QString &title) {
+        focus(field);
+        return picker->activeField() == field && picker->pickRow(int(picker->titles().indexOf(title)));
+    }
+
     static QJsonObject terminalBody(const QString &phone, const QString &code) {
         return QJsonObject{{"entityMobile", phone},   {"checkCode", code},  {"password", "abc12345"},
                            {"provinceId", "330000"},  {"cityId", "330100"}, {"countyId", "330106"},
@@ -198,6 +295,7 @@ private:
     std::unique_ptr<AppHarness> m_harness;
     std::unique_ptr<DevServer> m_server;
     std::unique_ptr<BaseEngine> m_engine;
+    std::unique_ptr<AppDelegate> m_delegate;
 };
 
 QTEST_MAIN(TestDevServerRegistration)

@@ -105,7 +105,8 @@ FakeBackend::Handler terminalRegistration(DemoData &data, const TerminalPath &ki
         account.province = province;
         account.city = city;
         account.county = county;
-        account.detailsComplete = false; // a new terminal completes its details after the first login
+        // The licence photo is still missing: the home page asks for it.
+        account.detailsComplete = true;
         const QString franchisee = text(request, QStringLiteral("franchiseesId"));
         account.franchiseeId = franchisee == QLatin1String("0") ? QString() : franchisee;
         DemoAccount &added = data.addAccount(account);
