@@ -2,6 +2,7 @@
 
 #include "ConsoleLog.h"
 #include "CrashReporter.h"
+#include "LaunchScreen.h"
 #include "NotificationPermission.h"
 #include "PushMessageReceiver.h"
 #include "ScanUploadService.h"
@@ -26,7 +27,7 @@
 
 #include <QDebug>
 #include <QGuiApplication>
-#include <QThread>
+#include <QTimer>
 
 namespace {
 QPointer<AppDelegate> &currentDelegate() {
@@ -52,12 +53,29 @@ AppDelegate *AppDelegate::instance() {
     return currentDelegate();
 }
 
-bool AppDelegate::didFinishLaunching(const LaunchOptions &options) {
-    const AppConfig &config = AppConfig::current();
-    step("pause");
-    if (config.launchPauseMs > 0)
-        QThread::msleep(config.launchPauseMs);
+PhoneWindow *AppDelegate::showLaunchScreen() {
+    if (!m_window)
+        m_window = new PhoneWindow();
+    if (!m_launchScreen && !m_window->rootNavigationController()) {
+        m_launchScreen = new LaunchScreen(m_window);
+        m_launchScreen->setGeometry(m_window->rect());
+        m_launchScreen->raise();
+    }
+    m_window->show();
+    return m_window;
+}
 
+bool AppDelegate::didFinishLaunching(const LaunchOptions &options) {
+    step("pause");
+    const int pauseMs = AppConfig::current().launchPauseMs;
+    if (pauseMs <= 0)
+        runLaunchSteps(options);
+    else
+        QTimer::singleShot(pauseMs, this, [this, options] { runLaunchSteps(options); });
+    return true;
+}
+
+void AppDelegate::runLaunchSteps(const LaunchOptions &options) {
     step("constants");
     AppState::instance().appVersionCode = 31;
     AppState::instance().releaseFlag = true;
@@ -81,12 +99,14 @@ bool AppDelegate::didFinishLaunching(const LaunchOptions &options) {
 
     step("notificationPermission");
     NotificationPermission::request(LocalNotifier::instance(), options.systemVersion);
-    return true;
+    m_launched = true;
+    emit launchFinished();
 }
 
 PhoneWindow *AppDelegate::makeKeyAndVisible() {
-    if (!m_window) {
+    if (!m_window)
         m_window = new PhoneWindow();
+    if (!m_window->rootNavigationController()) {
         auto *navigation = new NavigationController();
         if (ViewController *initial = Storyboard::main().instantiateInitial())
             navigation->pushViewController(initial, false);
@@ -94,6 +114,7 @@ PhoneWindow *AppDelegate::makeKeyAndVisible() {
         if (auto *notifier = dynamic_cast<DBusLocalNotifier *>(&LocalNotifier::instance()))
             notifier->setBadgeWindow(m_window);
     }
+    delete m_launchScreen;
     m_window->show();
     return m_window;
 }

@@ -36,9 +36,15 @@ public:
     // The delegate of the running application (the most recent one made).
     static AppDelegate *instance();
 
+    // Shows the window at once with the launch screen over it, before the launch sequence runs.
+    PhoneWindow *showLaunchScreen();
+    // Runs the launch sequence. The pause of its first step runs on a timer, so the event loop keeps
+    // painting; the steps after it run when it ends (at once when the pause is 0), then launchFinished().
     bool didFinishLaunching(const LaunchOptions &options);
     bool didFinishLaunching() { return didFinishLaunching(LaunchOptions()); }
-    // Shows the window with the storyboard's initial scene at the root of its navigation stack.
+    bool isLaunched() const { return m_launched; }
+    // Shows the window with the storyboard's initial scene at the root of its navigation stack, in place of
+    // the launch screen.
     PhoneWindow *makeKeyAndVisible();
 
     void applicationDidEnterBackground();
@@ -60,8 +66,12 @@ public:
     // The names of the launch steps in the order they ran.
     QStringList launchSteps() const { return m_launchSteps; }
 
+signals:
+    void launchFinished();
+
 private:
     void step(const QString &name);
+    void runLaunchSteps(const LaunchOptions &options);
     void initNetWroks();
     void initdata();
     void initNav();
@@ -90,5 +100,7 @@ private:
     QPointer<PhoneWindow> m_window;
     QString m_mapServiceKey;
     QStringList m_launchSteps;
+    QPointer<QWidget> m_launchScreen;
+    bool m_launched = false;
     Qt::ApplicationState m_lastState = Qt::ApplicationActive;
 };

@@ -58,7 +58,9 @@ int main(int argc, char *argv[]) {
             window->activateWindow();
         }
     });
+    QObject::connect(&delegate, &AppDelegate::launchFinished, &delegate,
+                     [&delegate] { delegate.makeKeyAndVisible(); });
+    delegate.showLaunchScreen();
     delegate.didFinishLaunching();
-    delegate.makeKeyAndVisible();
     return application.exec();
 }

@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/LaunchScreen.h"
 #include "app/NotificationPermission.h"
 #include "core/AppConfig.h"
 #include "core/AppPaths.h"
@@ -6,6 +7,8 @@
 #include "net/BaseEngine.h"
 #include "platform/device/RecordingLocalNotifier.h"
 #include "platform/device/UserDefaults.h"
+#include "platform/screens/NavigationController.h"
+#include "platform/screens/PhoneWindow.h"
 
 #include <QtTest>
 
@@ -85,7 +88,7 @@ private slots:
         QCOMPARE(delegate.baseEngine()->urlForPath("/mt/s").toString(), expected + "/mt/s");
     }
 
-    void launchPausesForTheConfiguredTime() {
+    void launchShowsItsScreenAndPausesWithoutBlocking() {
         AppConfig config = AppConfig::current();
         config.launchPauseMs = 150;
         AppConfig::setCurrent(config);
@@ -93,10 +96,27 @@ private slots:
         AppDelegate::LaunchOptions options;
         options.redirectConsole = false;
         options.installCrashHandler = false;
+        connect(&delegate, &AppDelegate::launchFinished, &delegate,
+                [&delegate] { delegate.makeKeyAndVisible(); });
+        PhoneWindow *window = delegate.showLaunchScreen();
+        QVERIFY(window->isVisible());
+        QVERIFY(window->findChild<LaunchScreen *>());
+
         QElapsedTimer timer;
         timer.start();
         delegate.didFinishLaunching(options);
+        QCOMPARE(delegate.launchSteps(), QStringList{"pause"});
+        bool eventLoopRan = false;
+        QTimer::singleShot(0, this, [&eventLoopRan] { eventLoopRan = true; });
+        QTRY_VERIFY(eventLoopRan);
+        QVERIFY(!delegate.isLaunched());
+
+        QTRY_VERIFY(delegate.isLaunched());
         QVERIFY(timer.elapsed() >= 150);
+        QCOMPARE(delegate.launchSteps().size(), 11);
+        QCOMPARE(delegate.window(), window);
+        QVERIFY(window->rootNavigationController());
+        QVERIFY(!window->findChild<LaunchScreen *>());
     }
 
     void permissionPathBySystemVersion_data() {

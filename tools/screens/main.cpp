@@ -3,11 +3,13 @@
 #include "SceneRenderer.h"
 
 #include "app/AppDelegate.h"
+#include "app/LaunchScreen.h"
 #include "core/AppConfig.h"
 #include "core/AppPaths.h"
 #include "core/Clock.h"
 #include "net/BaseEngine.h"
 #include "platform/screens/NavigationBarStyle.h"
+#include "platform/screens/PhoneWindow.h"
 #include "platform/screens/Storyboard.h"
 #include "tools/devserver/DemoData.h"
 #include "tools/devserver/DevServer.h"
@@ -122,6 +124,18 @@ int main(int argc, char *argv[]) {
             ++failures;
         } else {
             std::printf("%s\n", qPrintable(path));
+        }
+    }
+    // What the window shows during the launch pause.
+    if (parser.values(sceneOption).isEmpty()) {
+        LaunchScreen launch;
+        launch.resize(PhoneWindow::Width, PhoneWindow::Height);
+        const QString path = QDir(folder).filePath(QStringLiteral("LaunchScreen.png"));
+        if (launch.grab().save(path)) {
+            std::printf("%s\n", qPrintable(path));
+        } else {
+            std::fprintf(stderr, "venora-screens: LaunchScreen not rendered\n");
+            ++failures;
         }
     }
     return failures == 0 ? 0 : 1;
