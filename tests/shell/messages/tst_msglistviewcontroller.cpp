@@ -8,7 +8,9 @@
 #include "ui/shell/messages/MsgListViewController.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -41,6 +43,7 @@ private slots:
     void openingMarksReadAndRecounts();
     void copyPutsThePlainText();
     void holdingTheMouseOpensTheMenu();
+    void draggingScrollsWithoutOpening();
 
 private:
     MsgListViewController *open(qint64 type);
@@ -333,6 +336,31 @@ void TestMsgListViewController::holdingTheMouseOpensTheMenu() {
     QCOMPARE(m_harness->topViewController(), list);
     QCOMPARE(list->presseIndex(), 0);
     QCOMPARE(list->msgOptionsMenu()->menuArray().at(1), QString("收藏"));
+}
+
+void TestMsgListViewController::draggingScrollsWithoutOpening() {
+    for (int i = 0; i < 20; ++i)
+        store(1, QString("第%1条 #url#www.a.cn#/url#").arg(i),
+              QString("2026-12-01 10:%1:00").arg(i, 2, 10, QChar('0')));
+    MsgListViewController *list = open(1);
+    QScrollBar *bar = list->msgTableView()->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QWidget *row = list->rowView(3);
+    // The pointer moves over the screen while the row it pressed moves under it: the row keeps getting
+    // the moves (it holds the mouse), at fixed screen positions.
+    const QPointF pressed = row->mapToGlobal(QPointF(40, 10));
+    const auto send = [row](QEvent::Type type, const QPointF &global, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, row->mapFromGlobal(global), global, Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(row, &event);
+    };
+    send(QEvent::MouseButtonPress, pressed, Qt::LeftButton);
+    for (int step = 1; step <= 10; ++step)
+        send(QEvent::MouseMove, pressed - QPointF(0, 15 * step), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, pressed - QPointF(0, 150), Qt::NoButton);
+    AppHarness::settle();
+    QCOMPARE(bar->value(), std::min(150, bar->maximum()));
+    // A drag is no tap: the row's link did not open.
+    QCOMPARE(m_harness->topViewController(), list);
 }
 
 QTEST_MAIN(TestMsgListViewController)
