@@ -1,9 +1,10 @@
 #include "platform/device/UserDefaults.h"
 #include "platform/screens/NavigationController.h"
 #include "platform/screens/Storyboard.h"
+#include "platform/web/WebView.h"
 #include "tests/support/app/AppHarness.h"
 #include "ui/account/AccountScenes.h"
-#include "ui/account/terms/TermsWebPage.h"
+#include "ui/account/terms/TermsDocument.h"
 #include "ui/account/terms/UserClauseViewController.h"
 
 #include <QLineEdit>
@@ -31,7 +32,7 @@ private slots:
     void onlyTheDocumentItselfLoads_data() {
         QTest::addColumn<QUrl>("url");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("the document") << TermsWebPage::documentUrl() << true;
+        QTest::newRow("the document") << TermsDocument::url() << true;
         QTest::newRow("an anchor in it") << QUrl("qrc:/provision/provision.html#privacy") << true;
         QTest::newRow("the web") << QUrl("https://example.com/") << false;
         QTest::newRow("a device file") << QUrl("file:///etc/passwd") << false;
@@ -41,14 +42,14 @@ private slots:
     void onlyTheDocumentItselfLoads() {
         QFETCH(QUrl, url);
         QFETCH(bool, allowed);
-        QCOMPARE(TermsWebPage::isAllowed(url), allowed);
+        QCOMPARE(TermsDocument::isAllowed(url), allowed);
     }
 
     void showsTheBundledTerms() {
         auto *page = new UserClauseViewController;
         m_harness->setRoot(page);
         QCOMPARE(page->title(), QString("用户条款"));
-        QSignalSpy loaded(page->webView(), &QWebEngineView::loadFinished);
+        QSignalSpy loaded(page->webView(), &WebView::didFinishLoad);
         QVERIFY(loaded.wait(20000) || loaded.count() > 0);
         QCOMPARE(loaded.first().first().toBool(), true);
         QString text;

@@ -1,13 +1,13 @@
 #include "ChangeTerminalViewController.h"
 
-#include "SessionLogout.h"
-
+#include "app/SessionLogout.h"
 #include "net/BaseEngine.h"
 #include "platform/device/UserDefaults.h"
 #include "platform/input/FilteredLineEdit.h"
 #include "platform/input/KeyboardManager.h"
 #include "platform/overlays/AlertView.h"
 #include "platform/overlays/ProgressHUD.h"
+#include "platform/screens/NavigationController.h"
 #include "ui/account/registration/RegistrationSteps.h"
 #include "ui/account/registration/RegistrationStyle.h"
 #include "ui/shell/JsonText.h"
@@ -103,6 +103,6 @@ void ChangeTerminalViewController::onReply(const QJsonValue &value) {
     auto *alert = new AlertView(QStringLiteral("更换成功,返回重新登录"), QString(), QStringLiteral("确定"));
     alert->setTag(102);
     // The account now belongs to another store: the session ends here, the push stream included.
-    alert->setCallback([this](AlertView *, int) { SessionLogout::returnToLogin(this); }, this);
+    alert->setCallback([this](AlertView *, int) { SessionLogout::logOut(navigationController()); }, this);
     alert->show();
 }

@@ -1,8 +1,7 @@
 #include "PersonCentreViewController.h"
 
 #include "RequiredOptions.h"
-#include "SessionLogout.h"
-
+#include "app/SessionLogout.h"
 #include "net/BaseEngine.h"
 #include "platform/device/UserDefaults.h"
 #include "platform/input/FilteredLineEdit.h"
@@ -299,7 +298,7 @@ void PersonCentreViewController::onSaveReply(const QJsonValue &value) {
     alert->setCallback(
         [this](AlertView *, int index) {
             if (index == 0)
-                SessionLogout::returnToLogin(this);
+                SessionLogout::logOut(navigationController());
         },
         this);
     alert->show();

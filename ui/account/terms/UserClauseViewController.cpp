@@ -1,11 +1,11 @@
 #include "UserClauseViewController.h"
 
-#include "TermsWebPage.h"
+#include "TermsDocument.h"
 
 #include "platform/screens/NavigationController.h"
+#include "platform/web/WebView.h"
 
 #include <QVBoxLayout>
-#include <QWebEngineView>
 
 UserClauseViewController::UserClauseViewController(QWidget *parent)
     : ViewController(parent) {}
@@ -15,14 +15,14 @@ void UserClauseViewController::viewDidLoad() {
     installStandardBackButton();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_webView = new QWebEngineView;
+    m_webView = new WebView;
     m_webView->setObjectName(QStringLiteral("webView"));
-    auto *page = new TermsWebPage(m_webView);
-    page->setBackgroundColor(Qt::white);
-    m_webView->setPage(page);
+    m_webView->webPage()->setBackgroundColor(Qt::white);
+    m_webView->setNavigationHook(
+        [](const QUrl &url, QWebEnginePage::NavigationType, bool) { return TermsDocument::isAllowed(url); });
     m_webView->setContextMenuPolicy(Qt::NoContextMenu);
     layout->addWidget(m_webView);
-    m_webView->load(TermsWebPage::documentUrl());
+    m_webView->loadUrl(TermsDocument::url());
 }
 
 void UserClauseViewController::backButtonPressed() {

@@ -2,7 +2,7 @@
 
 #include "platform/screens/ViewController.h"
 
-class QWebEngineView;
+class WebView;
 
 // The user terms ("用户条款"), a page bundled with the app. Opened over a registration form or pushed by the
 // exchange centre; its back button returns to whichever screen opened it.
@@ -15,8 +15,8 @@ public:
     void backButtonPressed() override;
     void UserClauseBackAction();
 
-    QWebEngineView *webView() const { return m_webView; }
+    WebView *webView() const { return m_webView; }
 
 private:
-    QWebEngineView *m_webView = nullptr;
+    WebView *m_webView = nullptr;
 };
