@@ -2,6 +2,9 @@
 
 #include "core/Clock.h"
 
+#include <QDebug>
+#include <QRandomGenerator>
+
 DemoData::DemoData() {
     addAccounts();
     addCatalogue();
@@ -186,7 +189,7 @@ void DemoData::addAccounts() {
         account.franchiseeId = franchiseeOf.value(account.userId);
         // The details-completion demo terminal has not uploaded its licence photo yet.
         if (account.userType == QLatin1String("2") && account.detailsComplete)
-            account.licenceImg = QStringLiteral("upload/licence/%1.png").arg(account.terminalCode);
+            account.licenceImg = QStringLiteral("/upload/licence/%1.png").arg(account.terminalCode);
     }
 }
 
@@ -286,4 +289,12 @@ const DemoFranchisee *DemoData::findFranchisee(const QString &id) const {
             return &franchisee;
     }
     return nullptr;
+}
+
+QString DemoData::issueSmsCode(const QString &phone) {
+    const QString code =
+        QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(1000000), 6, 10, QLatin1Char('0'));
+    smsCodes.insert(phone, code);
+    qInfo().noquote() << QStringLiteral("SMS code for %1: %2").arg(phone, code);
+    return code;
 }

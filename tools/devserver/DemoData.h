@@ -63,8 +63,6 @@ public:
     DemoData();
 
     static QString demoPassword() { return QStringLiteral("123456"); }
-    // The SMS code every code request of the demo "sends".
-    static QString demoSmsCode() { return QStringLiteral("888888"); }
 
     const QList<DemoAccount> &accounts() const { return m_accounts; }
     const DemoAccount *findByPhone(const QString &phone) const;
@@ -84,6 +82,8 @@ public:
     QHash<qint64, QList<ProcessedCode>> processedCodes;
     // The SMS codes handed out and not yet used, by phone.
     QHash<QString, QString> smsCodes;
+    // A new code for the phone, kept in smsCodes and printed (the development back end sends no SMS).
+    QString issueSmsCode(const QString &phone);
     // Available points per user id.
     QHash<qint64, double> balances;
 

@@ -9,6 +9,7 @@
 #include "PasswordEndpoints.h"
 #include "PointsEndpoints.h"
 #include "RegistrationEndpoints.h"
+#include "ProfileEndpoints.h"
 #include "ScanEndpoints.h"
 #include "SettingsEndpoints.h"
 #include "WebEndpoints.h"
@@ -28,6 +29,7 @@ DevServer::DevServer(const AppConfig &config)
     installMessageEndpoints(m_backend);
     installWebEndpoints(m_backend, m_data);
     installSettingsEndpoints(m_backend, m_data);
+    installProfileEndpoints(m_backend, m_data);
     m_backend.setFallbackHandler([](const RecordedRequest &request) {
         qInfo().noquote() << QStringLiteral("%1 404 (not served yet)").arg(request.path);
         return BackendReply::raw(404, "not served by the development back end");

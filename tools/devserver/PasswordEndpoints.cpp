@@ -53,7 +53,8 @@ void installPasswordEndpoints(FakeBackend &backend, DemoData &data) {
             const DemoAccount *byPhone = data.findByPhone(text(request, QStringLiteral("mobile")));
             if (!byPhone)
                 return fail(QStringLiteral("该手机号尚未注册!"));
-            if (text(request, QStringLiteral("checkCode")) != DemoData::demoSmsCode())
+            const QString code = text(request, QStringLiteral("checkCode"));
+            if (code.isEmpty() || data.smsCodes.value(byPhone->phone) != code)
                 return fail(QStringLiteral("验证码错误!"));
             // The id of the code reply must name this phone's account ("0": no code was asked for).
             if (text(request, QStringLiteral("id")) != QString::number(byPhone->userId))
@@ -62,6 +63,7 @@ void installPasswordEndpoints(FakeBackend &backend, DemoData &data) {
             if (!soundPassword(password))
                 return fail(QStringLiteral("密码格式不正确!"));
             data.findById(byPhone->userId)->password = password;
+            data.smsCodes.remove(byPhone->phone);
             return success(QJsonObject{{QStringLiteral("msg"), QStringLiteral("密码重置成功")}});
         }));
 

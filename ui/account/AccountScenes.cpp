@@ -12,6 +12,8 @@
 #include "ui/account/registration/Register1NewViewController.h"
 #include "ui/account/registration/Register2NewViewController.h"
 #include "ui/account/terms/UserClauseViewController.h"
+#include "ui/account/profiles/TerminalCentreViewController.h"
+#include "ui/account/profiles/UserInfoViewController.h"
 
 #include "platform/screens/Storyboard.h"
 
@@ -69,4 +71,12 @@ void registerAccountScenes() {
                         [] { return new UserClauseViewController(); });
     board.registerSegue(QStringLiteral("to_clause"), QStringLiteral("UserClauseViewController"),
                         SegueKind::Present);
+
+    // Details completion after login, and the personal centre of each terminal kind (the home page's segues).
+    board.registerScene(QStringLiteral("userinfonew"), [] { return new UserInfoViewController(); });
+    using Kind = TerminalCentreVariant::Kind;
+    for (Kind kind : {Kind::Drugstore, Kind::ChainStore, Kind::HealthCentre, Kind::Integration}) {
+        const TerminalCentreVariant variant = TerminalCentreVariant::of(kind);
+        board.registerScene(variant.sceneId, [variant] { return new TerminalCentreViewController(variant); });
+    }
 }

@@ -30,7 +30,6 @@ void registerShellScenes() {
     // Stand-ins for screens that are not built yet; registering the real scene or segue replaces them.
     board.registerScene(QStringLiteral("homepagesid"), [] { return new HomePageViewController(); });
     board.registerScene(QStringLiteral("scancodesid"), placeholder(QStringLiteral("扫码")));
-    board.registerScene(QStringLiteral("userinfonew"), placeholder(QStringLiteral("完善资料")));
     board.registerSegue(QStringLiteral("to_userinfonew"), QStringLiteral("userinfonew"), SegueKind::Push);
     board.registerSegue(QStringLiteral("to_resetpwd"), QStringLiteral("resetpwd"), SegueKind::Push);
 
@@ -40,16 +39,17 @@ void registerShellScenes() {
         const char *scene;
         const char *title;
     } homeTargets[] = {
-        {"to_ter1percentre_new", "TerPersonCentreViewController", "个人中心"},
-        {"to_doorshop", "TerDoorShopViewController", "个人中心"},
-        {"to_ter2percentre_new", "Ter2PersonCentreViewController", "个人中心"},
-        {"to_yitihua", "TerIntegrationViewController", "个人中心"},
+        {"to_ter1percentre_new", "TerPersonCentreViewController", nullptr},
+        {"to_doorshop", "TerDoorShopViewController", nullptr},
+        {"to_ter2percentre_new", "Ter2PersonCentreViewController", nullptr},
+        {"to_yitihua", "TerIntegrationViewController", nullptr},
         {"to_intergral", "IntegralViewController", "积分中心"},
         {"to_integralshop", "IntegralShopViewController", "积分商城"},
     };
     for (const auto &target : homeTargets) {
         const QString scene = QString::fromLatin1(target.scene);
-        board.registerScene(scene, placeholder(QString::fromUtf8(target.title)));
+        if (target.title) // no title: the screen's own area registers the scene
+            board.registerScene(scene, placeholder(QString::fromUtf8(target.title)));
         board.registerSegue(QString::fromLatin1(target.segue), scene, SegueKind::Push);
     }
     // The message centre.

@@ -1,0 +1,81 @@
+#include "ImageLoader.h"
+
+#include "core/AppPaths.h"
+
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+#include <QNetworkReply>
+#include <QPointer>
+
+namespace {
+constexpr int TimeoutMs = 20000;
+constexpr qint64 DiskCacheBytes = 50LL * 1024 * 1024;
+constexpr int MemoryCost = 32 * 1024 * 1024; // bytes of decoded images
+
+int costOf(const QImage &image) {
+    return int(qMin<qsizetype>(image.sizeInBytes(), MemoryCost));
+}
+} // namespace
+
+ImageLoader &ImageLoader::shared() {
+    static ImageLoader *loader = new ImageLoader;
+    return *loader;
+}
+
+ImageLoader::ImageLoader()
+    : m_manager(new QNetworkAccessManager(this))
+    , m_diskCache(new QNetworkDiskCache(this))
+    , m_memory(MemoryCost) {
+    m_diskCache->setMaximumCacheSize(DiskCacheBytes);
+    setDiskCacheDirectory(QString());
+    m_manager->setCache(m_diskCache);
+}
+
+void ImageLoader::setDiskCacheDirectory(const QString &path) {
+    const QString folder =
+        path.isEmpty() ? QDir(AppPaths::caches()).filePath(QStringLiteral("images")) : path;
+    m_diskCache->setCacheDirectory(folder);
+}
+
+QString ImageLoader::diskCacheDirectory() const {
+    return m_diskCache->cacheDirectory();
+}
+
+QImage ImageLoader::cachedImage(const QUrl &url) const {
+    const QImage *image = m_memory.object(url.toString());
+    return image ? *image : QImage();
+}
+
+void ImageLoader::clearMemory() {
+    m_memory.clear();
+}
+
+void ImageLoader::load(const QUrl &url, QObject *context, Completion completion) {
+    const QPointer<QObject> guard(context);
+    const QImage cached = cachedImage(url);
+    if (!cached.isNull()) {
+        if (guard)
+            completion(cached);
+        return;
+    }
+    if (!url.isValid() || url.scheme().isEmpty()) {
+        if (guard)
+            completion(QImage());
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+    request.setTransferTimeout(TimeoutMs);
+    QNetworkReply *reply = m_manager->get(request);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, url, guard, completion] {
+        reply->deleteLater();
+        QImage image;
+        if (reply->error() == QNetworkReply::NoError)
+            image.loadFromData(reply->readAll());
+        if (!image.isNull())
+            m_memory.insert(url.toString(), new QImage(image), costOf(image));
+        if (guard)
+            completion(image);
+    });
+}

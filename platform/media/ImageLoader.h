@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QCache>
+#include <QImage>
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkDiskCache;
+
+// Loads images by URL: first from memory, then through HTTP with a disk cache under Library/Caches/images.
+// The callback runs on the main thread, only while its context exists, with a null image when the URL
+// yields no image.
+class ImageLoader : public QObject {
+    Q_OBJECT
+public:
+    using Completion = std::function<void(const QImage &image)>;
+
+    static ImageLoader &shared();
+
+    void load(const QUrl &url, QObject *context, Completion completion);
+    QImage cachedImage(const QUrl &url) const;
+    void clearMemory();
+
+    // Tests put the disk cache elsewhere (the data folder's caches unless set).
+    void setDiskCacheDirectory(const QString &path);
+    QString diskCacheDirectory() const;
+
+private:
+    ImageLoader();
+
+    QNetworkAccessManager *m_manager;
+    QNetworkDiskCache *m_diskCache;
+    QCache<QString, QImage> m_memory;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+class QGraphicsOpacityEffect;
+class QLabel;
+class QScrollArea;
+
+// The uploaded licence photo over the host screen: a dimmed backdrop and a zoomable photo loaded from the
+// back end, with the local file as placeholder. Each BtnTouch toggles it; a tap on the photo hides it. The
+// content views are built on the first showing and reused.
+class UploadImagePreview : public QWidget {
+    Q_OBJECT
+public:
+    explicit UploadImagePreview(const QRect &frame, QWidget *parent = nullptr);
+
+    qint64 isShow() const { return m_isShow; }
+    QString webImagePath() const { return m_webImagePath; }
+    QString locationImagePath() const { return m_locationImagePath; }
+
+    void BtnTouch(const QString &webImagePath, const QString &placeholderImagePath);
+    void hideExtendedChooseView();
+
+    QWidget *bgView() const { return m_bgView; }
+    QScrollArea *mainView() const { return m_mainView; }
+    QLabel *imageview() const { return m_imageview; }
+    QLabel *loadingLabel() const { return m_loadingLabel; }
+    double zoomScale() const { return m_zoom; }
+
+    // The image base URL joined with a back-end path; invalid unless the path is a local absolute path, so
+    // a reply cannot send the preview to another host.
+    static QUrl imageUrl(const QString &path);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showAlertView();
+    void imageTappedAction();
+    void loadImage();
+    void setPhoto(const QImage &image);
+    void applyZoom(double zoom);
+    void fade(qreal from, qreal to, int durationMs, bool removeAfter);
+
+    qint64 m_isShow = -1;
+    QString m_webImagePath;
+    QString m_locationImagePath;
+    QWidget *m_bgView = nullptr;
+    QScrollArea *m_mainView = nullptr;
+    QLabel *m_loadingLabel = nullptr;
+    QLabel *m_imageview = nullptr;
+    QImage m_photo;
+    double m_zoom = 1.0;
+    QPoint m_pressPosition;
+    QGraphicsOpacityEffect *m_effect = nullptr;
+};

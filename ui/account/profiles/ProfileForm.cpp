@@ -1,0 +1,76 @@
+#include "ProfileForm.h"
+
+#include "platform/input/FilteredLineEdit.h"
+#include "ui/shell/FormRows.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScroller>
+#include <QVBoxLayout>
+
+QScrollArea *ProfileForm::scrollView(QWidget *host, QWidget **content, QVBoxLayout **rows) {
+    auto *scroll = new QScrollArea(host);
+    scroll->setObjectName(QStringLiteral("scrollView"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *bgView = new QWidget;
+    bgView->setObjectName(QStringLiteral("bgView"));
+    bgView->setAttribute(Qt::WA_StyledBackground);
+    bgView->setStyleSheet(QStringLiteral("#bgView { background: #f2f2f2; }"));
+    auto *layout = new QVBoxLayout(bgView);
+    layout->setContentsMargins(0, 10, 0, 20);
+    layout->setSpacing(0);
+    scroll->setWidget(bgView);
+    // No bouncing; a mouse drag scrolls as a finger does.
+    QScroller::grabGesture(scroll->viewport(), QScroller::LeftMouseButtonGesture);
+    QScroller *scroller = QScroller::scroller(scroll->viewport());
+    QScrollerProperties properties = scroller->scrollerProperties();
+    properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
+                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
+    properties.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
+                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
+    scroller->setScrollerProperties(properties);
+    auto *hostLayout = new QVBoxLayout(host);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    hostLayout->addWidget(scroll);
+    *content = bgView;
+    *rows = layout;
+    return scroll;
+}
+
+QWidget *ProfileForm::row(QVBoxLayout *rows, const QString &caption, QWidget *field, QLabel **captionOut,
+                          QWidget *trailing) {
+    QLabel *label = FormRows::caption(QString(), 130);
+    if (caption.startsWith(QLatin1Char('*')))
+        FormRows::setStarredText(label, caption);
+    else
+        label->setText(caption);
+    label->setStyleSheet(QStringLiteral("color: #333333; font-size: 14px;"));
+    if (captionOut)
+        *captionOut = label;
+    QWidget *row = FormRows::row(label, field, trailing);
+    rows->addWidget(row);
+    return row;
+}
+
+FilteredLineEdit *ProfileForm::readOnlyField(const QString &objectName) {
+    FilteredLineEdit *field = FormRows::field(objectName, 0);
+    field->setReadOnly(true);
+    field->setFocusPolicy(Qt::NoFocus);
+    field->setStyleSheet(QStringLiteral("font-size: 14px; background: transparent; color: #666666;"));
+    return field;
+}
+
+QPushButton *ProfileForm::smallButton(const QString &text, const QString &objectName) {
+    auto *button = new QPushButton(text);
+    button->setObjectName(objectName);
+    button->setFixedSize(52, 30);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: rgb(242,114,51); color: white; border: none; "
+                       "border-radius: 4px; font-size: 13px; } QPushButton:pressed { "
+                       "background: rgb(210,95,40); }"));
+    return button;
+}

@@ -1,0 +1,31 @@
+#include "RequiredIdentity.h"
+
+#include "core/LegacyNumber.h"
+#include "ui/shell/FormRows.h"
+#include "ui/shell/JsonText.h"
+#include "ui/shell/Utils.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+
+std::optional<int> RequiredIdentity::read(const QJsonValue &value, const QString &name) {
+    const QJsonObject reply = value.toObject();
+    if (reply.value(QStringLiteral("result")).toString() != QLatin1String("success"))
+        return std::nullopt;
+    const QJsonValue list =
+        Utils::MutableArrayWithJsonString(JsonText::text(reply.value(QStringLiteral("msg"))));
+    if (!list.isArray())
+        return std::nullopt;
+    std::optional<int> required;
+    for (const QJsonValue &entry : list.toArray()) {
+        const QJsonObject option = entry.toObject();
+        if (option.value(QStringLiteral("dicName")).toString() == name)
+            required = LegacyNumber::intValue(option.value(QStringLiteral("dicValue")).toVariant());
+    }
+    return required;
+}
+
+void RequiredIdentity::markRequired(QLabel *caption) {
+    FormRows::setStarredText(caption, QStringLiteral("* ") + FormRows::plainText(caption));
+}
