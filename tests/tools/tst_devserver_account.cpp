@@ -5,7 +5,10 @@
 #include "tests/support/app/BlockingRequest.h"
 #include "tools/devserver/DevServer.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QtTest>
 
 #include <memory>
@@ -112,7 +115,57 @@ private slots:
         QVERIFY(!done.wait(500));
     }
 
+    // The incomplete demo terminal uploads a photo, completes its details and logs in without "msg" "5"; the
+    // photo is served back at the path the upload answered.
+    void detailsCompletionWithAnUploadedPhoto() {
+        QCOMPARE(loginReply("13800000015", DemoData::demoPassword()).value("msg").toString(), QString("5"));
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        QImage photo(40, 30, QImage::Format_RGB32);
+        photo.fill(QColor(200, 10, 10));
+        QVERIFY(photo.save(&file, "PNG"));
+        file.close();
+
+        QJsonObject uploaded;
+        m_engine->postFile1To(
+            m_server->backend().baseUrl() + "/mt/fileUpload", {{"fileName", ""}}, file.fileName(),
+            "licenceFileName", this, [&](const QJsonValue &reply) { uploaded = reply.toObject(); },
+            [](const NetworkError &) {});
+        QTRY_VERIFY(!uploaded.isEmpty());
+        QCOMPARE(uploaded.value("result").toString(), QString("success"));
+        const QString path = uploaded.value("msg").toString();
+        QVERIFY(path.startsWith("/upload/"));
+
+        QNetworkAccessManager manager;
+        std::unique_ptr<QNetworkReply> image(
+            manager.get(QNetworkRequest(QUrl(m_server->backend().baseUrl() + path))));
+        QTRY_VERIFY(image->isFinished());
+        QCOMPARE(QImage::fromData(image->readAll()).pixelColor(5, 5), QColor(200, 10, 10));
+
+        const QJsonObject forged = post("/mt/fillShopInfo", {{"id", "20005"},
+                                                             {"licenceImg", "/upload/other.png"},
+                                                             {"shopAddress", "钟山村12号"},
+                                                             {"taxId", "1"}});
+        QCOMPARE(forged.value("result").toString(), QString("fail"));
+        const QJsonObject filled = post("/mt/fillShopInfo", {{"id", "20005"},
+                                                             {"licenceImg", path},
+                                                             {"shopAddress", "钟山村12号"},
+                                                             {"taxId", "1"},
+                                                             {"entityIdentity", ""},
+                                                             {"monopolizeManager", ""}});
+        QCOMPARE(filled.value("result").toString(), QString("success"));
+        QCOMPARE(loginReply("13800000015", DemoData::demoPassword()).value("msg").toString(), QString());
+
+        const QJsonObject record =
+            post("/mt/queryShopInfo", {{"id", "20005"}}, BaseEngine::SignVariant::LoginSuccess);
+        QCOMPARE(record.value("result").toObject().value("licenceImg").toString(), path);
+        QCOMPARE(record.value("result").toObject().value("terminalCode").toString(), QString("WS330110003"));
+    }
+
 private:
+    QJsonObject loginReply(const QString &phone, const QString &password) {
+        return post("/mt/mobileLogin", {{"userName", phone}, {"passWord", password}});
+    }
     QJsonObject post(const QString &path, const QJsonObject &fields,
                      BaseEngine::SignVariant variant = BaseEngine::SignVariant::LoginBefore) {
         return BlockingRequest::post(m_engine.get(), path, fields, variant);

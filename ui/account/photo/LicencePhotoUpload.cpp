@@ -138,12 +138,13 @@ void LicencePhotoUpload::onScaled(const QImage &image) {
     m_progressLabel->setText(QStringLiteral("上传中... 0%"));
     if (m_picker)
         m_picker->dismiss();
-    emit photoStored(written);
     if (!written) {
         ProgressHUD::showError(QStringLiteral("上传失败!"), 2.0);
+        emit photoStored(false);
         return;
     }
     startUpload();
+    emit photoStored(true);
 }
 
 void LicencePhotoUpload::onPickerCancelled() {

@@ -48,7 +48,7 @@ signals:
     // Every upload reply, before it is judged (hosts that log it).
     void uploadReplied(const QJsonValue &reply);
     void uploadSucceeded(const QString &path);
-    // The picked photo is scaled and written (tests wait for it).
+    // The picked photo is scaled and written, and its upload started when it was (tests wait for it).
     void photoStored(bool written);
 
 private:

@@ -1,0 +1,317 @@
+#include "core/AppPaths.h"
+#include "core/AppState.h"
+#include "platform/media/ImageLoader.h"
+#include "tests/account/fixture/AccountScreenFixture.h"
+#include "ui/account/photo/LicencePhotoUpload.h"
+#include "ui/account/photo/UploadImagePreview.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QImage picture(int width, int height, QColor colour = QColor(30, 120, 200)) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+QByteArray pngOf(const QImage &image) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return data;
+}
+
+// A host screen as the terminal screens have it: a form to lock and the field that reports the upload.
+class HostScreen : public ViewController {
+public:
+    HostScreen() {
+        auto *layout = new QVBoxLayout(this);
+        scrollView = new QScrollArea;
+        imageInfo = new QLineEdit;
+        layout->addWidget(scrollView);
+        layout->addWidget(imageInfo);
+    }
+    void viewDidLoad() override { photo = new LicencePhotoUpload(this, scrollView, imageInfo); }
+
+    QScrollArea *scrollView;
+    QLineEdit *imageInfo;
+    LicencePhotoUpload *photo = nullptr;
+};
+
+} // namespace
+
+class TestLicencePhotoUpload : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void sourceSheet_data();
+    void sourceSheet();
+    void uploadOfAPickedPhoto();
+    void failedUploadKeepsTheEarlierPath_data();
+    void failedUploadKeepsTheEarlierPath();
+    void notAnImageIsIgnored();
+    void cancelledPickerSendsNothing();
+    void previewWithoutAPhoto();
+    void previewTogglesAndShowsTheServedPicture();
+    void previewUrlStaysOnTheImageHost_data();
+    void previewUrlStaysOnTheImageHost();
+
+private:
+    // Picks the image from the library through the sheet.
+    void pick(const QImage &image, const QString &mediaType = QStringLiteral("public.image"));
+
+    std::unique_ptr<AccountScreenFixture> m_fixture;
+    QPointer<HostScreen> m_host;
+    QList<ImagePicker::SourceType> m_presented;
+    QImage m_nextImage;
+    QString m_nextType;
+    bool m_cancel = false;
+};
+
+void TestLicencePhotoUpload::init() {
+    m_fixture = std::make_unique<AccountScreenFixture>();
+    ImageLoader::shared().clearMemory();
+    ImageLoader::shared().setDiskCacheDirectory(m_fixture->harness().dataFolder() + "/imagecache");
+    m_presented.clear();
+    m_cancel = false;
+    ImagePicker::setCameraAvailableOverride(false);
+    ImagePicker::setInjectedSource(
+        [this](ImagePicker::SourceType type) -> std::optional<ImagePicker::Picked> {
+            m_presented << type;
+            if (m_cancel)
+                return std::nullopt;
+            return ImagePicker::Picked{m_nextImage, m_nextType};
+        });
+    m_host = new HostScreen;
+    m_fixture->show(m_host);
+}
+
+void TestLicencePhotoUpload::cleanup() {
+    ImagePicker::setInjectedSource({});
+    ImagePicker::setCameraAvailableOverride(std::nullopt);
+    ImagePicker::setCameraAuthorizationOverride(std::nullopt);
+    m_fixture.reset();
+}
+
+void TestLicencePhotoUpload::pick(const QImage &image, const QString &mediaType) {
+    m_nextImage = image;
+    m_nextType = mediaType;
+    // The sheet of an earlier pick has gone.
+    QTRY_VERIFY(!m_fixture->harness().visibleActionSheet());
+    m_host->photo->Openimagepicker();
+    QVERIFY(m_fixture->harness().pressActionSheetButton("相册"));
+}
+
+void TestLicencePhotoUpload::sourceSheet_data() {
+    QTest::addColumn<bool>("camera");
+    QTest::addColumn<int>("authorization");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<int>("source");
+    QTest::addColumn<bool>("alert");
+    using Auth = ImagePicker::CameraAuthorization;
+    using Source = ImagePicker::SourceType;
+    const QStringList withCamera{"照相机", "相册", "取消"};
+    QTest::newRow("no camera: album")
+        << false << int(Auth::Authorized) << "相册" << QStringList{"相册", "取消"}
+        << int(Source::SavedPhotosAlbum) << false;
+    QTest::newRow("camera: library") << true << int(Auth::Authorized) << "相册" << withCamera
+                                     << int(Source::PhotoLibrary) << false;
+    QTest::newRow("camera authorised")
+        << true << int(Auth::Authorized) << "照相机" << withCamera << int(Source::Camera) << false;
+    QTest::newRow("camera not determined")
+        << true << int(Auth::NotDetermined) << "照相机" << withCamera << int(Source::Camera) << true;
+    QTest::newRow("camera denied") << true << int(Auth::Denied) << "照相机" << withCamera
+                                   << int(Source::Camera) << true;
+    QTest::newRow("cancel") << true << int(Auth::Authorized) << "取消" << withCamera << -1 << false;
+}
+
+void TestLicencePhotoUpload::sourceSheet() {
+    QFETCH(bool, camera);
+    QFETCH(int, authorization);
+    QFETCH(QString, button);
+    QFETCH(QStringList, buttons);
+    QFETCH(int, source);
+    QFETCH(bool, alert);
+    ImagePicker::setCameraAvailableOverride(camera);
+    ImagePicker::setCameraAuthorizationOverride(ImagePicker::CameraAuthorization(authorization));
+    m_cancel = true;
+    m_host->photo->Openimagepicker();
+    ActionSheet *sheet = m_fixture->harness().visibleActionSheet();
+    QVERIFY(sheet);
+    QCOMPARE(sheet->title(), QString("从以下方式选择图片"));
+    QCOMPARE(sheet->buttonTitles(), buttons);
+    QVERIFY(m_fixture->harness().pressActionSheetButton(button));
+    AppHarness::settle(20);
+    if (source < 0)
+        QVERIFY(m_presented.isEmpty());
+    else
+        QCOMPARE(m_presented, QList<ImagePicker::SourceType>{ImagePicker::SourceType(source)});
+    QCOMPARE(m_fixture->alertText(),
+             alert ? QString("请在iPhone的“设置-隐私-相机”选项中，允许积点通访问您的相机") : QString());
+}
+
+void TestLicencePhotoUpload::uploadOfAPickedPhoto() {
+    m_fixture->backend().setReply(
+        "/mt/fileUpload",
+        AccountScreenFixture::reply("success", {{"msg", "/upload/licence/9.png"}}).delayed(200));
+    // The panel starts at 0% with the form locked.
+    QString startText;
+    bool panelShown = false;
+    bool formLocked = false;
+    connect(m_host->photo, &LicencePhotoUpload::photoStored, this, [&](bool written) {
+        QVERIFY(written);
+        startText = m_host->photo->progressLabel()->text();
+        panelShown = m_host->photo->progressbgview()->isVisible();
+        formLocked = !m_host->scrollView->isEnabled();
+    });
+    pick(picture(640, 480));
+    QTRY_VERIFY_WITH_TIMEOUT(panelShown, 5000);
+    QCOMPARE(startText, QString("上传中... 0%"));
+    QVERIFY(formLocked);
+
+    const RecordedRequest request = m_fixture->waitForRequest("/mt/fileUpload");
+    QCOMPARE(request.parts.size(), 2);
+    QCOMPARE(request.parts.at(0).name, QString("fileName"));
+    QVERIFY(request.parts.at(0).data.isEmpty());
+    QCOMPARE(request.parts.at(1).name, QString("licenceFileName"));
+    QCOMPARE(request.parts.at(1).contentType, QByteArray("png"));
+    QCOMPARE(QImage::fromData(request.parts.at(1).data).size(), QSize(320, 240));
+    QVERIFY(request.signCheck == RecordedRequest::SignCheck::Absent);
+    QCOMPARE(m_host->photo->filePath(), AppPaths::documents() + "/yyzz.png");
+    QCOMPARE(QImage(m_host->photo->filePath()).size(), QSize(320, 240));
+
+    QTRY_COMPARE(m_host->imageInfo->text(), QString("营业执照已上传"));
+    QCOMPARE(m_host->photo->serviceImagePath(), QString("/upload/licence/9.png"));
+    QCOMPARE(m_fixture->harness().hud().status, QString("上传成功!"));
+    QCOMPARE(m_fixture->harness().hud().mark, ProgressHUD::Mark::Success);
+    QVERIFY(!m_host->photo->progressbgview()->isVisible());
+    QCOMPARE(m_host->photo->progressView()->value(), 0);
+    QVERIFY(m_host->scrollView->isEnabled());
+    QVERIFY(QRegularExpression("^上传中\\.\\.\\. \\d+%$")
+                .match(m_host->photo->progressLabel()->text())
+                .hasMatch());
+}
+
+void TestLicencePhotoUpload::failedUploadKeepsTheEarlierPath_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("hud");
+    QTest::newRow("fail") << 200 << QByteArray(R"({"result":"fail","msg":"x"})") << "上传失败!";
+    QTest::newRow("success without a path") << 200 << QByteArray(R"({"result":"success"})") << "上传失败!";
+    QTest::newRow("success with a number")
+        << 200 << QByteArray(R"({"result":"success","msg":7})") << "上传失败!";
+    QTest::newRow("not json") << 200 << QByteArray("<html>") << "上传失败!";
+    QTest::newRow("server error") << 500 << QByteArray("down") << "网络超时,请重试!";
+}
+
+void TestLicencePhotoUpload::failedUploadKeepsTheEarlierPath() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, hud);
+    m_fixture->backend().setReply("/mt/fileUpload",
+                                  AccountScreenFixture::reply("success", {{"msg", "/upload/licence/1.png"}}));
+    pick(picture(100, 80));
+    QTRY_COMPARE(m_host->photo->serviceImagePath(), QString("/upload/licence/1.png"));
+
+    m_fixture->backend().setReply("/mt/fileUpload",
+                                  FakeBackend::Reply::raw(status, body, "application/json"));
+    QSignalSpy stored(m_host->photo, &LicencePhotoUpload::photoStored);
+    pick(picture(100, 80, Qt::red));
+    QTRY_COMPARE_WITH_TIMEOUT(stored.size(), 1, 5000);
+    QTRY_COMPARE(m_fixture->harness().hud().status, hud);
+    QCOMPARE(m_fixture->harness().hud().mark, ProgressHUD::Mark::Error);
+    QCOMPARE(m_host->photo->serviceImagePath(), QString("/upload/licence/1.png"));
+    QCOMPARE(m_host->imageInfo->text(), QString("营业执照已上传"));
+    QVERIFY(m_host->scrollView->isEnabled());
+    QVERIFY(!m_host->photo->progressbgview()->isVisible());
+}
+
+void TestLicencePhotoUpload::notAnImageIsIgnored() {
+    pick(QImage(), "public.movie");
+    AppHarness::settle(200);
+    QCOMPARE(m_presented.size(), 1);
+    QVERIFY(!m_fixture->harness().hud().showing);
+    QCOMPARE(m_fixture->backend().requestCount(), 0);
+    QVERIFY(!m_host->photo->progressbgview());
+}
+
+void TestLicencePhotoUpload::cancelledPickerSendsNothing() {
+    m_cancel = true;
+    pick(QImage());
+    AppHarness::settle(200);
+    QCOMPARE(m_fixture->backend().requestCount(), 0);
+    QVERIFY(m_host->photo->serviceImagePath().isEmpty());
+}
+
+void TestLicencePhotoUpload::previewWithoutAPhoto() {
+    m_host->photo->PreviewimageAction();
+    QCOMPARE(m_fixture->alertText(), QString("请先上传照片!"));
+    QCOMPARE(m_host->photo->imagePreview()->isShow(), -1);
+}
+
+void TestLicencePhotoUpload::previewTogglesAndShowsTheServedPicture() {
+    const QImage served = picture(200, 100, QColor(10, 200, 10));
+    m_fixture->backend().setReply("/upload/licence/5.png",
+                                  FakeBackend::Reply::raw(200, pngOf(served), "image/png"));
+    m_host->photo->setServiceImagePath("/upload/licence/5.png");
+    UploadImagePreview *preview = m_host->photo->imagePreview();
+
+    m_host->photo->PreviewimageAction();
+    QCOMPARE(preview->isShow(), 0);
+    QVERIFY(preview->isVisible());
+    QCOMPARE(preview->geometry(), m_host->rect());
+    QLabel *image = preview->imageview();
+    QVERIFY(image);
+    QCOMPARE(m_fixture->waitForRequest("/upload/licence/5.png").method, QByteArray("GET"));
+    QTRY_VERIFY(!image->pixmap().isNull());
+    const QImage shown = image->pixmap().toImage();
+    QCOMPARE(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(10, 200, 10));
+
+    // A tap hides it; the next press shows the same views again.
+    QTest::mouseClick(preview->mainView()->viewport(), Qt::LeftButton);
+    QCOMPARE(preview->isShow(), -1);
+    QTRY_VERIFY(!preview->isVisible());
+    m_host->photo->PreviewimageAction();
+    QCOMPARE(preview->isShow(), 0);
+    QCOMPARE(preview->imageview(), image);
+    QVERIFY(preview->isVisible());
+    m_host->photo->PreviewimageAction();
+    QCOMPARE(preview->isShow(), -1);
+}
+
+void TestLicencePhotoUpload::previewUrlStaysOnTheImageHost_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("absolute path") << "/upload/licence/5.png" << true;
+    QTest::newRow("no leading slash") << "upload/licence/5.png" << false;
+    QTest::newRow("other host") << "//evil.example/x.png" << false;
+    QTest::newRow("full url") << "http://evil.example/x.png" << false;
+    QTest::newRow("backslashes") << "/\\evil.example/x.png" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestLicencePhotoUpload::previewUrlStaysOnTheImageHost() {
+    QFETCH(QString, path);
+    QFETCH(bool, valid);
+    const QUrl url = UploadImagePreview::imageUrl(path);
+    QCOMPARE(url.isValid(), valid);
+    if (valid) {
+        QCOMPARE(url.toString(), AppState::instance().imageBaseUrl + path);
+    }
+}
+
+QTEST_MAIN(TestLicencePhotoUpload)
+#include "tst_licencephotoupload.moc"
