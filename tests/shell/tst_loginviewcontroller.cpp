@@ -94,6 +94,8 @@ private slots:
         });
         VersionCheck::setQuitHook([this](int status) { m_quitStatuses << status; });
         Storyboard::main().registerScene("homepagesid", [] { return new RecordingHomePage; });
+        // The details-completion screen lives above the shell; a stand-in takes its scene.
+        Storyboard::main().registerScene("userinfonew", [] { return new ViewController; });
     }
 
     void cleanup() {

@@ -40,15 +40,14 @@ private slots:
         const QString phone = QStringLiteral("13800000011");
         const QJsonObject code = post("/mt/forgetPasswordValid", {{"mobile", phone}});
         QCOMPARE(code.value("result").toString(), QString("success"));
-        const QJsonObject withoutCode =
-            post("/mt/forgetUpdatePassword", {{"mobile", phone},
-                                              {"checkCode", DemoData::demoSmsCode()},
-                                              {"password", "newpass88"},
-                                              {"type", "0"},
-                                              {"id", "0"}});
+        const QString sms = m_server->data().smsCodes.value(phone);
+        QCOMPARE(sms.size(), 6);
+        const QJsonObject withoutCode = post(
+            "/mt/forgetUpdatePassword",
+            {{"mobile", phone}, {"checkCode", sms}, {"password", "newpass88"}, {"type", "0"}, {"id", "0"}});
         QCOMPARE(withoutCode.value("result").toString(), QString("fail"));
         const QJsonObject reset = post("/mt/forgetUpdatePassword", {{"mobile", phone},
-                                                                    {"checkCode", DemoData::demoSmsCode()},
+                                                                    {"checkCode", sms},
                                                                     {"password", "newpass88"},
                                                                     {"type", code.value("type")},
                                                                     {"id", code.value("id")}});

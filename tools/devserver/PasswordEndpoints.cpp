@@ -43,6 +43,7 @@ void installPasswordEndpoints(FakeBackend &backend, DemoData &data) {
             const DemoAccount *account = data.findByPhone(text(request, QStringLiteral("mobile")));
             if (!account)
                 return fail(QStringLiteral("该手机号尚未注册!"));
+            data.issueSmsCode(account->phone);
             return success(QJsonObject{{QStringLiteral("type"), account->userType},
                                        {QStringLiteral("id"), QString::number(account->userId)}});
         }));

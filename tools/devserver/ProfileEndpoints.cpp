@@ -198,10 +198,11 @@ void installProfileEndpoints(FakeBackend &backend, DemoData &data) {
         });
 
     backend.setHandler(
-        QStringLiteral("/mt/psCode"), signedEndpointFailing([](const RecordedRequest &request) {
+        QStringLiteral("/mt/psCode"), signedEndpointFailing([&data](const RecordedRequest &request) {
             const QString phone = text(request, QStringLiteral("phone"));
             if (phone.size() != 11 || !phone.startsWith(QLatin1Char('1')))
                 return fail(QStringLiteral("手机号不正确!"));
+            data.issueSmsCode(phone);
             return success(QJsonObject{{QStringLiteral("msg"), QStringLiteral("验证码已发送")}});
         }));
 
@@ -211,8 +212,12 @@ void installProfileEndpoints(FakeBackend &backend, DemoData &data) {
                                LegacyNumber::longLongValue(text(request, QStringLiteral("id"))));
                            if (!account || account->userType != QLatin1String("2"))
                                return fail(QStringLiteral("终端信息不存在"));
-                           if (text(request, QStringLiteral("checkCode")) != DemoData::demoSmsCode())
+                           // The code went to the phone the form names.
+                           const QString phone = text(request, QStringLiteral("entityMobile"));
+                           const QString code = text(request, QStringLiteral("checkCode"));
+                           if (code.isEmpty() || data.smsCodes.value(phone) != code)
                                return fail(QStringLiteral("验证码错误!"));
+                           data.smsCodes.remove(phone);
                            const QString image = text(request, QStringLiteral("licenceImg"));
                            if (!image.isEmpty() && !validLicencePath(image, *served))
                                return fail(QStringLiteral("营业执照照片不存在,请重新上传"));
