@@ -114,7 +114,7 @@ QJsonObject &detailsOf(ProfileState &state, const DemoAccount &account) {
 
 // "/mt/queryShopInfo" comes either in the usual envelope or with the encrypted user id itself in "id".
 std::optional<qint64> queriedUser(const BackendCrypto &crypto, const RecordedRequest &request) {
-    if (!request.signValid())
+    if (!request.signValid() || request.signVariant != RecordedRequest::SignVariant::LoginSuccess)
         return std::nullopt;
     if (request.envelopeDecrypted)
         return LegacyNumber::longLongValue(text(request, QStringLiteral("id")));
@@ -198,7 +198,8 @@ void installProfileEndpoints(FakeBackend &backend, DemoData &data) {
         });
 
     backend.setHandler(
-        QStringLiteral("/mt/psCode"), signedEndpointFailing([&data](const RecordedRequest &request) {
+        QStringLiteral("/mt/psCode"),
+        signedEndpointFailing(afterLogin(), [&data](const RecordedRequest &request) {
             const QString phone = text(request, QStringLiteral("phone"));
             if (phone.size() != 11 || !phone.startsWith(QLatin1Char('1')))
                 return fail(QStringLiteral("手机号不正确!"));
@@ -206,36 +207,37 @@ void installProfileEndpoints(FakeBackend &backend, DemoData &data) {
             return success(QJsonObject{{QStringLiteral("msg"), QStringLiteral("验证码已发送")}});
         }));
 
-    backend.setHandler(QStringLiteral("/mt/updateShopInfo"),
-                       signedEndpointFailing([&data, state, served](const RecordedRequest &request) {
-                           DemoAccount *account = data.findById(
-                               LegacyNumber::longLongValue(text(request, QStringLiteral("id"))));
-                           if (!account || account->userType != QLatin1String("2"))
-                               return fail(QStringLiteral("终端信息不存在"));
-                           // The code went to the phone the form names.
-                           const QString phone = text(request, QStringLiteral("entityMobile"));
-                           const QString code = text(request, QStringLiteral("checkCode"));
-                           if (code.isEmpty() || data.smsCodes.value(phone) != code)
-                               return fail(QStringLiteral("验证码错误!"));
-                           data.smsCodes.remove(phone);
-                           const QString image = text(request, QStringLiteral("licenceImg"));
-                           if (!image.isEmpty() && !validLicencePath(image, *served))
-                               return fail(QStringLiteral("营业执照照片不存在,请重新上传"));
-                           QJsonObject &details = detailsOf(*state, *account);
-                           for (const char *key : {"entityMobile", "licence", "taxId", "orgCode",
-                                                   "businessLicence", "legalEntity", "entityIdentity"}) {
-                               if (request.fields.contains(QLatin1String(key)))
-                                   details.insert(QLatin1String(key), text(request, QLatin1String(key)));
-                           }
-                           account->name = text(request, QStringLiteral("shopName"));
-                           account->address = text(request, QStringLiteral("shopAddress"));
-                           account->licenceImg = image;
-                           return success(QJsonObject{{QStringLiteral("msg"), QStringLiteral("修改成功")}});
-                       }));
+    backend.setHandler(
+        QStringLiteral("/mt/updateShopInfo"),
+        signedEndpointFailing(afterLogin(), [&data, state, served](const RecordedRequest &request) {
+            DemoAccount *account =
+                data.findById(LegacyNumber::longLongValue(text(request, QStringLiteral("id"))));
+            if (!account || account->userType != QLatin1String("2"))
+                return fail(QStringLiteral("终端信息不存在"));
+            // The code went to the phone the form names.
+            const QString phone = text(request, QStringLiteral("entityMobile"));
+            const QString code = text(request, QStringLiteral("checkCode"));
+            if (code.isEmpty() || data.smsCodes.value(phone) != code)
+                return fail(QStringLiteral("验证码错误!"));
+            data.smsCodes.remove(phone);
+            const QString image = text(request, QStringLiteral("licenceImg"));
+            if (!image.isEmpty() && !validLicencePath(image, *served))
+                return fail(QStringLiteral("营业执照照片不存在,请重新上传"));
+            QJsonObject &details = detailsOf(*state, *account);
+            for (const char *key : {"entityMobile", "licence", "taxId", "orgCode", "businessLicence",
+                                    "legalEntity", "entityIdentity"}) {
+                if (request.fields.contains(QLatin1String(key)))
+                    details.insert(QLatin1String(key), text(request, QLatin1String(key)));
+            }
+            account->name = text(request, QStringLiteral("shopName"));
+            account->address = text(request, QStringLiteral("shopAddress"));
+            account->licenceImg = image;
+            return success(QJsonObject{{QStringLiteral("msg"), QStringLiteral("修改成功")}});
+        }));
 
     backend.setHandler(
         QStringLiteral("/mt/fillShopInfo"),
-        signedEndpointFailing([&data, state, served](const RecordedRequest &request) {
+        signedEndpointFailing(beforeLogin(), [&data, state, served](const RecordedRequest &request) {
             DemoAccount *account =
                 data.findById(LegacyNumber::longLongValue(text(request, QStringLiteral("id"))));
             if (!account || account->userType != QLatin1String("2"))
