@@ -1,3 +1,4 @@
+#include "platform/web/WebView.h"
 #include "tests/support/app/AppHarness.h"
 #include "tests/support/backend/FakeBackend.h"
 #include "ui/shell/messages/MsgDetailViewController.h"
@@ -5,7 +6,6 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
-#include <QWebEngineView>
 
 // The page a message links to: loaded in the web view, the busy HUD while it loads, the error HUD when it
 // cannot.

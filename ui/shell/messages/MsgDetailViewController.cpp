@@ -3,9 +3,9 @@
 #include "MsgListViewController.h"
 
 #include "platform/overlays/ProgressHUD.h"
+#include "platform/web/WebView.h"
 
 #include <QUrl>
-#include <QWebEngineView>
 
 MsgDetailViewController::MsgDetailViewController(QWidget *parent)
     : ViewController(parent) {}
@@ -13,18 +13,19 @@ MsgDetailViewController::MsgDetailViewController(QWidget *parent)
 MsgDetailViewController::~MsgDetailViewController() = default;
 
 void MsgDetailViewController::viewDidLoad() {
-    m_webView = new QWebEngineView(this);
+    // The shared web view: the app's browser profile and its page cache, as every web page of the app.
+    m_webView = new WebView(this);
     m_webView->setObjectName(QStringLiteral("webView"));
     m_webView->setGeometry(rect());
-    connect(m_webView, &QWebEngineView::loadStarted, this, &MsgDetailViewController::webViewDidStartLoad);
-    connect(m_webView, &QWebEngineView::loadFinished, this, [this](bool ok) {
+    connect(m_webView, &WebView::didStartLoad, this, &MsgDetailViewController::webViewDidStartLoad);
+    connect(m_webView, &WebView::didFinishLoad, this, [this](bool ok) {
         if (ok)
             webViewDidFinishLoad();
         else
             didFailLoadWithError();
     });
     if (MsgListViewController::isOpenableUrl(m_webUrl))
-        m_webView->load(QUrl(m_webUrl));
+        m_webView->loadUrl(QUrl(m_webUrl));
     else
         qWarning("message page: only http and https addresses are opened");
 }

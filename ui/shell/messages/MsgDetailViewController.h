@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class QWebEngineView;
+class WebView;
 
 // The page a message links to, in a web view, with the busy HUD while it loads.
 class MsgDetailViewController : public ViewController {
@@ -27,7 +27,7 @@ public:
     void webViewDidFinishLoad();
     void didFailLoadWithError();
 
-    QWebEngineView *webView() const { return m_webView; }
+    WebView *webView() const { return m_webView; }
 
 signals:
     void loadEnded(bool ok); // after the HUD was told (tests wait for it)
@@ -37,5 +37,5 @@ protected:
 
 private:
     QString m_webUrl;
-    QWebEngineView *m_webView = nullptr;
+    WebView *m_webView = nullptr;
 };
