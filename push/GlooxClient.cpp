@@ -3,14 +3,18 @@
 #include <gloox/gloox.h>
 #include <gloox/tag.h>
 
-GlooxClient::GlooxClient(const gloox::JID &jid, Observer *observer)
+GlooxClient::GlooxClient(const gloox::JID &jid, Observer *observer, bool plainAllowed)
     : gloox::Client(jid, std::string())
     , m_observer(observer) {
     registerConnectionListener(this);
     disableRoster();
     setCompression(false);
     // ANONYMOUS and EXTERNAL stay off, so an open stream without a password waits for authenticate().
-    setSASLMechanisms(gloox::SaslMechScramSha1 | gloox::SaslMechScramSha1Plus | gloox::SaslMechPlain);
+    // PLAIN sends the password itself: only on a stream that TLS protects.
+    int mechanisms = gloox::SaslMechScramSha1 | gloox::SaslMechScramSha1Plus;
+    if (plainAllowed)
+        mechanisms |= gloox::SaslMechPlain;
+    setSASLMechanisms(mechanisms);
 }
 
 GlooxClient::~GlooxClient() {

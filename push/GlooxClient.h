@@ -27,7 +27,8 @@ public:
                             const QStringList &streamErrors) = 0;
     };
 
-    GlooxClient(const gloox::JID &jid, Observer *observer);
+    // plainAllowed: the stream is encrypted (TLS required), so SASL PLAIN may be used.
+    GlooxClient(const gloox::JID &jid, Observer *observer, bool plainAllowed);
     ~GlooxClient() override;
 
     // No further calls reach the observer.

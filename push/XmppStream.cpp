@@ -3,6 +3,7 @@
 #include "core/AppConfig.h"
 #include "core/LegacyNumber.h"
 #include "push/GlooxClient.h"
+#include "push/GnutlsSession.h"
 #include "push/XmppSocketConnection.h"
 
 #include <QFile>
@@ -11,7 +12,6 @@
 
 #include <gloox/jid.h>
 #include <gloox/tag.h>
-#include <gloox/tlsdefault.h>
 
 Q_LOGGING_CATEGORY(lcXmpp, "venora.xmpp")
 
@@ -104,7 +104,10 @@ private:
 
 XmppStream::XmppStream(QObject *parent)
     : QObject(parent)
-    , m_observer(std::make_unique<Observer>(this)) {
+    , m_observer(std::make_unique<Observer>(this))
+    , m_silenceTimer(new QTimer(this)) {
+    m_silenceTimer->setSingleShot(true);
+    connect(m_silenceTimer, &QTimer::timeout, this, &XmppStream::handleSilence);
     qRegisterMetaType<XmppMessage>();
     qRegisterMetaType<XmppPresence>();
     qRegisterMetaType<XmppIq>();
@@ -178,24 +181,26 @@ bool XmppStream::connectToServer() {
     jid.setUsername(m_user.toStdString());
     jid.setServer(m_domain.toStdString());
     jid.setResource(m_resource.toStdString());
-    auto client = std::make_unique<GlooxClient>(jid, m_observer.get());
-    if (AppConfig::current().xmppTls) {
-        // gloox trusts the system CA store; its own setCACerts() never reaches the GnuTLS session it
-        // makes, so extra CA files go to a session made here.
-        auto tls = std::make_unique<gloox::TLSDefault>(client.get(), m_domain.toStdString());
-        if (!tls->init()) {
-            m_errorString = QStringLiteral("TLS is not available");
-            return false;
-        }
+    const bool tls = AppConfig::current().xmppTls;
+    // The shared password never travels in the clear: PLAIN only inside TLS, and with TLS asked for, a
+    // server that offers none gets no authentication at all.
+    auto client = std::make_unique<GlooxClient>(jid, m_observer.get(), tls);
+    if (tls) {
+        auto session = std::make_unique<GnutlsSession>(client.get(), m_domain.toStdString());
         gloox::StringList caFiles;
         for (const QString &file : std::as_const(m_caFiles))
             caFiles.push_back(file.toStdString());
-        if (!caFiles.empty())
-            tls->setCACerts(caFiles);
-        client->setEncryptionImpl(tls.release());
-        client->setTls(gloox::TLSOptional);
+        session->setCACerts(caFiles);
+        if (!session->init()) {
+            m_errorString = QStringLiteral("TLS is not available");
+            return false;
+        }
+        client->setEncryptionImpl(session.release());
+        client->setTls(gloox::TLSRequired);
     } else {
         client->setTls(gloox::TLSDisabled);
+        qCWarning(lcXmpp) << "the push stream is not encrypted ([xmpp] tls=false): meant only for a "
+                             "development server on this machine";
     }
     client->setConnectionImpl(new XmppSocketConnection(client.get(), m_hostName, m_hostPort));
 
@@ -212,6 +217,7 @@ bool XmppStream::connectToServer() {
         return false;
     }
     qCInfo(lcXmpp) << "connecting to" << m_hostName << m_hostPort;
+    m_silenceTimer->start(connectTimeoutMs());
     return true;
 }
 
@@ -248,6 +254,7 @@ bool XmppStream::resumeAuthentication() {
 // SASL starts from the event loop, never inside a caller's slot that runs within gloox's parser.
 void XmppStream::startAuthentication() {
     m_state = State::Authenticating;
+    m_silenceTimer->start(connectTimeoutMs());
     m_authenticationPending = false;
     GlooxClient *client = m_client.get();
     QTimer::singleShot(0, this, [this, client] {
@@ -280,6 +287,7 @@ void XmppStream::disconnect() {
 
 void XmppStream::handleStreamOpened() {
     m_state = State::Connected;
+    m_silenceTimer->stop();
     qCInfo(lcXmpp) << "stream open";
     const GlooxClient *client = m_client.get();
     emit connected();
@@ -289,6 +297,7 @@ void XmppStream::handleStreamOpened() {
 
 void XmppStream::handleSessionEstablished() {
     m_state = State::Authenticated;
+    m_silenceTimer->stop();
     qCInfo(lcXmpp) << "authenticated";
     emit authenticated();
 }
@@ -337,6 +346,7 @@ void XmppStream::handleStanza(const gloox::Tag &tag) {
 void XmppStream::handleClosed(DisconnectCause cause, const QString &detail, const QStringList &streamErrors,
                               const QString &reason) {
     retireClient();
+    m_silenceTimer->stop();
     m_state = State::Disconnected;
     m_authenticationPending = false;
     m_disconnectCause = cause;
@@ -349,6 +359,25 @@ void XmppStream::handleClosed(DisconnectCause cause, const QString &detail, cons
             emit streamError(condition);
     }
     emit disconnected(reason);
+}
+
+int XmppStream::connectTimeoutMs() const {
+    // Not scaled with the other durations: a network time-out of nothing would cut every connection.
+    return m_connectTimeoutOverrideMs >= 0 ? m_connectTimeoutOverrideMs : DefaultConnectTimeoutMs;
+}
+
+// A server that took the connection and then says nothing (or stops in the middle of signing in) would keep
+// the stream "connecting" for good: past the time-out that counts as a lost connection, so the reconnect
+// module takes over as for any other loss.
+void XmppStream::handleSilence() {
+    if (!m_client || m_state == State::Disconnected || m_state == State::Authenticated)
+        return;
+    qCWarning(lcXmpp) << "no answer from the server within" << connectTimeoutMs() << "ms";
+    GlooxClient *client = m_client.get();
+    client->detach(); // its own close report would read as a user disconnect
+    client->disconnect();
+    handleClosed(DisconnectCause::ConnectionLost, QString(), QStringList(),
+                 QStringLiteral("connection-timeout"));
 }
 
 // The client may be in the middle of a call into this stream (its close is being reported): it is

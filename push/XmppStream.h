@@ -15,6 +15,7 @@ namespace gloox {
 class Tag;
 }
 class GlooxClient;
+class QTimer;
 
 // The client stream to the push server, driven on the main thread: the socket is a QTcpSocket and gloox
 // parses what its readyRead delivers, so nothing here blocks and every signal arrives on the thread
@@ -28,9 +29,11 @@ class GlooxClient;
 // and session are done. No roster is fetched and no presence is sent on the client's behalf: the
 // caller sends the presences it builds with sendElement().
 //
-// TLS: when AppConfig::current().xmppTls is set and the server offers STARTTLS, the stream is encrypted
-// and the server certificate must chain to the system's CA store (or a file given to
-// setCaCertificateFiles()) and name the XMPP domain; otherwise the stream is dropped ("tls-failed").
+// TLS: when AppConfig::current().xmppTls is set, the stream must be encrypted with STARTTLS: a server that
+// offers none is dropped before any authentication ("tls-not-available"), and the server certificate must
+// chain to the system's CA store (or a file given to setCaCertificateFiles()) and name the XMPP domain
+// ("tls-failed" otherwise). SASL PLAIN is used only inside TLS; without TLS (the loopback development
+// server) only SCRAM is offered, and the log says the stream is not encrypted.
 //
 // Nothing of the XML, the SASL exchange or the password is ever logged.
 class XmppStream : public QObject {
@@ -67,6 +70,13 @@ public:
     // nothing, so this only records the wish.
     void setEnableBackgroundingOnSocket(bool enable) { m_backgrounding = enable; }
     bool enableBackgroundingOnSocket() const { return m_backgrounding; }
+
+    // How long connecting (until the stream is open) and signing in (until authenticated) may wait for the
+    // server; past it the connection counts as lost (reason "connection-timeout"). 30 s unless set; a
+    // negative value returns to the default.
+    static constexpr int DefaultConnectTimeoutMs = 30000;
+    void setConnectTimeoutMs(int milliseconds) { m_connectTimeoutOverrideMs = milliseconds; }
+    int connectTimeoutMs() const;
 
     // PEM files of CAs trusted for the TLS server certificate besides the system's CA store.
     void setCaCertificateFiles(const QStringList &files) { m_caFiles = files; }
@@ -117,6 +127,7 @@ private:
     void handleClosed(DisconnectCause cause, const QString &detail, const QStringList &streamErrors,
                       const QString &reason);
     void retireClient();
+    void handleSilence();
 
     QString m_hostName;
     quint16 m_hostPort = 5222;
@@ -134,7 +145,9 @@ private:
     QString m_password;
     bool m_authenticationPending = false;
 
+    int m_connectTimeoutOverrideMs = -1;
     std::unique_ptr<Observer> m_observer;
+    QTimer *m_silenceTimer;
     std::unique_ptr<GlooxClient> m_client;
     std::vector<std::unique_ptr<GlooxClient>> m_retiredClients;
 };

@@ -2,6 +2,7 @@
 #include "push/XmppStream.h"
 #include "tests/support/xmpp/Prosody.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -9,6 +10,14 @@
 #include <QTest>
 
 namespace {
+
+qint64 residentBytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toLongLong() * 4096;
+}
 
 const QString Password = QStringLiteral("123456");
 const QString Phone = QStringLiteral("13800000003");
@@ -84,6 +93,25 @@ private slots:
         QVERIFY(stream->connectToServer());
         QVERIFY2(authenticated.wait(10000),
                  qPrintable(disconnected.isEmpty() ? QString() : disconnected[0][0].toString()));
+    }
+
+    // Each session used to keep its credentials and a copy of the system trust list (3.7 MB) for good.
+    void repeatedSessionsKeepNoMemory() {
+        const auto signInAndOut = [this] {
+            auto stream = makeStream({m_certificate});
+            QSignalSpy authenticated(stream.get(), &XmppStream::authenticated);
+            QVERIFY(stream->connectToServer());
+            QVERIFY(authenticated.wait(10000));
+            stream->disconnect();
+            QTest::qWait(0);
+        };
+        signInAndOut();
+        const qint64 before = residentBytes();
+        for (int i = 0; i < 30; ++i)
+            signInAndOut();
+        QTest::qWait(50);
+        const qint64 growth = residentBytes() - before;
+        QVERIFY2(growth < 20 * 1024 * 1024, qPrintable(QString::number(growth)));
     }
 
     void certificateForAnotherNameIsRefused() {
