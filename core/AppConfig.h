@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Everything a phone build compiles in, read once at start-up from an INI file:
 // $VENORA_CONFIG, else <data folder>/venora.conf, else the built-in resources/venora.conf.
@@ -29,7 +30,11 @@ struct AppConfig {
 
     int launchPauseMs = 1000;
 
-    // Reads an INI file; keys it lacks keep the built-in defaults.
+    // What was wrong in the file read: a value that does not fit its key, a key not known here, a file that
+    // cannot be read or is no INI file. validate() reports the first.
+    QStringList problems;
+
+    // Reads an INI file; keys it lacks keep the built-in defaults, keys it has must fit (problems).
     static AppConfig fromFile(const QString &path);
     static AppConfig builtIn();
     // Picks the file as described above; the data folder must be known (AppPaths).

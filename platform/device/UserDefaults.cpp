@@ -144,7 +144,8 @@ int UserDefaults::integerForKey(const QString &key) const {
     case QJsonValue::Bool:
         return value.toBool() ? 1 : 0;
     case QJsonValue::Double:
-        return int(value.toInteger(qint64(value.toDouble())));
+        // Clamped like every other number read: 1e308 in a reply or the file must not overflow.
+        return LegacyNumber::intValue(QVariant(value.toDouble()));
     case QJsonValue::String:
         return LegacyNumber::intValue(value.toString());
     default:

@@ -16,7 +16,7 @@ constexpr int WheelNotchPull = 25;
 
 PullToRefresh::PullToRefresh(QAbstractScrollArea *area)
     : QWidget(area)
-    , m_area(area)
+    , m_areaObject(area)
     , m_wheelEnd(new QTimer(this)) {
     setObjectName(QStringLiteral("refreshControl"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -77,8 +77,18 @@ void PullToRefresh::endRefreshing() {
     place();
 }
 
+// While the list is being destroyed it is no scroll area any more (its base-class destructors run): then
+// there is nothing to do. qobject_cast asks the object itself; a cast of the guarded pointer would assume the
+// type.
+QAbstractScrollArea *PullToRefresh::area() const {
+    return qobject_cast<QAbstractScrollArea *>(m_areaObject.data());
+}
+
 bool PullToRefresh::atTop() const {
-    const QScrollBar *bar = m_area->verticalScrollBar();
+    const QAbstractScrollArea *list = area();
+    if (!list)
+        return false;
+    const QScrollBar *bar = list->verticalScrollBar();
     return bar->value() <= bar->minimum();
 }
 
@@ -94,13 +104,14 @@ void PullToRefresh::setPull(int distance) {
 }
 
 void PullToRefresh::place() {
-    if (!m_area)
+    QAbstractScrollArea *list = area();
+    if (!list)
         return;
     if (m_state == State::Idle) {
         hide();
         return;
     }
-    const QRect viewport = m_area->viewport()->geometry();
+    const QRect viewport = list->viewport()->geometry();
     setGeometry(viewport.x(), viewport.y(), viewport.width(), std::min(m_pull, Threshold));
     show();
     raise();
@@ -108,9 +119,10 @@ void PullToRefresh::place() {
 }
 
 bool PullToRefresh::eventFilter(QObject *watched, QEvent *event) {
-    if (!m_area)
+    QAbstractScrollArea *list = area();
+    if (!list)
         return false;
-    if (watched == m_area) {
+    if (watched == list) {
         if (event->type() == QEvent::Resize)
             place();
         return false;

@@ -40,11 +40,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QAbstractScrollArea *area() const;
     bool atTop() const;
     void setPull(int distance);
     void place();
 
-    QPointer<QAbstractScrollArea> m_area;
+    QPointer<QObject> m_areaObject; // the QAbstractScrollArea; area() reads it
     QTimer *m_wheelEnd;
     State m_state = State::Idle;
     QColor m_tint = Qt::darkGray;

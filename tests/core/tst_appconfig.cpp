@@ -36,6 +36,43 @@ private slots:
         QVERIFY(config.validate().contains("paramIV"));
     }
 
+    // A file that does not say what it means is refused with the key or the file named, never read as the
+    // built-in value.
+    void hostileFileIsRefused_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("pause of 23 days")
+            << QByteArray("[launch]\npauseMs=2000000000\n") << "[launch] pauseMs";
+        QTest::newRow("negative pause") << QByteArray("[launch]\npauseMs=-5\n") << "[launch] pauseMs";
+        QTest::newRow("port out of range") << QByteArray("[xmpp]\nport=99999\n") << "[xmpp] port";
+        QTest::newRow("port not a number") << QByteArray("[xmpp]\nport=5222x\n") << "[xmpp] port";
+        QTest::newRow("key not Latin-1")
+            << QByteArray("[crypto]\nparamKey=Vn7Qp2Lx9Rt4Kb6\xe5\xaf\x86\n") << "[crypto] paramKey";
+        QTest::newRow("key in Latin-1 but not ASCII")
+            << QByteArray("[crypto]\nparamIV=3hT8wZ1cY5nE0u\xc3\xa9\n") << "[crypto] paramIV";
+        QTest::newRow("signing integer zero") << QByteArray("[crypto]\nsignM=0\n") << "[crypto] signM";
+        QTest::newRow("tls neither true nor false") << QByteArray("[xmpp]\ntls=maybe\n") << "[xmpp] tls";
+        QTest::newRow("misspelt key") << QByteArray("[xmpp]\nprot=5222\n") << "unknown key \"xmpp/prot\"";
+        QTest::newRow("JSON") << QByteArray(R"({"backend": {"host": "example.test"}})") << "";
+        QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR") << "";
+    }
+    void hostileFileIsRefused() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, problem);
+        QTemporaryDir dir;
+        QFile file(dir.filePath("venora.conf"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        const QString reported = AppConfig::fromFile(file.fileName()).validate();
+        QVERIFY2(!reported.isEmpty(), "accepted");
+        QVERIFY2(reported.contains(problem), qPrintable(reported));
+    }
+
+    void missingFileIsRefused() {
+        QVERIFY(AppConfig::fromFile("/nonexistent/venora.conf").validate().contains("cannot be read"));
+    }
+
     void configPathPrefersEnvironment() {
         QTemporaryDir dir;
         AppPaths::setDataFolder(dir.path());

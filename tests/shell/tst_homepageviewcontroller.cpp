@@ -308,6 +308,12 @@ void TestHomePageViewController::distributorPreCheck_data() {
                                        << "";
     QTest::newRow("success with text") << "success" << QJsonValue("<b>经销商已停用</b>") << ""
                                        << "<b>经销商已停用</b>";
+    QTest::newRow("success with a list") << "success" << QJsonValue(QJsonArray{"停用"}) << ""
+                                         << R"(["停用"])";
+    QTest::newRow("success with an object") << "success" << QJsonValue(QJsonObject{{"a", 1}}) << ""
+                                            << R"({"a":1})";
+    QTest::newRow("success with a number") << "success" << QJsonValue(0) << ""
+                                           << "0";
     QTest::newRow("fail") << "fail" << QJsonValue("") << ""
                           << "";
     QTest::newRow("fail with text") << "fail" << QJsonValue("错误") << ""

@@ -339,11 +339,14 @@ void HomePageViewController::onDistributorReply(const QJsonValue &value) {
     const QJsonObject reply = value.toObject();
     if (reply.value(QStringLiteral("result")).toString() != QLatin1String("success"))
         return;
-    const QString msg = JsonText::text(reply.value(QStringLiteral("msg")));
-    if (msg.isEmpty())
+    // Only a missing, null or empty "msg" clears the way; a list or object is a message too (shown as its
+    // JSON text), never taken as empty.
+    const QJsonValue msg = reply.value(QStringLiteral("msg"));
+    const bool clear = msg.isUndefined() || msg.isNull() || (msg.isString() && msg.toString().isEmpty());
+    if (clear)
         performSegue(QStringLiteral("to_scancode"));
     else
-        Utils::showAlertView(msg);
+        Utils::showAlertView(JsonText::compact(msg));
 }
 
 void HomePageViewController::checkLicence() {

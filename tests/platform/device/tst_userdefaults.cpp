@@ -111,6 +111,9 @@ void TestUserDefaults::readersFollowTheLegacyRules_data() {
     QTest::newRow("text no") << QVariant(QStringLiteral("no")) << "no" << false << 0;
     QTest::newRow("text 12abc") << QVariant(QStringLiteral("12abc")) << "12abc" << true << 12;
     QTest::newRow("fraction") << QVariant(2.75) << "2.75" << true << 2;
+    QTest::newRow("huge") << QVariant(1e308) << "1e+308" << true << std::numeric_limits<int>::max();
+    QTest::newRow("huge negative") << QVariant(-1e308) << "-1e+308" << true
+                                   << std::numeric_limits<int>::min();
     QTest::newRow("missing") << QVariant() << "" << false << 0;
 }
 
