@@ -55,13 +55,14 @@ QNetworkRequest baseRequest(const QUrl &url) {
 }
 
 // Failures of the connection itself (refused, closed or reset early, proxy, malformed HTTP), as opposed to
-// the content errors Qt adds to a 4xx/5xx status.
+// the errors Qt adds to a 4xx/5xx status (400 reads as ProtocolInvalidOperationError, 404 as
+// ContentNotFoundError, ...).
 bool isTransportFailure(QNetworkReply::NetworkError error) {
     // Qt reports an HTTP 400 as ProtocolInvalidOperationError: that one is a status, not a transport fault.
     if (error == QNetworkReply::ProtocolInvalidOperationError)
         return false;
     const int code = int(error);
-    return (code >= 1 && code <= 199) || (code >= 301 && code <= 399);
+    return (code >= 1 && code <= 199) || error == QNetworkReply::ProtocolFailure;
 }
 
 } // namespace

@@ -191,6 +191,7 @@ void TestBaseEngine::statusRouting_data() {
     QTest::newRow("201 list") << 201 << QByteArray("[1,2]") << true << QJsonValue(QJsonArray{1, 2});
     QTest::newRow("200 not JSON") << 200 << QByteArray("<html>oops</html>") << true << undefined;
     QTest::newRow("200 empty") << 200 << QByteArray() << true << undefined;
+    QTest::newRow("400") << 400 << QByteArray(R"({"result":"fail"})") << false << undefined;
     QTest::newRow("404") << 404 << QByteArray(R"({"result":"success"})") << false << undefined;
     QTest::newRow("500") << 500 << QByteArray(R"({"result":"success"})") << false << undefined;
     QTest::newRow("304") << 304 << QByteArray() << false << undefined;
