@@ -1,14 +1,23 @@
-# venora_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
-# One QtTest executable, registered with CTest, run under the offscreen platform.
+# venora_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [TIME_ZONES])
+# One QtTest executable, registered with CTest, run under the offscreen platform in UTC. With TIME_ZONES
+# (tests whose results depend on the local date) it is registered a second time as <name>_east, run in
+# Asia/Shanghai, eight hours east of UTC, where most of the client's users are: there the local date and
+# the UTC date differ for a third of the day.
 function(venora_add_test name)
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(T "TIME_ZONES" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+    set(environment "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu;QT_LOGGING_RULES=qt.qpa.*=false")
+    set(registered ${name})
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu;QT_LOGGING_RULES=qt.qpa.*=false"
-        TIMEOUT 300)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment};TZ=UTC")
+    if(T_TIME_ZONES)
+        add_test(NAME ${name}_east COMMAND ${name})
+        set_tests_properties(${name}_east PROPERTIES ENVIRONMENT "${environment};TZ=Asia/Shanghai")
+        list(APPEND registered ${name}_east)
+    endif()
+    set_tests_properties(${registered} PROPERTIES TIMEOUT 300)
     if(T_LABELS)
-        set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+        set_tests_properties(${registered} PROPERTIES LABELS "${T_LABELS}")
     endif()
 endfunction()

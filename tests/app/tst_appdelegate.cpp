@@ -163,8 +163,10 @@ private slots:
         const QString path = AppPaths::documents() + "/venora.sqlite";
         sqlite3 *db = nullptr;
         QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-        const QString old = QDate::currentDate().addDays(-8).toString("yyyy-MM-dd");
-        const QString recent = QDate::currentDate().addDays(-1).toString("yyyy-MM-dd");
+        // The purge counts its eight days back from today in UTC, whatever the device's zone.
+        const QDate today = QDateTime::currentDateTimeUtc().date();
+        const QString old = today.addDays(-8).toString("yyyy-MM-dd");
+        const QString recent = today.addDays(-1).toString("yyyy-MM-dd");
         const QString sql =
             QString("INSERT INTO CodeRecord (userId, barCode, terminalCode, state, time) VALUES "
                     "('u','00000000000000000001','t',0,'%1'),('u','00000000000000000002','t',0,'%2')")

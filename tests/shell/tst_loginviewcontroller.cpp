@@ -11,6 +11,7 @@
 #include "platform/screens/Storyboard.h"
 #include "push/XMPPManager.h"
 #include "push/XmppStream.h"
+#include "tests/support/RequiredService.h"
 #include "tests/support/app/AppHarness.h"
 #include "tests/support/backend/FakeBackend.h"
 #include "tests/support/xmpp/Prosody.h"
@@ -609,11 +610,9 @@ private slots:
     }
 
     void savedPasswordRoundTripsThroughTheKeyring() {
-        if (!keyringAnswers()) {
-            if (qEnvironmentVariableIsSet("CI"))
-                QFAIL("no Secret Service answers (run inside dbus-run-session with gnome-keyring-daemon)");
-            QSKIP("no Secret Service answers");
-        }
+        VENORA_REQUIRE_SERVICE(
+            keyringAnswers(),
+            QStringLiteral("a Secret Service keyring (gnome-keyring-daemon in a D-Bus session)"));
         m_backend.setReply("/mt/mobileLogin", FakeBackend::Reply::json(terminalReply()));
         LoginViewController *login = showLogin();
         login->usernameText()->setText("13800000011");

@@ -1,6 +1,7 @@
 #include "core/Clock.h"
 #include "platform/device/DBusLocalNotifier.h"
 #include "platform/device/RecordingLocalNotifier.h"
+#include "tests/support/RequiredService.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -104,8 +105,7 @@ void TestLocalNotifier::bodyIsEscapedForTheDaemon() {
 
 void TestLocalNotifier::notificationReachesTheDaemon() {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        QSKIP("no session bus");
+    VENORA_REQUIRE_SERVICE(bus.isConnected(), QStringLiteral("a D-Bus session bus"));
     FakeNotificationDaemon daemon;
     if (!bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications"))) {
         QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &daemon,

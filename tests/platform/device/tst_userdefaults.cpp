@@ -42,6 +42,8 @@ private slots:
     void typesSurviveAReload();
     void readersFollowTheLegacyRules_data();
     void readersFollowTheLegacyRules();
+    void largeNumbersReadBackAsTheirDigits_data();
+    void largeNumbersReadBackAsTheirDigits();
     void nullValueRemovesTheKey();
     void severalChangesReachTheFileTogether();
     void fileIsPrivateAndReplacedWhole();
@@ -127,6 +129,26 @@ void TestUserDefaults::readersFollowTheLegacyRules() {
     QCOMPARE(defaults.stringForKey(QStringLiteral("key")), string);
     QCOMPARE(defaults.boolForKey(QStringLiteral("key")), boolean);
     QCOMPARE(defaults.integerForKey(QStringLiteral("key")), integer);
+}
+
+void TestUserDefaults::largeNumbersReadBackAsTheirDigits_data() {
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("digits");
+    QTest::newRow("id") << QVariant(1234567) << "1234567";
+    QTest::newRow("phone") << QVariant(qint64(13800138000)) << "13800138000";
+    QTest::newRow("negative") << QVariant(-1234567) << "-1234567";
+}
+
+void TestUserDefaults::largeNumbersReadBackAsTheirDigits() {
+    QFETCH(QVariant, value);
+    QFETCH(QString, digits);
+    {
+        UserDefaults defaults(m_path);
+        defaults.setValue(QStringLiteral("key"), value);
+        QCOMPARE(defaults.stringForKey(QStringLiteral("key")), digits);
+    }
+    UserDefaults reloaded(m_path); // the number comes back from the file's JSON
+    QCOMPARE(reloaded.stringForKey(QStringLiteral("key")), digits);
 }
 
 void TestUserDefaults::nullValueRemovesTheKey() {

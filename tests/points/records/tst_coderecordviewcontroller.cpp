@@ -11,6 +11,7 @@
 #include "tests/support/backend/FakeBackend.h"
 #include "ui/points/records/CodeRecordCell.h"
 #include "ui/points/records/CodeRecordViewController.h"
+#include "ui/points/scan/ScanCodeViewController.h"
 
 #include <QJsonArray>
 #include <QListView>
@@ -197,6 +198,23 @@ private slots:
         AppHarness::settle(50);
         QCOMPARE(m_backend->requests("/mt/s/").size(), 0);
         QVERIFY(!m_harness->hud().showing);
+    }
+
+    // 01:00 on the device: east of UTC that is still yesterday in UTC. The scan is stored under the local
+    // date and listed under today's key.
+    void earlyMorningScanIsListedUnderToday() {
+        const QDateTime early(m_today, QTime(1, 0));
+        Clock::setNowFunction([early] { return early; });
+        auto *screen = open();
+        ScanCodeViewController scan;
+        scan.InsertSqlite(CodeA);
+        QCOMPARE(scan.codeRecord().time, dayKey(m_today));
+        QCOMPARE(m_database.InsertCodeRecord(scan.codeRecord()), 0);
+        screen->UnSendCodeAction();
+        QCOMPARE(screen->pageModel(CodeRecordViewController::UnsentPage)->dayKeys().value(0),
+                 dayKey(m_today));
+        QCOMPARE(listed(screen->pageModel(CodeRecordViewController::UnsentPage)),
+                 QStringList{dayKey(m_today) + ": " + CodeA});
     }
 
     void dayKeysFollowTheCalendar_data() {

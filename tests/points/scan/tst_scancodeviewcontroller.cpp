@@ -70,6 +70,8 @@ private slots:
     void manualEntryOfNineteenDigitsShowsHudThenDialogAgain();
     void manualFieldTakesDigitsOnlyUpToTwenty();
     void manualEntryStoresAndSendsWithoutArming();
+    void sessionValuesReachTheRecordAndRequestAsText_data();
+    void sessionValuesReachTheRecordAndRequestAsText();
     void manualDuplicateSendsNothing();
     void manualEntryWithoutNetworkShowsAndHidesTheMessage();
 
@@ -470,6 +472,42 @@ void TestScanCodeViewController::manualEntryStoresAndSendsWithoutArming() {
     QCOMPARE(screen->feedback()->soundCount(), 2);
     AppHarness::settle(100);
     QVERIFY(!screen->inputCodeAlertView()->isVisible());
+}
+
+// The request carries the session values as stored (a number stays a number, a missing master code goes
+// as an empty text); the record holds the user id as text, and is found under it.
+void TestScanCodeViewController::sessionValuesReachTheRecordAndRequestAsText_data() {
+    QTest::addColumn<QVariant>("storedUserId");
+    QTest::addColumn<QVariant>("storedMasterCode");
+    QTest::addColumn<QString>("userIdText");
+    QTest::addColumn<QJsonValue>("sentMasterCode");
+    QTest::newRow("master code held") << QVariant(userId) << QVariant("MC1") << userId << QJsonValue("MC1");
+    QTest::newRow("no master code") << QVariant(userId) << QVariant() << userId << QJsonValue("");
+    QTest::newRow("user id stored as a number")
+        << QVariant(1234567) << QVariant() << "1234567" << QJsonValue("");
+    QTest::newRow("phone-sized numbers") << QVariant(qint64(13800138000)) << QVariant(qint64(13800138000))
+                                         << "13800138000" << QJsonValue(qint64(13800138000));
+}
+
+void TestScanCodeViewController::sessionValuesReachTheRecordAndRequestAsText() {
+    QFETCH(QVariant, storedUserId);
+    QFETCH(QVariant, storedMasterCode);
+    QFETCH(QString, userIdText);
+    QFETCH(QJsonValue, sentMasterCode);
+    UserDefaults::standard().setValue("userId", storedUserId);
+    UserDefaults::standard().setValue("master_code", storedMasterCode); // none removes the key
+    m_backend->setReply("/mt/s", FakeBackend::Reply::json(replyNaming(code)));
+    ScanCodeViewController *screen = pushScreen();
+    screen->InputCodeAction();
+    QTest::keyClicks(screen->inputCodeAlertView()->textField(), code);
+    QVERIFY(m_harness->pressAlertButton("确定"));
+    QTRY_COMPARE(m_backend->requests("/mt/s").size(), 1);
+    const QJsonObject fields = m_backend->requests("/mt/s").first().fields;
+    QVERIFY(fields.contains("master_code"));
+    QCOMPARE(fields.value("master_code"), sentMasterCode);
+    QCOMPARE(fields.value("userId"), QJsonValue::fromVariant(storedUserId));
+    QCOMPARE(screen->codeRecord().userId, userIdText);
+    QTRY_COMPARE(DatabaseUtil().SearchCodeRecord(1, userIdText, "T1").size(), 1);
 }
 
 void TestScanCodeViewController::manualDuplicateSendsNothing() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/RequiredService.h"
+
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -62,14 +64,11 @@ private:
     QString m_errorString;
 };
 
-// Starts the server in a test function (initTestCase usually). Without prosody the test is skipped,
-// unless the environment variable CI is set: then it fails.
+// Starts the server in a test function (initTestCase usually). Without prosody the test is skipped under a
+// plain ctest and fails when the full suite runs (tests/support/RequiredService.h).
 #define VENORA_START_PROSODY(server)                                                                         \
     do {                                                                                                     \
-        if (!Prosody::isInstalled()) {                                                                       \
-            if (qEnvironmentVariableIsSet("CI"))                                                             \
-                QFAIL("prosody is not installed (/usr/bin/prosody, prosodyctl)");                            \
-            QSKIP("prosody is not installed");                                                               \
-        }                                                                                                    \
+        VENORA_REQUIRE_SERVICE(Prosody::isInstalled(),                                                       \
+                               QStringLiteral("prosody (/usr/bin/prosody, prosodyctl)"));                    \
         QVERIFY2((server).start(), qPrintable((server).errorString()));                                      \
     } while (false)
