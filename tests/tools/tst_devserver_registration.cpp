@@ -250,7 +250,10 @@ private slots:
         form->licenceNumberTextField()->setText("91330105MA2000077");
         form->orgnizeCodeTextField()->setText("MA2000077");
         form->legalPersonNameTextField()->setText("陈七");
-        form->submitButton()->click();
+        form->submitButton()->setFocus();
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        // The busy button lets its focus go, rather than to the login screen's field under the stack.
+        QVERIFY(QApplication::focusWidget() != login->usernameText());
 
         AlertView *alert = m_harness->waitForAlert();
         QVERIFY(alert);

@@ -73,9 +73,9 @@ void ChangeTerminalViewController::SubmitAction() {
 
 void ChangeTerminalViewController::ChangeShop(const QString &phone) {
     ProgressHUD::show(QStringLiteral("正在更换..."));
-    m_submit->setEnabled(false);
+    RegistrationSteps::setBusy(m_submit, true);
     auto onError = [this](const NetworkError &) {
-        m_submit->setEnabled(true);
+        RegistrationSteps::setBusy(m_submit, false);
         ProgressHUD::dismissWithError(QStringLiteral("网络超时,请重新提交!"), 1.0);
     };
     BaseEngine *client = RegistrationSteps::engine();
@@ -93,7 +93,7 @@ void ChangeTerminalViewController::ChangeShop(const QString &phone) {
 
 void ChangeTerminalViewController::onReply(const QJsonValue &value) {
     ProgressHUD::dismiss();
-    m_submit->setEnabled(true);
+    RegistrationSteps::setBusy(m_submit, false);
     m_tel->clearFocus();
     const QJsonObject reply = value.toObject();
     if (JsonText::text(reply.value(QStringLiteral("result"))) != QLatin1String("success")) {

@@ -265,9 +265,9 @@ void PersonCentreViewController::SaveInfoAction() {
         return;
     }
     ProgressHUD::show(QStringLiteral("正在保存..."));
-    m_save->setEnabled(false);
+    RegistrationSteps::setBusy(m_save, true);
     auto onError = [this](const NetworkError &) {
-        m_save->setEnabled(true);
+        RegistrationSteps::setBusy(m_save, false);
         ProgressHUD::showError(QStringLiteral("网络异常,请重试!"), 1.5);
     };
     BaseEngine *client = RegistrationSteps::engine();
@@ -287,7 +287,7 @@ void PersonCentreViewController::SaveInfoAction() {
 
 void PersonCentreViewController::onSaveReply(const QJsonValue &value) {
     ProgressHUD::dismiss();
-    m_save->setEnabled(true);
+    RegistrationSteps::setBusy(m_save, false);
     const QJsonObject reply = value.toObject();
     if (JsonText::text(reply.value(QStringLiteral("result"))) != QLatin1String("success")) {
         Utils::showAlertView(JsonText::text(reply.value(QStringLiteral("msg"))));

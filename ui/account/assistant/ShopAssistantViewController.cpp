@@ -216,9 +216,9 @@ void ShopAssistantViewController::ShopAssistantRegister() {
         return;
     ProgressHUD::show(QStringLiteral("正在注册..."));
     // The HUD is shared: a concurrent reply may dismiss it, so the button itself stays off meanwhile.
-    m_submit->setEnabled(false);
+    RegistrationSteps::setBusy(m_submit, true);
     auto onError = [this](const NetworkError &) {
-        m_submit->setEnabled(true);
+        RegistrationSteps::setBusy(m_submit, false);
         ProgressHUD::showError(QStringLiteral("网络超时,注册失败,请重试!"), 2);
     };
     BaseEngine *client = RegistrationSteps::engine();
@@ -238,7 +238,7 @@ void ShopAssistantViewController::onRegistrationReply(const QJsonValue &value) {
         RegistrationSteps::Login(this, m_tel->text(), m_pwd->text(), QStringLiteral("注册成功!"));
         return;
     }
-    m_submit->setEnabled(true);
+    RegistrationSteps::setBusy(m_submit, false);
     ProgressHUD::dismiss();
     Utils::showAlertView(JsonText::text(reply.value(QStringLiteral("msg"))));
 }

@@ -10,6 +10,7 @@
 #include "ui/shell/JsonText.h"
 #include "ui/shell/Utils.h"
 
+#include <QAbstractButton>
 #include <QPointer>
 #include <QSysInfo>
 
@@ -118,4 +119,10 @@ void RegistrationSteps::closeRegistration(ViewController *form, bool animated, c
         return;
     }
     stack->dismissViewController(animated, showMessage);
+}
+
+void RegistrationSteps::setBusy(QAbstractButton *button, bool busy) {
+    if (busy && button->hasFocus())
+        button->clearFocus();
+    button->setEnabled(!busy);
 }

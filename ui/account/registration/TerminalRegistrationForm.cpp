@@ -475,9 +475,9 @@ void TerminalRegistrationForm::Drugstore_MedicalRegister() {
     if (!LocationVerification())
         return;
     ProgressHUD::show(QStringLiteral("正在注册..."));
-    m_submit->setEnabled(false);
+    RegistrationSteps::setBusy(m_submit, true);
     auto onError = [this](const NetworkError &) {
-        m_submit->setEnabled(true);
+        RegistrationSteps::setBusy(m_submit, false);
         ProgressHUD::showError(QStringLiteral("网络超时,注册失败,请重试!"), 2);
     };
     BaseEngine *client = engine();
@@ -496,7 +496,7 @@ void TerminalRegistrationForm::onRegistrationReply(const QJsonValue &value) {
         Login();
         return;
     }
-    m_submit->setEnabled(true);
+    RegistrationSteps::setBusy(m_submit, false);
     ProgressHUD::dismiss();
     Utils::showAlertView(JsonText::text(reply.value(QStringLiteral("msg"))));
 }
