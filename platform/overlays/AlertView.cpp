@@ -5,6 +5,7 @@
 
 #include <QBoxLayout>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -116,6 +117,35 @@ void AlertView::show() {
     }
     if (m_style == Style::PlainTextInput && m_textField)
         m_textField->setFocus();
+    else
+        m_view->setFocus();
+}
+
+int AlertView::defaultButtonIndex() const {
+    for (int index = 0; index < m_buttons.size(); ++index) {
+        if (index != m_cancelIndex)
+            return index;
+    }
+    return m_cancelIndex;
+}
+
+bool AlertView::eventFilter(QObject *watched, QEvent *event) {
+    // Keys reach the backdrop from the focused field too: a line edit passes Enter and Esc on.
+    if (watched != m_view || event->type() != QEvent::KeyPress || !m_visible)
+        return false;
+    switch (static_cast<QKeyEvent *>(event)->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        pressButton(defaultButtonIndex());
+        return true;
+    case Qt::Key_Escape:
+        if (m_cancelIndex < 0)
+            return false;
+        pressButton(m_cancelIndex);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void AlertView::dismiss() {
@@ -169,6 +199,8 @@ void AlertView::build() {
     if (!m_view) {
         m_view = new OverlayBackdrop;
         m_view->setObjectName(QStringLiteral("alertView"));
+        m_view->setFocusPolicy(Qt::StrongFocus);
+        m_view->installEventFilter(this);
     }
     if (m_textField)
         m_textField->setParent(nullptr);

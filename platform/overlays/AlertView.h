@@ -11,7 +11,8 @@ class QWidget;
 
 // A classic alert inside the window (no nested event loop): title, message (plain text), buttons.
 // Button indices: the cancel button, when given, is 0; the other buttons follow in order.
-// A tap calls the click callback, then the will-dismiss callback, then hides the alert.
+// A tap calls the click callback, then the will-dismiss callback, then hides the alert. The shown alert
+// takes the keyboard: Enter presses its default button, Esc its cancel button (when it has one).
 // An alert without a QObject parent deletes itself once dismissed; one with a parent stays for reuse.
 class AlertView : public QObject {
     Q_OBJECT
@@ -34,6 +35,8 @@ public:
     QStringList buttonTitles() const { return m_buttons; }
     int numberOfButtons() const { return int(m_buttons.size()); }
     int cancelButtonIndex() const { return m_cancelIndex; } // -1 without a cancel button
+    // The first button other than cancel; the cancel button when it is the only one.
+    int defaultButtonIndex() const;
 
     // The callbacks run only while context (when given) exists.
     void setCallback(Callback clicked, QObject *context = nullptr);
@@ -61,6 +64,9 @@ public:
 signals:
     void clicked(int buttonIndex);
     void dismissed(int buttonIndex);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build();

@@ -3,6 +3,7 @@
 #include "platform/overlays/OverlayLayer.h"
 #include "tests/support/app/AppHarness.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -14,6 +15,8 @@ class TestAlertView : public QObject {
 private slots:
     void buttonIndices_data();
     void buttonIndices();
+    void enterAndEscapePressTheirButtons_data();
+    void enterAndEscapePressTheirButtons();
     void pressCallsBackThenDismisses();
     void tappedButtonReachesTheCallback();
     void ownedAlertStaysForReuse();
@@ -54,6 +57,48 @@ void TestAlertView::buttonIndices() {
     QCOMPARE(harness.visibleAlert(), alert);
     QVERIFY(harness.pressAlertButton(pressed));
     QCOMPARE(received, index);
+}
+
+void TestAlertView::enterAndEscapePressTheirButtons_data() {
+    QTest::addColumn<QString>("cancel");
+    QTest::addColumn<QStringList>("others");
+    QTest::addColumn<bool>("withField");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("index"); // -1: the alert stays
+    QTest::newRow("enter confirms") << "取消" << QStringList({"确定"}) << false << int(Qt::Key_Return) << 1;
+    QTest::newRow("keypad enter") << "取消" << QStringList({"确定"}) << false << int(Qt::Key_Enter) << 1;
+    QTest::newRow("esc cancels") << "取消" << QStringList({"确定"}) << false << int(Qt::Key_Escape) << 0;
+    QTest::newRow("enter on a one-button alert")
+        << "确定" << QStringList() << false << int(Qt::Key_Return) << 0;
+    QTest::newRow("esc on a one-button alert")
+        << "确定" << QStringList() << false << int(Qt::Key_Escape) << 0;
+    QTest::newRow("esc without cancel") << "" << QStringList({"好"}) << false << int(Qt::Key_Escape) << -1;
+    QTest::newRow("enter in the field")
+        << "取消" << QStringList({"确定"}) << true << int(Qt::Key_Return) << 1;
+    QTest::newRow("esc in the field") << "取消" << QStringList({"确定"}) << true << int(Qt::Key_Escape) << 0;
+    QTest::newRow("typing in the field") << "取消" << QStringList({"确定"}) << true << int(Qt::Key_5) << -1;
+}
+
+void TestAlertView::enterAndEscapePressTheirButtons() {
+    QFETCH(QString, cancel);
+    QFETCH(QStringList, others);
+    QFETCH(bool, withField);
+    QFETCH(int, key);
+    QFETCH(int, index);
+    AppHarness harness;
+    QVERIFY(QTest::qWaitForWindowActive(harness.window()));
+    auto *alert = new AlertView("提示", "message", cancel, others);
+    if (withField)
+        alert->setStyle(AlertView::Style::PlainTextInput);
+    int received = -1;
+    alert->setCallback([&](AlertView *, int buttonIndex) { received = buttonIndex; });
+    alert->show();
+    // The keys go where the keyboard is: the alert's field, or the alert itself.
+    QWidget *focused = QApplication::focusWidget();
+    QCOMPARE(focused, withField ? static_cast<QWidget *>(alert->textField()) : alert->view());
+    QTest::keyClick(focused, Qt::Key(key));
+    QCOMPARE(received, index);
+    QCOMPARE(harness.visibleAlert() == nullptr, index >= 0);
 }
 
 void TestAlertView::pressCallsBackThenDismisses() {
