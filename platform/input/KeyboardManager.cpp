@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -45,7 +46,7 @@ QWidget *neighbourField(QWidget *field, bool forward) {
     return nullptr;
 }
 
-// Where the keyboard would be: along the bottom of the window, over its content.
+// Where the keyboard would be: along the bottom of the window.
 void placeAtBottom(QToolBar *toolbar) {
     QWidget *window = toolbar->parentWidget();
     const int height = toolbar->sizeHint().height();
@@ -53,6 +54,9 @@ void placeAtBottom(QToolBar *toolbar) {
     toolbar->raise();
 }
 
+} // namespace
+
+// Keeps the toolbar along the bottom of its window when the window is resized.
 class ToolbarPlacer : public QObject {
 public:
     explicit ToolbarPlacer(QToolBar *toolbar)
@@ -63,16 +67,14 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched == m_toolbar->parentWidget() && event->type() == QEvent::Resize)
-            placeAtBottom(m_toolbar);
+        if (watched == m_toolbar->parentWidget() && event->type() == QEvent::Resize && m_toolbar->isVisible())
+            KeyboardManager::shared().placeToolbar();
         return false;
     }
 
 private:
     QToolBar *m_toolbar;
 };
-
-} // namespace
 
 KeyboardManager &KeyboardManager::shared() {
     static auto *manager = new KeyboardManager(QCoreApplication::instance());
@@ -97,30 +99,44 @@ void KeyboardManager::setEnableAutoToolbar(bool enabled) {
 void KeyboardManager::onFocusChanged(QWidget *, QWidget *now) {
     if (!m_enabled)
         return;
+    updateToolbar(now);
     if (isTextInput(now)) {
-        for (QWidget *p = now->parentWidget(); p; p = p->parentWidget()) {
-            if (auto *area = qobject_cast<QScrollArea *>(p)) {
-                area->ensureWidgetVisible(now);
-                break;
-            }
+        scrollIntoView(now);
+        // Once more after the window has made room for the toolbar and its layouts have settled.
+        QTimer::singleShot(0, now, [this, field = QPointer<QWidget>(now)] {
+            if (field && field->hasFocus())
+                scrollIntoView(field);
+        });
+    }
+}
+
+void KeyboardManager::scrollIntoView(QWidget *field) {
+    for (QWidget *p = field->parentWidget(); p; p = p->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(p)) {
+            area->ensureWidgetVisible(field);
+            return;
         }
     }
-    updateToolbar(now);
 }
 
 void KeyboardManager::updateToolbar(QWidget *field) {
     m_field = isTextInput(field) ? field : nullptr;
     if (!m_field || !m_autoToolbar) {
-        if (m_toolbar)
-            m_toolbar->hide();
+        hideToolbar();
         return;
     }
     QWidget *window = m_field->window();
     if (!m_toolbar || m_toolbar->parentWidget() != window) {
+        hideToolbar();
         delete m_toolbar;
         auto *toolbar = new QToolBar(window);
         toolbar->setObjectName(QStringLiteral("keyboardToolbar"));
         toolbar->setFocusPolicy(Qt::NoFocus);
+        // A bar of its own, as a keyboard's: nothing of the screen shows through it.
+        toolbar->setAttribute(Qt::WA_StyledBackground);
+        toolbar->setStyleSheet(QStringLiteral(
+            "QToolBar#keyboardToolbar { background: #f2f2f4; border: none; border-top: 1px solid #c7c7cc; }"
+            "QToolBar#keyboardToolbar QLabel { color: #8e8e93; }"));
         QStyle *style = toolbar->style();
         QAction *previous = toolbar->addAction(style->standardIcon(QStyle::SP_ArrowUp), QString(), this,
                                                &KeyboardManager::goPrevious);
@@ -148,8 +164,28 @@ void KeyboardManager::updateToolbar(QWidget *field) {
         else if (action->objectName() == QLatin1String("next"))
             action->setEnabled(neighbourField(m_field, true) != nullptr);
     }
-    placeAtBottom(m_toolbar);
     m_toolbar->show();
+    placeToolbar();
+}
+
+void KeyboardManager::placeToolbar() {
+    if (!m_toolbar)
+        return;
+    placeAtBottom(m_toolbar);
+    emit toolbarChanged(m_toolbar->parentWidget());
+}
+
+void KeyboardManager::hideToolbar() {
+    if (!m_toolbar || m_toolbar->isHidden())
+        return;
+    m_toolbar->hide();
+    emit toolbarChanged(m_toolbar->parentWidget());
+}
+
+int KeyboardManager::toolbarHeight(const QWidget *window) const {
+    if (!m_toolbar || m_toolbar->isHidden() || m_toolbar->parentWidget() != window)
+        return 0;
+    return m_toolbar->height();
 }
 
 void KeyboardManager::goPrevious() {
@@ -169,8 +205,7 @@ void KeyboardManager::goNext() {
 void KeyboardManager::done() {
     if (QWidget *field = m_field.data())
         field->clearFocus();
-    if (m_toolbar)
-        m_toolbar->hide();
+    hideToolbar();
 }
 
 QToolBar *KeyboardManager::toolbar() const {

@@ -7,7 +7,9 @@ class QWidget;
 class QToolBar;
 
 // Keeps the focused text field visible (scrolling its nearest QScrollArea) and offers previous / next /
-// "完成" (done) actions on a small toolbar shown under the focused field's window while a field is edited.
+// "完成" (done) actions on an opaque toolbar along the bottom of the focused field's window while a field is
+// edited, where a keyboard would be. The window learns of it (toolbarChanged) and makes room for it: its
+// content ends above the bar, and overlays stay above it.
 class KeyboardManager : public QObject {
     Q_OBJECT
 public:
@@ -25,11 +27,22 @@ public:
 
     // The toolbar of the window that holds the focused field (nullptr when none is shown).
     QToolBar *toolbar() const;
+    // The height the toolbar takes at the bottom of window; 0 while none shows there.
+    int toolbarHeight(const QWidget *window) const;
+
+signals:
+    // The toolbar of window appeared, went or moved.
+    void toolbarChanged(QWidget *window);
 
 private:
     explicit KeyboardManager(QObject *parent = nullptr);
     void onFocusChanged(QWidget *old, QWidget *now);
     void updateToolbar(QWidget *field);
+    void placeToolbar();
+    void hideToolbar();
+    void scrollIntoView(QWidget *field);
+
+    friend class ToolbarPlacer;
 
     bool m_enabled = false;
     bool m_autoToolbar = false;

@@ -1,9 +1,11 @@
 #include "platform/screens/PhoneWindow.h"
 
+#include "platform/input/KeyboardManager.h"
 #include "platform/overlays/OverlayLayer.h"
 #include "platform/screens/NavigationController.h"
 
 #include <QList>
+#include <QToolBar>
 
 namespace {
 QList<QPointer<PhoneWindow>> &windows() {
@@ -21,6 +23,22 @@ PhoneWindow::PhoneWindow(QWidget *parent)
     palette.setColor(QPalette::Window, Qt::white);
     setPalette(palette);
     windows().append(this);
+    connect(&KeyboardManager::shared(), &KeyboardManager::toolbarChanged, this, [this](QWidget *window) {
+        if (window == this)
+            layoutForKeyboard();
+    });
+}
+
+QRect PhoneWindow::contentRect() const {
+    return QRect(0, 0, width(), height() - KeyboardManager::shared().toolbarHeight(this));
+}
+
+void PhoneWindow::layoutForKeyboard() {
+    if (m_root)
+        m_root->setGeometry(contentRect());
+    if (QToolBar *toolbar = KeyboardManager::shared().toolbar(); toolbar && toolbar->parentWidget() == this)
+        toolbar->raise();
+    m_overlays->restack();
 }
 
 PhoneWindow::~PhoneWindow() {
@@ -49,7 +67,7 @@ void PhoneWindow::setRootController(NavigationController *controller) {
     if (!controller)
         return;
     controller->setParent(this);
-    controller->setGeometry(rect());
+    controller->setGeometry(contentRect());
     controller->show();
     controller->lower();
     m_overlays->restack();
@@ -58,6 +76,6 @@ void PhoneWindow::setRootController(NavigationController *controller) {
 void PhoneWindow::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     if (m_root)
-        m_root->setGeometry(rect());
+        m_root->setGeometry(contentRect());
     m_overlays->fitToWindow();
 }

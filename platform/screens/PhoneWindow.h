@@ -7,7 +7,9 @@ class NavigationController;
 class OverlayLayer;
 
 // The 375 x 667 main window: the root navigation stack, and above it the overlays (pop-ups, alerts and action
-// sheets, the progress HUD). The most recently made window that still exists is current().
+// sheets, the progress HUD). While a field is edited the keyboard toolbar takes the bottom of the window: the
+// navigation stack ends above it, and the overlays (a dialog holding the field among them) cover it. The most
+// recently made window that still exists is current().
 class PhoneWindow : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +30,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The room the navigation stack has: the window without the keyboard toolbar.
+    QRect contentRect() const;
+    void layoutForKeyboard();
+
     QPointer<NavigationController> m_root;
     OverlayLayer *m_overlays = nullptr;
 };

@@ -448,6 +448,12 @@ void TestScanCodeViewController::manualFieldTakesDigitsOnlyUpToTwenty() {
     QTest::keyClick(field, Qt::Key_Backspace);
     QTest::keyClick(field, Qt::Key_Backspace);
     QCOMPARE(field->text(), code + "1");
+
+    // Esc cancels: the dialog closes and nothing is stored.
+    QTest::keyClick(field, Qt::Key_Escape);
+    QVERIFY(!screen->inputCodeAlertView()->isVisible());
+    AppHarness::settle(50);
+    QCOMPARE(storedCount(0) + storedCount(1), 0);
 }
 
 void TestScanCodeViewController::manualEntryStoresAndSendsWithoutArming() {
@@ -460,7 +466,8 @@ void TestScanCodeViewController::manualEntryStoresAndSendsWithoutArming() {
 
     screen->InputCodeAction();
     QTest::keyClicks(screen->inputCodeAlertView()->textField(), code);
-    QVERIFY(m_harness->pressAlertButton("确定"));
+    // Enter in the field presses "确定".
+    QTest::keyClick(screen->inputCodeAlertView()->textField(), Qt::Key_Return);
     QVERIFY(!m_harness->hud().showing);
     QTRY_COMPARE(storedCount(1), 1);
     QCOMPARE(m_backend->requests("/mt/s").size(), 2);
