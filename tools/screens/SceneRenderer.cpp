@@ -8,6 +8,7 @@
 #include "platform/screens/Storyboard.h"
 #include "platform/screens/ViewController.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -30,7 +31,11 @@ QString SceneRenderer::render(const QString &sceneId) {
     return render(sceneId, {}, sceneId);
 }
 
-QString SceneRenderer::render(const QString &sceneId, const QByteArray &action, const QString &fileName) {
+SceneRenderer::Action SceneRenderer::invoking(const QByteArray &method) {
+    return [method](ViewController *scene) { return QMetaObject::invokeMethod(scene, method.constData()); };
+}
+
+QString SceneRenderer::render(const QString &sceneId, const Action &action, const QString &fileName) {
     ViewController *scene = Storyboard::main().instantiate(sceneId);
     if (!scene)
         return {};
@@ -45,11 +50,13 @@ QString SceneRenderer::render(const QString &sceneId, const QByteArray &action, 
         window.setWindowTitle(sceneId);
         window.setRootController(new NavigationController(scene));
         window.show();
+        // Active, as the one window on a phone is: a field it focuses gets the keyboard bar.
+        QApplication::setActiveWindow(&window);
         // Lets the scene lay out, start its timers and settle its first requests.
         runEventLoop(m_settleMs);
-        const bool ran = action.isEmpty() || QMetaObject::invokeMethod(scene, action.constData());
+        const bool ran = !action || action(scene);
         if (ran) {
-            if (!action.isEmpty())
+            if (action)
                 runEventLoop(m_settleMs);
             const QPixmap shot = window.grab();
             path = m_folder.filePath(fileName + QStringLiteral(".png"));

@@ -15,6 +15,7 @@
 #include "tools/devserver/DevServer.h"
 #include "ui/account/AccountScenes.h"
 #include "ui/points/PointsScenes.h"
+#include "ui/points/scan/ScanCodeViewController.h"
 #include "ui/shell/ShellScenes.h"
 
 #include <QApplication>
@@ -106,21 +107,39 @@ int main(int argc, char *argv[]) {
             std::printf("%s\n", qPrintable(path));
         }
     }
-    // Pop-ups of the scenes, each opened by the scene's own action.
+    // Scenes as a user leaves them mid-way: a pop-up the scene's own action opens, a field being edited
+    // (with the keyboard bar), a dialog open.
     const struct {
         const char *scene;
-        const char *action;
+        SceneRenderer::Action action;
         const char *file;
-    } popups[] = {
-        {"IntegralRuleViewController", "SearchAction", "IntegralRuleViewController-search"},
+    } states[] = {
+        {"IntegralRuleViewController", SceneRenderer::invoking("SearchAction"),
+         "IntegralRuleViewController-search"},
+        {"login",
+         [](ViewController *scene) {
+             auto *field = scene->findChild<QWidget *>(QStringLiteral("usernameText"));
+             if (field)
+                 field->setFocus();
+             return field != nullptr;
+         },
+         "login-editing"},
+        {"scancodesid",
+         [](ViewController *scene) {
+             auto *scan = qobject_cast<ScanCodeViewController *>(scene);
+             if (scan)
+                 scan->InputCodeAction();
+             return scan != nullptr;
+         },
+         "scancodesid-manual-entry"},
     };
-    for (const auto &popup : popups) {
-        const QString scene = QString::fromLatin1(popup.scene);
+    for (const auto &state : states) {
+        const QString scene = QString::fromLatin1(state.scene);
         if (!parser.values(sceneOption).isEmpty() && !scenes.contains(scene))
             continue;
-        const QString path = renderer.render(scene, popup.action, QString::fromLatin1(popup.file));
+        const QString path = renderer.render(scene, state.action, QString::fromLatin1(state.file));
         if (path.isEmpty()) {
-            std::fprintf(stderr, "venora-screens: %s not rendered\n", popup.file);
+            std::fprintf(stderr, "venora-screens: %s not rendered\n", state.file);
             ++failures;
         } else {
             std::printf("%s\n", qPrintable(path));
