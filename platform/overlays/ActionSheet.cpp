@@ -5,6 +5,7 @@
 
 #include <QBoxLayout>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -76,6 +77,15 @@ void ActionSheet::show() {
         m_view->resize(375, 667);
         m_view->show();
     }
+    m_view->setFocus();
+}
+
+bool ActionSheet::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != m_view || event->type() != QEvent::KeyPress || !m_visible || m_cancelIndex < 0 ||
+        static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape)
+        return false;
+    pressButton(m_cancelIndex);
+    return true;
 }
 
 void ActionSheet::dismiss() {
@@ -123,6 +133,8 @@ void ActionSheet::build() {
         return;
     auto *backdrop = new OverlayBackdrop;
     backdrop->setObjectName(QStringLiteral("actionSheet"));
+    backdrop->setFocusPolicy(Qt::StrongFocus);
+    backdrop->installEventFilter(this);
     connect(backdrop, &OverlayBackdrop::tapped, this, [this] {
         if (m_cancelIndex >= 0)
             pressButton(m_cancelIndex);

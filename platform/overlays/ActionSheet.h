@@ -10,7 +10,8 @@ class QWidget;
 
 // A classic action sheet inside the window, sliding up from the bottom. Button indices: the destructive
 // button (when given) is 0, the other buttons follow, the cancel button (when given) comes last. A tap on the
-// dimmed backdrop counts as the cancel button. Self-deleting when parentless, like AlertView.
+// dimmed backdrop counts as the cancel button, and so does Esc while the sheet shows. Self-deleting when
+// parentless, like AlertView.
 class ActionSheet : public QObject {
     Q_OBJECT
 public:
@@ -42,6 +43,9 @@ public:
 
 signals:
     void clicked(int buttonIndex);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build();

@@ -26,6 +26,7 @@ private slots:
     void actionSheetIndices_data();
     void actionSheetIndices();
     void actionSheetBackdropCancels();
+    void actionSheetEscapeCancels();
     void overlaysStackInOneOrder();
 };
 
@@ -249,6 +250,21 @@ void TestAlertView::actionSheetBackdropCancels() {
     QTest::mouseClick(sheet->view(), Qt::LeftButton, {}, group->geometry().topLeft() + QPoint(20, 5));
     QCOMPARE(received, -1);
     QTest::mouseClick(sheet->view(), Qt::LeftButton, {}, QPoint(100, 50));
+    QCOMPARE(received, 2);
+    QVERIFY(!ActionSheet::topVisible());
+}
+
+void TestAlertView::actionSheetEscapeCancels() {
+    AppHarness harness;
+    QVERIFY(QTest::qWaitForWindowActive(harness.window()));
+    auto *sheet = new ActionSheet("选择", "取消", QString(), {"拍照", "相册"});
+    int received = -1;
+    sheet->setCallback([&](ActionSheet *, int index) { received = index; });
+    sheet->show();
+    QCOMPARE(QApplication::focusWidget(), sheet->view());
+    QTest::keyClick(sheet->view(), Qt::Key_Return); // no default button: nothing
+    QCOMPARE(received, -1);
+    QTest::keyClick(sheet->view(), Qt::Key_Escape);
     QCOMPARE(received, 2);
     QVERIFY(!ActionSheet::topVisible());
 }
