@@ -10,6 +10,7 @@
 namespace {
 // setContent takes at most this much; a larger cached page is loaded from the network instead.
 constexpr qsizetype MaxContentBytes = 2 * 1024 * 1024 - 4096;
+constexpr int MaxCachedPageAttempts = 3;
 } // namespace
 
 WebPage::WebPage(QObject *parent)
@@ -18,16 +19,29 @@ WebPage::WebPage(QObject *parent)
 }
 
 void WebPage::onLoadingChanged(const QWebEngineLoadingInfo &info) {
+    const auto status = info.status();
     const qsizetype refused = m_refused.indexOf(info.url());
     if (refused >= 0) {
-        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+        if (status != QWebEngineLoadingInfo::LoadStartedStatus)
             m_refused.removeAt(refused);
         return;
     }
-    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+    if (m_cachedPage && status != QWebEngineLoadingInfo::LoadStartedStatus) {
+        if (status == QWebEngineLoadingInfo::LoadSucceededStatus && info.url() == m_cachedPage->url) {
+            m_cachedPage.reset();
+        } else if (info.url().scheme() == QLatin1String("data") || info.url() == m_cachedPage->url) {
+            // The browser may still be cancelling the refused navigation and take the cached page with it.
+            if (m_cachedPage->attempts < MaxCachedPageAttempts) {
+                QTimer::singleShot(0, this, &WebPage::showCachedPage);
+                return;
+            }
+            m_cachedPage.reset();
+        }
+    }
+    if (status == QWebEngineLoadingInfo::LoadStartedStatus)
         emit didStartLoad();
     else
-        emit didFinishLoad(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
+        emit didFinishLoad(status == QWebEngineLoadingInfo::LoadSucceededStatus);
 }
 
 void WebPage::loadRequest(const QWebEngineHttpRequest &request) {
@@ -61,7 +75,8 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
         return true; // form posts, reloads and history moves go to the network
     }
     if (serveFromCache(url))
-        return false; // the browser reports nothing of it; the cached page's own load follows
+        return false;
+    m_cachedPage.reset();
     m_lastFromCache = false;
     return true;
 }
@@ -83,12 +98,18 @@ bool WebPage::serveFromCache(const QUrl &url) {
     QString mimeType = cached->mimeType.isEmpty() ? QStringLiteral("text/html") : cached->mimeType;
     if (!cached->textEncodingName.isEmpty())
         mimeType += QStringLiteral(";charset=") + cached->textEncodingName;
+    m_cachedPage = CachedPage{url, cached->data, mimeType, 0};
     // Not from inside the browser's own navigation callback.
-    QTimer::singleShot(0, this, [this, url, mimeType, data = cached->data] {
-        m_showingCachedPage = true;
-        m_lastFromCache = true;
-        setContent(data, mimeType, url);
-        emit servedFromCache(url);
-    });
+    QTimer::singleShot(0, this, &WebPage::showCachedPage);
     return true;
+}
+
+void WebPage::showCachedPage() {
+    if (!m_cachedPage)
+        return;
+    ++m_cachedPage->attempts;
+    m_showingCachedPage = true;
+    m_lastFromCache = true;
+    setContent(m_cachedPage->data, m_cachedPage->mimeType, m_cachedPage->url);
+    emit servedFromCache(m_cachedPage->url);
 }

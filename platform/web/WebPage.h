@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 class QWebEngineHttpRequest;
 class QWebEngineLoadingInfo;
@@ -44,10 +45,19 @@ private:
     bool serveFromCache(const QUrl &url);
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
     void refuse(const QUrl &url);
+    void showCachedPage();
 
     NavigationHook m_hook;
     bool m_nextLoadIsPost = false;
     bool m_showingCachedPage = false;
     bool m_lastFromCache = false;
     QList<QUrl> m_refused; // navigations refused here whose load events are still to come
+    // A page answered from the cache, until it has loaded.
+    struct CachedPage {
+        QUrl url;
+        QByteArray data;
+        QString mimeType;
+        int attempts = 0;
+    };
+    std::optional<CachedPage> m_cachedPage;
 };

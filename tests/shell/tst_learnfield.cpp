@@ -184,7 +184,7 @@ void TestLearnField::backWalksDetailListStartAndOut() {
     // Detail -> the last list page, by GET.
     m_backend->clearRequests();
     QVERIFY(waitForLoad(view, [&] { screen->LearnFieldBackAction(); }));
-    QCOMPARE(view->url(), QUrl(screen->latestListPage()));
+    QCOMPARE(screen->latestAddress(), screen->latestListPage());
     // List -> the start page, posted again.
     QVERIFY(waitForLoad(view, [&] { screen->LearnFieldBackAction(); }));
     QCOMPARE(m_backend->requests("/mt/pageView").size(), 1);
@@ -201,7 +201,7 @@ void TestLearnField::revisitedPageComesFromTheCache() {
     QTRY_VERIFY_WITH_TIMEOUT(!view->page()->isLoading(), 15000);
     QSignalSpy cached(CustomURLCache::shared(), &CustomURLCache::pageCached);
     QVERIFY(waitForLoad(view, [&] { click(view, "list"); }));
-    QVERIFY(cached.wait(10000) || !cached.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!cached.isEmpty(), 10000);
     QVERIFY(waitForLoad(view, [&] { click(view, "detail"); }));
     const int listRequests = int(m_backend->requests("/mt/learn/getListPageForM").size());
     QCOMPARE(listRequests, 2); // the page and the cache's own copy

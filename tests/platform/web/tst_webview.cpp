@@ -45,6 +45,17 @@ class TestWebView : public QObject {
         return finished.wait(15000) && finished.first().first().toBool();
     }
 
+    QString evaluate(const QString &script) {
+        QString result;
+        bool done = false;
+        m_view->page()->runJavaScript(script, [&](const QVariant &value) {
+            result = value.toString();
+            done = true;
+        });
+        (void)QTest::qWaitFor([&] { return done; }, 5000);
+        return result;
+    }
+
     QString bodyText() {
         QString text;
         bool done = false;
@@ -146,7 +157,7 @@ private slots:
 
         // The first load misses: the page loads from the network and the cache fetches its own copy.
         QVERIFY(loadAndWait([&] { m_view->loadUrl(url(QStringLiteral("/detail?id=7"))); }));
-        QVERIFY(cached.wait(10000) || cached.size() == 1);
+        QTRY_COMPARE_WITH_TIMEOUT(cached.size(), 1, 10000);
         QCOMPARE(m_backend->requests(QStringLiteral("/detail")).size(), 2);
         QVERIFY(!m_view->webPage()->lastPageFromCache());
 
@@ -156,7 +167,8 @@ private slots:
         QCOMPARE(m_backend->requests(QStringLiteral("/detail")).size(), before);
         QVERIFY(m_view->webPage()->lastPageFromCache());
         QCOMPARE(bodyText(), QStringLiteral("detail page"));
-        QCOMPARE(m_view->url(), url(QStringLiteral("/detail?id=7")));
+        // The cached body stands at the page's own address: its links resolve against it.
+        QCOMPARE(evaluate("document.baseURI"), url(QStringLiteral("/detail?id=7")).toString());
         // The hook saw the page's address, not the cache's way of showing it.
         QCOMPARE(m_navigations.last().url, url(QStringLiteral("/detail?id=7")));
     }
@@ -167,7 +179,7 @@ private slots:
         CustomURLCache::setShared(cache);
         QSignalSpy cached(cache, &CustomURLCache::pageCached);
         QVERIFY(loadAndWait([&] { m_view->loadUrl(url(QStringLiteral("/form"))); }));
-        QVERIFY(cached.wait(10000) || cached.size() == 1);
+        QTRY_COMPARE_WITH_TIMEOUT(cached.size(), 1, 10000);
 
         QWebEngineHttpRequest post(url(QStringLiteral("/form")), QWebEngineHttpRequest::Post);
         post.setHeader("Content-Type", "application/x-www-form-urlencoded");
@@ -190,7 +202,7 @@ private slots:
         QSignalSpy cached(cache, &CustomURLCache::pageCached);
         m_backend->clearRequests();
         QVERIFY(loadAndWait([&] { m_view->loadUrl(url(QStringLiteral("/list"))); }));
-        QVERIFY(cached.wait(10000) || cached.size() == 1);
+        QTRY_COMPARE_WITH_TIMEOUT(cached.size(), 1, 10000);
         const QList<RecordedRequest> lists = m_backend->requests(QStringLiteral("/list"));
         QCOMPARE(lists.size(), 2);
         for (const RecordedRequest &request : lists)
