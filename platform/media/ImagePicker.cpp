@@ -1,6 +1,7 @@
 #include "ImagePicker.h"
 
 #include <QCamera>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImageCapture>
@@ -97,8 +98,11 @@ void ImagePicker::dismiss() {
 }
 
 void ImagePicker::presentLibrary(QWidget *parent) {
-    auto *dialog = new QFileDialog(parent ? parent->window() : nullptr, QStringLiteral("相册"),
-                                   QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+    // The pictures folder, or the home folder where there is none.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!QDir(folder).exists())
+        folder = QDir::homePath();
+    auto *dialog = new QFileDialog(parent ? parent->window() : nullptr, QStringLiteral("相册"), folder,
                                    QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setOption(QFileDialog::DontUseNativeDialog);

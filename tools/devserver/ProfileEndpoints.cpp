@@ -140,8 +140,10 @@ void installProfileEndpoints(FakeBackend &backend, DemoData &data) {
 
     auto serveImage = [server, served](const QString &path, const QByteArray &png) {
         served->insert(path);
-        server->setHandler(
-            path, [png](const RecordedRequest &) { return BackendReply::raw(200, png, "image/png"); });
+        server->setHandler(path, [png, path](const RecordedRequest &) {
+            qInfo().noquote() << QStringLiteral("%1 200 image").arg(path);
+            return BackendReply::raw(200, png, "image/png");
+        });
     };
     for (const DemoAccount &account : data.accounts()) {
         if (!account.licenceImg.isEmpty())

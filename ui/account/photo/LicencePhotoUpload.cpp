@@ -227,8 +227,10 @@ void LicencePhotoUpload::onUploadReply(const QJsonValue &value) {
         return;
     }
     ProgressHUD::showSuccess(QStringLiteral("上传成功!"), 2.0);
-    if (m_imageInfo)
+    if (m_imageInfo) {
         m_imageInfo->setText(QStringLiteral("营业执照已上传"));
+        m_imageInfo->setCursorPosition(0);
+    }
     m_serviceImagePath = path.toString();
     emit uploadSucceeded(m_serviceImagePath);
 }

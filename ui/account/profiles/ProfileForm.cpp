@@ -15,6 +15,7 @@ QScrollArea *ProfileForm::scrollView(QWidget *host, QWidget **content, QVBoxLayo
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *bgView = new QWidget;
     bgView->setObjectName(QStringLiteral("bgView"));
     bgView->setAttribute(Qt::WA_StyledBackground);

@@ -296,8 +296,10 @@ void TerminalCentreViewController::onLoadFailed() {
 
 void TerminalCentreViewController::fillForm(const QJsonObject &record, const QJsonValue &race) {
     auto setText = [this](const QString &name, const QJsonValue &value) {
-        if (FilteredLineEdit *edit = field(name))
+        if (FilteredLineEdit *edit = field(name)) {
             edit->setText(JsonText::text(value));
+            edit->setCursorPosition(0); // the start of a long value shows
+        }
     };
     auto value = [&record](const char *key) { return record.value(QLatin1String(key)); };
 
