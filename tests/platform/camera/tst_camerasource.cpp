@@ -1,6 +1,7 @@
 #include "platform/camera/CameraPreview.h"
 #include "platform/camera/CameraSource.h"
 #include "platform/camera/FrameDecodeWorker.h"
+#include "platform/camera/PreviewFrameRenderer.h"
 #include "tests/support/frames/SyntheticFrame.h"
 
 #include <QMediaDevices>
@@ -45,6 +46,7 @@ private slots:
     void codeLeavingTheViewIsReportedOnce();
     void keepsOnlyTheNewestFrameWhileBusy();
     void previewFeedsTheViewSize();
+    void previewPictureIsAspectFilledOffTheMainThread();
     void withoutCameraIsUnavailable();
 
 private:
@@ -182,9 +184,41 @@ void TestCameraSource::previewFeedsTheViewSize() {
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
     QCOMPARE(m_source->viewSize(), phoneView);
 
+    // The frame is converted off the main thread and arrives ready at the preview's size.
     m_source->videoSink()->setVideoFrame(SyntheticFrame::toVideoFrame(SyntheticFrame::scene()));
-    QTRY_VERIFY(preview.currentFrame().isValid());
+    QTRY_VERIFY(!preview.currentImage().isNull());
+    QCOMPARE(preview.currentImage().size(), QSize(375, 667) * preview.devicePixelRatio());
     preview.repaint();
+}
+
+void TestCameraSource::previewPictureIsAspectFilledOffTheMainThread() {
+    // A wide frame, black on the left and white on the right, shown in a square: its middle, both halves.
+    QImage picture(200, 100, QImage::Format_Grayscale8);
+    picture.fill(0);
+    for (int y = 0; y < 100; ++y)
+        std::fill_n(picture.scanLine(y) + 100, 100, uchar(255));
+    PreviewFrameRenderer renderer;
+    QThread thread;
+    renderer.moveToThread(&thread);
+    thread.start();
+    QThread *emittedOn = nullptr;
+    QImage image;
+    connect(
+        &renderer, &PreviewFrameRenderer::imageReady, this,
+        [&](const QImage &ready) {
+            emittedOn = QThread::currentThread();
+            image = ready;
+        },
+        Qt::DirectConnection);
+    renderer.setTargetSize(QSize(50, 50));
+    renderer.submit(SyntheticFrame::toVideoFrame(picture, QVideoFrameFormat::Format_XRGB8888));
+    QTRY_VERIFY(emittedOn != nullptr);
+    thread.quit();
+    thread.wait();
+    QCOMPARE(emittedOn, &thread);
+    QCOMPARE(image.size(), QSize(50, 50));
+    QCOMPARE(qGray(image.pixel(5, 25)), 0);
+    QCOMPARE(qGray(image.pixel(45, 25)), 255);
 }
 
 void TestCameraSource::withoutCameraIsUnavailable() {
