@@ -1,6 +1,9 @@
+#include "platform/device/PasswordStore.h"
+#include "platform/device/UserDefaults.h"
 #include "platform/input/FilteredLineEdit.h"
 #include "platform/screens/NavigationItem.h"
 #include "tests/account/fixture/AccountScreenFixture.h"
+#include "tests/support/RequiredService.h"
 #include "ui/account/passwords/ExChangePwdViewController.h"
 #include "ui/account/passwords/ModifiPwdViewController.h"
 #include "ui/account/passwords/ResetPasswordViewController.h"
@@ -24,6 +27,11 @@ bool accepts(FilteredLineEdit *field, const QString &before, int start, const QS
 class TestPasswordForms : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() {
+        PasswordStore::setServiceName(
+            QStringLiteral("venora-test-%1").arg(QCoreApplication::applicationPid()));
+    }
+    void cleanupTestCase() { PasswordStore::remove(QStringLiteral("savepassword")); }
     void init() { m_fixture = std::make_unique<AccountScreenFixture>(); }
     void cleanup() { m_fixture.reset(); }
 
@@ -42,12 +50,19 @@ private slots:
     void loginPasswordChangeReturnsToLogin();
     void loginPasswordRefusalAndNetworkFailure();
 
+    void aChangedPasswordIsForgotten_data();
+    void aChangedPasswordIsForgotten();
+
     void exchangePasswordChecks_data();
     void exchangePasswordChecks();
     void exchangePasswordSuccessEmptiesTheForm();
     void exchangePasswordNetworkFailure();
 
 private:
+    // The keyring's answers, waited for.
+    bool writeSavedPassword(const QString &password);
+    bool savedPasswordFound();
+
     ResetPasswordViewController *showReset();
     void fillReset(const QString &phone, const QString &code, const QString &password,
                    const QString &confirm);
@@ -362,6 +377,62 @@ void TestPasswordForms::loginPasswordRefusalAndNetworkFailure() {
     QCOMPARE(m_fixture->harness().hud().status, QString("网络异常超时,请重试!"));
     QVERIFY(form->submitBtn()->isEnabled());
     QCOMPARE(m_fixture->top(), form);
+}
+
+bool TestPasswordForms::writeSavedPassword(const QString &password) {
+    bool done = false;
+    bool ok = false;
+    PasswordStore::write("savepassword", password, nullptr, [&](bool written) {
+        ok = written;
+        done = true;
+    });
+    (void)QTest::qWaitFor([&] { return done; }, 10000);
+    return ok;
+}
+
+bool TestPasswordForms::savedPasswordFound() {
+    bool done = false;
+    bool found = false;
+    PasswordStore::read("savepassword", nullptr, [&](const QString &, bool ok) {
+        found = ok;
+        done = true;
+    });
+    (void)QTest::qWaitFor([&] { return done; }, 10000);
+    return found;
+}
+
+void TestPasswordForms::aChangedPasswordIsForgotten_data() {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("savedPhone");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("login password changed") << "modify" << Phone << false;
+    QTest::newRow("reset of the remembered phone") << "reset" << Phone << false;
+    QTest::newRow("reset of another phone") << "reset"
+                                            << "13800000099" << true;
+}
+
+void TestPasswordForms::aChangedPasswordIsForgotten() {
+    QFETCH(QString, form);
+    QFETCH(QString, savedPhone);
+    QFETCH(bool, kept);
+    VENORA_REQUIRE_SERVICE(
+        writeSavedPassword("old12345"),
+        QStringLiteral("a Secret Service keyring (gnome-keyring-daemon in a D-Bus session)"));
+    UserDefaults::standard().setValue("saveusername", savedPhone);
+    if (form == QLatin1String("modify")) {
+        m_fixture->backend().setReply("/mt/updatePassWord", AccountScreenFixture::reply("success"));
+        auto *modify = new ModifiPwdViewController;
+        m_fixture->show(modify);
+        fill(modify, "old12345", "abc12345", "abc12345");
+        modify->submitBtn()->click();
+    } else {
+        m_fixture->backend().setReply("/mt/forgetUpdatePassword", AccountScreenFixture::reply("success"));
+        showReset();
+        fillReset(Phone, "888888", "abc12345", "abc12345");
+        m_reset->commitBtn()->click();
+    }
+    QVERIFY(m_fixture->harness().waitForAlert());
+    QTRY_COMPARE_WITH_TIMEOUT(savedPasswordFound(), kept, 10000);
 }
 
 void TestPasswordForms::exchangePasswordChecks_data() {
