@@ -1,6 +1,80 @@
 #include "PointsDemoData.h"
 
+#include "core/Clock.h"
+
 #include <algorithm>
+
+namespace {
+QString stamp(const QDateTime &time) {
+    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString points(double value) {
+    return QString::number(value, 'f', 2);
+}
+} // namespace
+
+QJsonObject ExchangeLog::record(double rate) const {
+    static const QStringList wxStates{QStringLiteral("等待审核"), QStringLiteral("待确认收款"),
+                                      QStringLiteral("请联系客服"), QStringLiteral("积分已退回"),
+                                      QStringLiteral("已到账")};
+    const QString content = QStringLiteral("兑换时间：%1,订单编号：%2,兑换积分：%3")
+                                .arg(stamp(time), orderCode, QString::number(points, 'f', 0));
+    return QJsonObject{
+        {QStringLiteral("id"), QString::number(id)},
+        {QStringLiteral("cashId"), QStringLiteral("C%1").arg(id)},
+        {QStringLiteral("orderCode"), orderCode},
+        {QStringLiteral("freezeAll"), QString::number(points, 'f', 0)},
+        {QStringLiteral("logContent"), content},
+        {QStringLiteral("cash"), QString::number(points * rate, 'f', 2)},
+        {QStringLiteral("dftof"), QString::number(rate)},
+        {QStringLiteral("state"), QString::number(state)},
+        {QStringLiteral("wxState"), wxStates.value(state)},
+    };
+}
+
+PointsLedger &PointsDemoData::ledger(qint64 userId) {
+    auto found = m_ledgers.find(userId);
+    if (found != m_ledgers.end())
+        return *found;
+    PointsLedger &ledger = m_ledgers[userId];
+    const QDateTime now = Clock::now();
+    const int seed = int(userId % 97);
+    ledger.dpBalance = 320 + seed * 3.5;
+    ledger.today = 12;
+    ledger.todayDp = 6;
+    ledger.all = 5230.5 + seed;
+    ledger.allDp = 1860 + seed;
+    ledger.converted = 3200;
+    ledger.convertedDp = 900;
+    ledger.collected = 420;
+    ledger.collectedDp = 180;
+    // Exchanges every second day or so over the last four weeks, in every review state.
+    for (int index = 0; index < 14; ++index) {
+        ExchangeLog log;
+        log.id = nextExchangeId();
+        log.time = now.addSecs(-qint64(index) * 47 * 3600 - 1800);
+        log.points = 100 * (1 + (index * 7 + seed) % 6);
+        log.state = index < 2 ? index : (index % 5);
+        log.orderCode = QStringLiteral("DH%1%2")
+                            .arg(log.time.toString(QStringLiteral("yyyyMMdd")))
+                            .arg(log.id, 4, 10, QLatin1Char('0'));
+        ledger.exchanges.append(log);
+    }
+    const QStringList products{
+        QStringLiteral("阿莫西林胶囊 0.25g×24粒"), QStringLiteral("头孢克肟分散片 0.1g×6片"),
+        QStringLiteral("复方丹参片 0.32g×60片"), QStringLiteral("布洛芬缓释胶囊 0.3g×20粒")};
+    for (int index = 0; index < 26; ++index) {
+        const QDateTime time = now.addSecs(-qint64(index) * 19 * 3600);
+        QStringList parts{QStringLiteral("积分变动：+%1").arg(points(1.5 + index % 3)),
+                          QStringLiteral("产品：%1").arg(products.at(index % products.size())),
+                          QStringLiteral("时间：%1").arg(stamp(time))};
+        if (index % 4 == 0)
+            parts << QStringLiteral("条码：8123456789%1").arg(1000000000 + index * 7919);
+        ledger.pointsLogs.append(parts.join(QLatin1Char(',')));
+    }
+    return ledger;
+}
 
 PointsDemoData::PointsDemoData() {
     addRules();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -7,10 +9,46 @@
 
 class DemoData;
 
-// The points programme's demo data beside the accounts: the rules catalogue.
+// One exchange of points for money as the exchange details list it.
+struct ExchangeLog {
+    int id = 0;
+    QDateTime time;
+    double points = 0;
+    int state = 0; // 0 under review, 1 approved, 2 refused, 3 cancelled, 4 completed
+    QString orderCode;
+
+    QJsonObject record(double rate) const;
+};
+
+// What the points centre shows of one account beyond its available points (DemoData::balances).
+struct PointsLedger {
+    double dpBalance = 0; // single-product points
+    double today = 0;
+    double todayDp = 0;
+    double all = 0;
+    double allDp = 0;
+    double converted = 0;
+    double convertedDp = 0;
+    double collected = 0;
+    double collectedDp = 0;
+    double cashCountIntegral = 0; // exchanged today
+    QList<ExchangeLog> exchanges; // newest first
+    QStringList pointsLogs;       // newest first
+};
+
+// The points programme's demo data beside the accounts: the rules catalogue and each account's ledger.
 class PointsDemoData {
 public:
     PointsDemoData();
+
+    static constexpr double ExchangeRate = 0.01; // money per point
+    static constexpr double SmallestExchange = 100;
+
+    // The account's ledger, seeded on first use.
+    PointsLedger &ledger(qint64 userId);
+    int nextExchangeId() { return ++m_lastExchangeId; }
+    // SMS codes sent, by phone number.
+    QHash<QString, QString> smsCodes;
 
     // Every rule record, in catalogue order.
     const QJsonArray &rules() const { return m_rules; }
@@ -25,4 +63,6 @@ private:
     void addRules();
 
     QJsonArray m_rules;
+    QHash<qint64, PointsLedger> m_ledgers;
+    int m_lastExchangeId = 0;
 };

@@ -3,5 +3,7 @@
 class DemoData;
 class FakeBackend;
 
-// The points screens: the rules catalogue "/mt/getMSCPLP" with its search by one product field.
+// The points screens: the rules catalogue "/mt/getMSCPLP" with its search by one product field; the points
+// centre's balances, exchange (with an SMS code the server prints), exchange and points details and the
+// order actions.
 void installPointsEndpoints(FakeBackend &backend, DemoData &data);

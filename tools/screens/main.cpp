@@ -8,9 +8,11 @@
 #include "core/AppPaths.h"
 #include "core/Clock.h"
 #include "net/BaseEngine.h"
+#include "platform/device/UserDefaults.h"
 #include "platform/screens/NavigationBarStyle.h"
 #include "platform/screens/PhoneWindow.h"
 #include "platform/screens/Storyboard.h"
+#include "platform/screens/ViewController.h"
 #include "tools/devserver/DemoData.h"
 #include "tools/devserver/DevServer.h"
 #include "ui/account/AccountScenes.h"
@@ -97,6 +99,10 @@ int main(int argc, char *argv[]) {
     SceneRenderer renderer(QDir(folder), parser.value(settleOption).toInt());
     DemoMessageStore::fill(phone, config.backendHost);
     DemoMessageStore::prepareScenes(renderer, config.backendHost);
+    // The points centre is told by the home page whose it is.
+    renderer.setPreparation(QStringLiteral("IntegralViewController"), [](ViewController *scene) {
+        scene->setProperty("isPer", UserDefaults::standard().stringForKey(QStringLiteral("userType")));
+    });
     int failures = 0;
     for (const QString &scene : scenes) {
         const QString path = renderer.render(scene);
@@ -107,6 +113,12 @@ int main(int argc, char *argv[]) {
             std::printf("%s\n", qPrintable(path));
         }
     }
+    // The points centre on one of its tabs.
+    const auto centreTab = [](int tag) -> SceneRenderer::Action {
+        return [tag](ViewController *scene) {
+            return QMetaObject::invokeMethod(scene, "IntegralTabbarItemAction", Q_ARG(int, tag));
+        };
+    };
     // Scenes as a user leaves them mid-way: a pop-up the scene's own action opens, a field being edited
     // (with the keyboard bar), a dialog open.
     const struct {
@@ -132,6 +144,11 @@ int main(int argc, char *argv[]) {
              return scan != nullptr;
          },
          "scancodesid-manual-entry"},
+        {"IntegralViewController", centreTab(101), "IntegralViewController-exchange"},
+        {"IntegralViewController", centreTab(102), "IntegralViewController-points"},
+        {"IntegralViewController", centreTab(103), "IntegralViewController-rules"},
+        {"IntegralViewController", SceneRenderer::invoking("TimePickerAction"),
+         "IntegralViewController-timepicker"},
     };
     for (const auto &state : states) {
         const QString scene = QString::fromLatin1(state.scene);

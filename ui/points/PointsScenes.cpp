@@ -1,5 +1,6 @@
 #include "PointsScenes.h"
 
+#include "ui/points/centre/IntegralViewController.h"
 #include "ui/points/records/CodeRecordViewController.h"
 #include "ui/points/rules/IntegralRuleViewController.h"
 #include "ui/points/scan/ScanCodeViewController.h"
@@ -24,6 +25,26 @@ void registerPointsScenes() {
                         SegueKind::Push);
     board.registerSegue(QStringLiteral("scan_to_set"), QStringLiteral("SettingTableViewController"),
                         SegueKind::Push);
+    board.registerScene(QStringLiteral("IntegralViewController"),
+                        [] { return new IntegralViewController(); });
+    board.registerSegue(QStringLiteral("to_intergral"), QStringLiteral("IntegralViewController"),
+                        SegueKind::Push);
+    // The chain screens of the points centre.
+    const struct {
+        const char *segue;
+        const char *scene;
+        const char *title;
+    } chainTargets[] = {
+        {"doorDetail", "CheckDoorIntegerVC", "门店积分"},
+        {"doorIntegeDetail", "GetDetailViewController", "归集明细"},
+        {"postInteger", "GetIntergerViewController", "积分归集"},
+        {"masterIntegerDetail", "DoorPostDetailVC", "归集明细"},
+    };
+    for (const auto &target : chainTargets) {
+        registerPlaceholder(board, QString::fromLatin1(target.scene), QString::fromUtf8(target.title));
+        board.registerSegue(QString::fromLatin1(target.segue), QString::fromLatin1(target.scene),
+                            SegueKind::Push);
+    }
     board.registerScene(QStringLiteral("IntegralRuleViewController"),
                         [] { return new IntegralRuleViewController(); });
     board.registerScene(QStringLiteral("CodeRecordViewController"),

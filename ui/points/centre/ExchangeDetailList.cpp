@@ -1,0 +1,164 @@
+#include "ExchangeDetailList.h"
+
+#include "ExchangeDetailCell.h"
+
+#include "app/AppDelegate.h"
+#include "core/Clock.h"
+#include "net/BaseEngine.h"
+#include "platform/device/UserDefaults.h"
+#include "platform/overlays/AlertView.h"
+#include "platform/overlays/ProgressHUD.h"
+#include "ui/points/lists/PagedTableView.h"
+#include "ui/points/lists/PagingController.h"
+#include "ui/shell/JsonText.h"
+#include "ui/shell/Utils.h"
+
+#include <QLineEdit>
+
+namespace {
+const QString Loading = QStringLiteral("加载中...");
+const QString DateFormat = QStringLiteral("yyyy-MM-dd");
+
+QString session(const char *key) {
+    return UserDefaults::standard().stringForKey(QLatin1String(key));
+}
+
+BaseEngine *engine() {
+    AppDelegate *delegate = AppDelegate::instance();
+    return delegate ? delegate->baseEngine() : nullptr;
+}
+} // namespace
+
+ExchangeDetailList::ExchangeDetailList(bool person, QWidget *tableParent)
+    : QObject(tableParent)
+    , m_person(person) {
+    PagingController::Config config;
+    config.path = person ? QStringLiteral("/mt/person/getExpenditureDetailsIOS")
+                         : QStringLiteral("/mt/shop/getExpenditureDetailsIOS");
+    config.keys = PagingController::ReplyKeys::DataList;
+    config.sendsShowCount = true;
+    config.baseFields = [] { return QJsonObject{{QStringLiteral("userId"), session("userId")}}; };
+    m_paging = new PagingController(config, this);
+
+    m_table = new PagedTableView(
+        m_paging, LoadMoreCell::conLoadMoreCell(),
+        [this](const QJsonValue &record, int row, int width) -> QWidget * {
+            auto *cell = new ExchangeDetailCell(record.toObject(), m_person, row, width);
+            connect(cell, &ExchangeDetailCell::stateAction, this, &ExchangeDetailList::StateAction);
+            return cell;
+        },
+        tableParent);
+    m_table->setObjectName(QStringLiteral("conversionTabelView"));
+    m_table->setProperty("tag", 1);
+    connect(m_table, &PagedTableView::loadMoreStarted, this, [] { ProgressHUD::show(Loading); });
+    connect(m_paging, &PagingController::replied, this, [this] {
+        ProgressHUD::dismiss();
+        m_table->setTouchesEnabled(true);
+        m_table->setEmptyNoteVisible(m_paging->count() == 0);
+    });
+    connect(m_paging, &PagingController::failed, this, [this] {
+        ProgressHUD::dismiss();
+        ProgressHUD::showError(QStringLiteral("网络异常,请重试!"), 2.0);
+        m_table->setTouchesEnabled(true);
+    });
+}
+
+QString ExchangeDetailList::GetLastThreeDay() {
+    return Clock::now().toLocalTime().addSecs(-259200).date().toString(DateFormat);
+}
+
+QString ExchangeDetailList::Todaytime() {
+    return Clock::now().toLocalTime().date().toString(DateFormat);
+}
+
+void ExchangeDetailList::loadDefaultRange() {
+    request(GetLastThreeDay() + QStringLiteral(" 00:00:01"), Todaytime() + QStringLiteral(" 23:59:59"));
+}
+
+void ExchangeDetailList::request(const QString &start, const QString &end) {
+    m_paging->loadFirstPage(
+        QJsonObject{{QStringLiteral("startTime"), start}, {QStringLiteral("endTime"), end}});
+}
+
+void ExchangeDetailList::TimePickerAction() {
+    if (!m_picker) {
+        m_picker = new IntegralTimePickerView(this);
+        m_picker->setDelegate(this);
+    }
+    m_picker->SHOW();
+}
+
+void ExchangeDetailList::RightButtonAction() {
+    ProgressHUD::show(Loading);
+    m_table->setTouchesEnabled(false);
+    m_paging->clearRecords();
+    request(m_picker->startfield()->text() + QStringLiteral(" 00:00:01"),
+            m_picker->endfield()->text() + QStringLiteral(" 23:59:59"));
+}
+
+void ExchangeDetailList::StateAction(int row) {
+    if (row < 0 || row >= m_paging->count())
+        return;
+    const QJsonObject record = m_paging->records().at(row).toObject();
+    const int state = JsonText::text(record.value(QStringLiteral("state"))).toInt();
+    if (state != 0 && state != 1)
+        return;
+    const bool cancel = state == 0;
+    auto *alert = new AlertView(cancel ? QStringLiteral("确定取消兑换吗?") : QStringLiteral("确定收款吗?"),
+                                QString(), QStringLiteral("取消"), {QStringLiteral("确定")});
+    alert->setCallback(
+        [this, record, cancel](AlertView *, int index) {
+            if (index == 1)
+                sendOrderAction(cancel ? QStringLiteral("/mt/api/cancelConvert")
+                                       : QStringLiteral("/mt/api/confirmReceipt"),
+                                record, cancel);
+        },
+        this);
+    alert->show();
+}
+
+void ExchangeDetailList::sendOrderAction(const QString &path, const QJsonObject &record, bool cancel) {
+    if (!engine())
+        return;
+    const QJsonObject fields{
+        {QStringLiteral("userId"), session("userId")},
+        {QStringLiteral("cashId"), record.value(QStringLiteral("cashId"))},
+        {QStringLiteral("logId"), record.value(QStringLiteral("id"))},
+        {QStringLiteral("orderCode"), record.value(QStringLiteral("orderCode"))},
+        {QStringLiteral("exAllIntegral"), record.value(QStringLiteral("freezeAll"))},
+    };
+    const QString id = JsonText::text(record.value(QStringLiteral("id")));
+    engine()->postEncrypted(
+        path, fields, BaseEngine::SignVariant::LoginSuccess, this,
+        [this, id, cancel](const QJsonValue &reply) {
+            ProgressHUD::dismiss();
+            onOrderReply(id, cancel, JsonText::text(reply.toObject().value(QStringLiteral("msg"))));
+        },
+        [](const NetworkError &) {
+            ProgressHUD::dismiss();
+            ProgressHUD::showError(QStringLiteral("网络异常，请重新操作!"), 1.5);
+        });
+}
+
+void ExchangeDetailList::onOrderReply(const QString &id, bool cancel, const QString &msg) {
+    const bool success = msg == QStringLiteral("success");
+    if (cancel && !success) {
+        Utils::showAlertView(msg == QStringLiteral("error") ? QStringLiteral("取消失败!")
+                                                            : QStringLiteral("订单无法取消!"));
+        return;
+    }
+    if (!success)
+        return;
+    if (cancel)
+        Utils::showAlertView(QStringLiteral("取消成功!"));
+    // The record is found again by its id: a reload since the tap may have moved it.
+    const QJsonArray &records = m_paging->records();
+    for (int row = 0; row < records.size(); ++row) {
+        QJsonObject record = records.at(row).toObject();
+        if (JsonText::text(record.value(QStringLiteral("id"))) != id)
+            continue;
+        record.insert(QStringLiteral("state"), cancel ? QStringLiteral("3") : QStringLiteral("4"));
+        m_paging->replaceRecord(row, record);
+        return;
+    }
+}
