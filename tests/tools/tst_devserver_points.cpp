@@ -51,6 +51,63 @@ private slots:
         QCOMPARE(none.value("totalpage").toInt(), 0);
     }
 
+    void anExchangeNeedsTheSentCodeAndLowersTheBalance() {
+        const auto available = [this] {
+            return post("/mt/person/getIntegralIOS", {{"userId", "10001"}})
+                .value("availableIntegral")
+                .toString()
+                .toDouble();
+        };
+        const double before = available();
+        QVERIFY(before >= 100);
+        const QJsonObject exchange{{"userId", "10001"},       {"integral", "100"},
+                                   {"logType", "0"},          {"shopCode", "s-20001"},
+                                   {"mobile", "13800000001"}, {"validCode", "000000"}};
+        QCOMPARE(post("/mt/integralChange", exchange).value("result").toString(), QString("fail"));
+        // The development back end "sends" the code by printing it.
+        static QString printed;
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &line) {
+                if (line.startsWith("SMS code for 13800000001: "))
+                    printed = line.section(": ", 1);
+            });
+        const QJsonObject sms = post("/mt/integerSms", {{"mobile", "13800000001"}});
+        qInstallMessageHandler(previous);
+        QCOMPARE(sms.value("result").toString(), QString("success"));
+        QCOMPARE(printed.size(), 6);
+        QJsonObject withCode = exchange;
+        withCode["validCode"] = printed;
+        QCOMPARE(post("/mt/integralChange", withCode).value("result").toString(), QString("success"));
+        QCOMPARE(available(), before - 100);
+
+        // The new exchange heads the details of today, under review, and can be cancelled once.
+        const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+        const QJsonObject details =
+            post("/mt/person/getExpenditureDetailsIOS", {{"userId", "10001"},
+                                                         {"startTime", today + " 00:00:01"},
+                                                         {"endTime", today + " 23:59:59"},
+                                                         {"currentPage", "1"},
+                                                         {"showCount", "10"}});
+        const QJsonObject newest = details.value("dataList").toArray().at(0).toObject();
+        QCOMPARE(newest.value("state").toString(), QString("0"));
+        const QJsonObject cancel{{"userId", "10001"},
+                                 {"cashId", newest.value("cashId")},
+                                 {"logId", newest.value("id")},
+                                 {"orderCode", newest.value("orderCode")},
+                                 {"exAllIntegral", newest.value("freezeAll")}};
+        QCOMPARE(post("/mt/api/cancelConvert", cancel).value("msg").toString(), QString("success"));
+        QCOMPARE(post("/mt/api/cancelConvert", cancel).value("msg").toString(), QString("fail"));
+        QCOMPARE(available(), before);
+    }
+
+    void pointsDetailsComeInPagesOfTexts() {
+        const QJsonObject first =
+            post("/mt/api/shopIOS", {{"userId", "20001"}, {"currentPage", "1"}, {"showCount", "10"}});
+        QCOMPARE(first.value("dataList").toArray().size(), 10);
+        QVERIFY(first.value("dataList").toArray().at(0).isString());
+        QVERIFY(first.value("totalPage").toInt() >= 2);
+    }
+
 private:
     void signInAs(qint64 userId, const QString &phone) {
         SignHeader::setSessionProvider(
