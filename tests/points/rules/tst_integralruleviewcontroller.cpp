@@ -77,6 +77,7 @@ private slots:
         PagedTableView *table = screen->ruleList()->tableView();
         QTRY_COMPARE(table->rowCount(), 10);
         QScrollBar *bar = table->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0); // the rows are laid out
         for (int turn = 0; turn < 60 && bar->value() < bar->maximum(); ++turn) {
             const QPoint at = table->viewport()->rect().center();
             QWheelEvent wheel(at, table->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
