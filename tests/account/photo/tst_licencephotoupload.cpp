@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -279,6 +280,23 @@ void TestLicencePhotoUpload::previewTogglesAndShowsTheServedPicture() {
     QTRY_VERIFY(!image->pixmap().isNull());
     const QImage shown = image->pixmap().toImage();
     QCOMPARE(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(10, 200, 10));
+
+    // The wheel zooms (1.0 to 2.0) and a drag moves the zoomed photo; neither hides it.
+    QWidget *viewport = preview->mainView()->viewport();
+    for (int step = 0; step < 15; ++step) {
+        QWheelEvent wheel(QPointF(50, 50), viewport->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+    }
+    QCOMPARE(preview->zoomScale(), 2.0);
+    const int before = preview->mainView()->horizontalScrollBar()->value();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(200, 200));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(150, 200), viewport->mapToGlobal(QPointF(150, 200)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &drag);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(150, 200));
+    QCOMPARE(preview->mainView()->horizontalScrollBar()->value(), before + 50);
+    QCOMPARE(preview->isShow(), 0);
 
     // A tap hides it; the next press shows the same views again.
     QTest::mouseClick(preview->mainView()->viewport(), Qt::LeftButton);

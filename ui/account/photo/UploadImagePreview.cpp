@@ -173,7 +173,21 @@ bool UploadImagePreview::eventFilter(QObject *watched, QEvent *event) {
         }
         case QEvent::MouseButtonPress:
             m_pressPosition = static_cast<QMouseEvent *>(event)->position().toPoint();
+            m_dragPosition = m_pressPosition;
             return false;
+        case QEvent::MouseMove: {
+            // A drag moves a zoomed photo, as a finger does.
+            const auto *move = static_cast<QMouseEvent *>(event);
+            if (!(move->buttons() & Qt::LeftButton))
+                return false;
+            const QPoint at = move->position().toPoint();
+            const QPoint delta = at - m_dragPosition;
+            m_dragPosition = at;
+            m_mainView->horizontalScrollBar()->setValue(m_mainView->horizontalScrollBar()->value() -
+                                                        delta.x());
+            m_mainView->verticalScrollBar()->setValue(m_mainView->verticalScrollBar()->value() - delta.y());
+            return true;
+        }
         case QEvent::MouseButtonRelease: {
             // A tap, not a drag, hides the preview.
             const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();

@@ -55,5 +55,6 @@ private:
     QImage m_photo;
     double m_zoom = 1.0;
     QPoint m_pressPosition;
+    QPoint m_dragPosition;
     QGraphicsOpacityEffect *m_effect = nullptr;
 };
