@@ -7,8 +7,10 @@
 
 using namespace zbar;
 
-ZbarBaseline::ZbarBaseline()
+ZbarBaseline::ZbarBaseline(Symbologies symbologies)
     : m_scanner(zbar_image_scanner_create()) {
+    if (symbologies == Symbologies::All)
+        return;
     auto *scanner = static_cast<zbar_image_scanner_t *>(m_scanner);
     zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
     zbar_image_scanner_set_config(scanner, ZBAR_CODE128, ZBAR_CFG_ENABLE, 1);

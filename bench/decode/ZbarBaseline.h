@@ -3,11 +3,12 @@
 #include <optional>
 #include <string>
 
-// zbar reading Code 128 only: the baseline the camera's decoding is measured against. zbar's headers clash
-// with zxing-cpp's, so they stay inside ZbarBaseline.cpp.
+// zbar: the baseline the camera's decoding is measured against, at its defaults (every symbology) or reading
+// Code 128 only. zbar's headers clash with zxing-cpp's, so they stay inside ZbarBaseline.cpp.
 class ZbarBaseline {
 public:
-    ZbarBaseline();
+    enum class Symbologies { All, Code128 };
+    explicit ZbarBaseline(Symbologies symbologies);
     ~ZbarBaseline();
     ZbarBaseline(const ZbarBaseline &) = delete;
     ZbarBaseline &operator=(const ZbarBaseline &) = delete;

@@ -1,123 +1,287 @@
-// Code 128 decoding of camera frames as the scan screen runs it (zxing-cpp over the region of interest)
-// beside zbar on the same frames and the same region, measured in the same run; then the share of a set of
-// degraded frames that each of them reads.
+// Code 128 decoding of camera frames as the scan screen runs it, beside zbar on the same input, measured in
+// the same run:
+// - each decoder on the grey crop of the region of interest that the decode worker really passes (the luma
+//   of an NV12 camera frame, at 720p and 1080p); zbar at its defaults (every symbology on) and set up for
+//   accuracy comparable to the pipeline (Code 128 only, with the same second look: contrast stretched and a
+//   small crop doubled when the first read finds nothing);
+// - the decode worker's throughput in frames per second, thread hop included;
+// - the preview's main-thread cost per frame (drawing the picture its own thread made ready) beside drawing
+//   an already converted image, and beside what the main thread did when it converted every frame itself;
+// - the share of degraded frames each decoder reads.
+// A wrong read, or a preview cost over 1.5x of the plain drawing, makes the program exit non-zero.
 
 #include "bench/decode/ZbarBaseline.h"
+#include "bench/support/BenchReport.h"
 #include "platform/camera/BarcodeDecoder.h"
+#include "platform/camera/CameraPreview.h"
+#include "platform/camera/CameraSource.h"
 #include "platform/camera/FrameConverter.h"
+#include "platform/camera/FrameDecodeWorker.h"
 #include "platform/camera/RegionOfInterest.h"
 #include "tests/support/frames/SyntheticFrame.h"
 
-#include <benchmark/benchmark.h>
-
-#include <QGuiApplication>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
+#include <QThread>
 #include <QVideoFrame>
+#include <QVideoSink>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdio>
 #include <functional>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
 const QString code = QStringLiteral("69012345678901234567");
+const QSize phoneView(375, 667);
+constexpr double PreviewTarget = 1.5;
 
-// The scan frame's region on a 375 x 667 point screen, mapped onto a 1280 x 720 frame.
-QRect scanRegion() {
+QRect scanRegion(const QSize &frameSize) {
     const RegionOfInterest region(QRectF(110.0 / 667, 48.0 / 375, 230.0 / 667, 280.0 / 375),
-                                  QSizeF(375, 667));
-    return region.frameRect(SyntheticFrame::cameraSize);
+                                  QSizeF(phoneView));
+    return region.frameRect(frameSize);
 }
 
-struct Frames {
+struct Camera {
+    QSize size;
     QRect region;
-    QImage withCode; // what QVideoFrame::toImage() gives: 32-bit RGB
-    QImage withoutCode;
-    QVideoFrame cameraWithCode; // what a camera gives: NV12
+    QVideoFrame withCode; // NV12, as a camera gives it
+    QVideoFrame withoutCode;
+    QImage crop; // what the worker hands the decoder
+    QImage emptyCrop;
+    QImage picture;
+    QVideoFrame freshFrame() const {
+        return SyntheticFrame::toVideoFrame(picture, QVideoFrameFormat::Format_NV12);
+    }
 };
 
-Frames &frames() {
-    static Frames all = [] {
-        Frames f;
-        f.region = scanRegion();
-        const QImage picture = SyntheticFrame::withCode(code, f.region.adjusted(6, 40, -6, -40));
-        f.withCode = picture.convertToFormat(QImage::Format_RGB32);
-        f.withoutCode = SyntheticFrame::scene().convertToFormat(QImage::Format_RGB32);
-        f.cameraWithCode = SyntheticFrame::toVideoFrame(picture, QVideoFrameFormat::Format_NV12);
-        return f;
-    }();
+Camera makeCamera(const QSize &size) {
+    Camera c;
+    c.size = size;
+    const QRect region720 = scanRegion(SyntheticFrame::cameraSize);
+    QImage picture = SyntheticFrame::withCode(code, region720.adjusted(6, 40, -6, -40));
+    QImage scene = SyntheticFrame::scene();
+    if (size != SyntheticFrame::cameraSize) {
+        picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scene = scene.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    c.region = scanRegion(size);
+    c.picture = picture;
+    c.withCode = SyntheticFrame::toVideoFrame(picture, QVideoFrameFormat::Format_NV12);
+    c.withoutCode = SyntheticFrame::toVideoFrame(scene, QVideoFrameFormat::Format_NV12);
+    c.crop = FrameConverter::grayscale(c.withCode, c.region);
+    c.emptyCrop = FrameConverter::grayscale(c.withoutCode, c.region);
+    return c;
+}
+
+std::vector<Camera> &cameras() {
+    static std::vector<Camera> all{makeCamera(QSize(1280, 720)), makeCamera(QSize(1920, 1080))};
     return all;
 }
 
-ZbarBaseline &zbar() {
-    static ZbarBaseline baseline;
+std::string label(const Camera &c) {
+    return std::to_string(c.size.height()) + "p";
+}
+
+ZbarBaseline &zbarDefaults() {
+    static ZbarBaseline baseline(ZbarBaseline::Symbologies::All);
     return baseline;
 }
 
-// zbar on the region, prepared exactly as the pipeline prepares it for zxing-cpp.
-std::optional<std::string> zbarDecode(const QImage &frame, const QRect &region) {
-    const QImage gray = frame.copy(region).convertToFormat(QImage::Format_Grayscale8);
-    return zbar().decode(gray.constBits(), gray.width(), gray.height(), int(gray.bytesPerLine()));
+ZbarBaseline &zbarCode128() {
+    static ZbarBaseline baseline(ZbarBaseline::Symbologies::Code128);
+    return baseline;
 }
 
-void BM_Code_Pipeline(benchmark::State &state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(BarcodeDecoder::decode(frames().withCode, frames().region));
+std::optional<std::string> zbarRead(ZbarBaseline &zbar, const QImage &gray) {
+    return zbar.decode(gray.constBits(), gray.width(), gray.height(), int(gray.bytesPerLine()));
 }
 
-void BM_Code_Zbar(benchmark::State &state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(zbarDecode(frames().withCode, frames().region));
-}
-
-void BM_NoCode_Pipeline(benchmark::State &state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(BarcodeDecoder::decode(frames().withoutCode, frames().region));
-}
-
-void BM_NoCode_Zbar(benchmark::State &state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(zbarDecode(frames().withoutCode, frames().region));
-}
-
-// From the camera's own NV12 frame: the worker's luma crop, then each decoder.
-void BM_CameraFrame_Pipeline(benchmark::State &state) {
-    for (auto _ : state) {
-        const QImage gray = FrameConverter::grayscale(frames().cameraWithCode, frames().region);
-        benchmark::DoNotOptimize(BarcodeDecoder::decode(gray));
-    }
-}
-
-void BM_CameraFrame_Zbar(benchmark::State &state) {
-    for (auto _ : state) {
-        const QImage gray = FrameConverter::grayscale(frames().cameraWithCode, frames().region);
-        benchmark::DoNotOptimize(
-            zbar().decode(gray.constBits(), gray.width(), gray.height(), int(gray.bytesPerLine())));
-    }
-}
-
-BENCHMARK(BM_Code_Pipeline)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Code_Zbar)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_NoCode_Pipeline)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_NoCode_Zbar)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CameraFrame_Pipeline)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CameraFrame_Zbar)->Unit(benchmark::kMicrosecond);
-
-// Keeps the time per iteration of each run for the summary at the end.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> microsecondsPerCall;
-
-    void ReportRuns(const std::vector<Run> &runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                microsecondsPerCall[run.benchmark_name()] = run.GetAdjustedRealTime();
+// The pipeline's second look, for zbar: grey levels stretched between the darkest and brightest percent,
+// and a crop under 480 pixels wide doubled.
+QImage secondLook(const QImage &crop) {
+    QImage gray = crop.copy();
+    std::array<int, 256> histogram{};
+    for (int y = 0; y < gray.height(); ++y)
+        for (int x = 0; x < gray.width(); ++x)
+            ++histogram[gray.constScanLine(y)[x]];
+    const int clip = gray.width() * gray.height() / 100;
+    int low = 0;
+    for (int count = 0; low < 255 && (count += histogram[low]) <= clip;)
+        ++low;
+    int high = 255;
+    for (int count = 0; high > 0 && (count += histogram[high]) <= clip;)
+        --high;
+    if (high - low >= 4) {
+        const int range = std::max(high - low, 255 / 2);
+        const int middle = (low + high) / 2;
+        for (int y = 0; y < gray.height(); ++y) {
+            uchar *line = gray.scanLine(y);
+            for (int x = 0; x < gray.width(); ++x)
+                line[x] = uchar(std::clamp(128 + (line[x] - middle) * 255 / range, 0, 255));
         }
     }
+    if (gray.width() < 480)
+        gray = gray.scaled(gray.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return gray;
+}
+
+std::optional<std::string> zbarComparable(const QImage &crop) {
+    if (auto text = zbarRead(zbarCode128(), crop))
+        return text;
+    return zbarRead(zbarCode128(), secondLook(crop));
+}
+
+using Decoder = std::function<std::optional<std::string>(const QImage &)>;
+
+std::vector<std::pair<const char *, Decoder>> decoders() {
+    return {
+        {"pipeline",
+         [](const QImage &crop) -> std::optional<std::string> {
+             const auto text = BarcodeDecoder::decode(crop, crop.rect());
+             return text ? std::optional<std::string>(text->toStdString()) : std::nullopt;
+         }},
+        {"zbar defaults", [](const QImage &crop) { return zbarRead(zbarDefaults(), crop); }},
+        {"zbar comparable", [](const QImage &crop) { return zbarComparable(crop); }},
+    };
+}
+
+// The worker as the camera drives it: a frame submitted as soon as the one before is decoded.
+double workerFramesPerSecond(const Camera &camera, int *codesSeen) {
+    QThread thread;
+    FrameDecodeWorker worker;
+    worker.moveToThread(&thread);
+    worker.setRegionOfInterest(
+        RegionOfInterest(QRectF(110.0 / 667, 48.0 / 375, 230.0 / 667, 280.0 / 375), QSizeF(phoneView)));
+    std::atomic_int codes = 0;
+    QObject::connect(
+        &worker, &FrameDecodeWorker::codeDetected, &worker, [&codes] { ++codes; }, Qt::DirectConnection);
+    thread.start();
+    QElapsedTimer timer;
+    timer.start();
+    qint64 frames = 0;
+    while (timer.elapsed() < 1500) {
+        worker.submit(camera.withCode);
+        while (worker.decodedFrames() == frames)
+            QThread::yieldCurrentThread();
+        ++frames;
+    }
+    const double fps = frames * 1000.0 / double(timer.elapsed());
+    thread.quit();
+    thread.wait();
+    *codesSeen = codes;
+    return fps;
+}
+
+// The two baselines, painted through the same widget path as the preview: an image already converted to the
+// preview's size, and the preview as it was, converting and scaling every frame in its paint event.
+class ConvertedImageWidget : public QWidget {
+public:
+    QImage image;
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.drawImage(0, 0, image);
+    }
 };
+
+class ConvertingWidget : public QWidget {
+public:
+    QVideoFrame frame;
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        const QImage image = frame.toImage();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(RegionOfInterest::aspectFillRect(image.size(), size()), image);
+    }
+};
+
+// The preview holding a picture that its own thread made ready, as the scan screen shows it.
+struct Preview {
+    ConvertedImageWidget convertedWidget;
+    ConvertingWidget convertingWidget;
+    CameraSource source;
+    CameraPreview widget;
+    QImage canvas{phoneView, QImage::Format_RGB32};
+    QImage converted; // the baseline: an image already converted, at the preview's size
+    QVideoFrame frame;
+
+    explicit Preview(const Camera &camera) {
+        widget.resize(phoneView);
+        widget.setSource(&source);
+        frame = camera.withCode;
+        source.videoSink()->setVideoFrame(frame);
+        QElapsedTimer wait;
+        wait.start();
+        while (widget.currentImage().isNull() && wait.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        converted = widget.currentImage().copy();
+        convertedWidget.resize(phoneView);
+        convertedWidget.image = converted;
+        convertingWidget.resize(phoneView);
+    }
+};
+
+std::vector<std::unique_ptr<Preview>> &previews() {
+    static std::vector<std::unique_ptr<Preview>> all;
+    if (all.empty())
+        for (const Camera &c : cameras())
+            all.push_back(std::make_unique<Preview>(c));
+    return all;
+}
+
+void registerBenchmarks() {
+    for (size_t i = 0; i < cameras().size(); ++i) {
+        const std::string size = label(cameras()[i]);
+        for (const auto &[name, decode] : decoders()) {
+            benchmark::RegisterBenchmark(("grey crop with code " + size + " / " + name).c_str(),
+                                         [i, decode](benchmark::State &state) {
+                                             for (auto _ : state)
+                                                 benchmark::DoNotOptimize(decode(cameras()[i].crop));
+                                         })
+                ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(("grey crop without code " + size + " / " + name).c_str(),
+                                         [i, decode](benchmark::State &state) {
+                                             for (auto _ : state)
+                                                 benchmark::DoNotOptimize(decode(cameras()[i].emptyCrop));
+                                         })
+                ->Unit(benchmark::kMicrosecond);
+        }
+        benchmark::RegisterBenchmark(("preview main thread " + size + " / ready image").c_str(),
+                                     [i](benchmark::State &state) {
+                                         Preview &p = *previews()[i];
+                                         for (auto _ : state)
+                                             p.widget.render(&p.canvas);
+                                     })
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("preview main thread " + size + " / converted image").c_str(),
+                                     [i](benchmark::State &state) {
+                                         Preview &p = *previews()[i];
+                                         for (auto _ : state)
+                                             p.convertedWidget.render(&p.canvas);
+                                     })
+            ->Unit(benchmark::kMicrosecond);
+        // A new frame for every paint, as the camera delivers them (a frame keeps its converted image).
+        benchmark::RegisterBenchmark(("preview main thread " + size + " / converting every frame").c_str(),
+                                     [i](benchmark::State &state) {
+                                         Preview &p = *previews()[i];
+                                         for (auto _ : state) {
+                                             state.PauseTiming();
+                                             p.convertingWidget.frame = cameras()[i].freshFrame();
+                                             state.ResumeTiming();
+                                             p.convertingWidget.render(&p.canvas);
+                                         }
+                                     })
+            ->Unit(benchmark::kMicrosecond);
+    }
+}
 
 // One kind of degradation: a frame per level and variant.
 struct Degradation {
@@ -127,7 +291,7 @@ struct Degradation {
 };
 
 QImage codeFrame(int variant, double widthShare = 1.0) {
-    const QRect region = frames().region;
+    const QRect region = cameras()[0].region;
     const QRect full = region.adjusted(6, 40, -6, -40);
     QRect rect(0, 0, int(full.width() * widthShare), int(full.height() * std::min(1.0, widthShare * 1.5)));
     rect.moveCenter(full.center() + QPoint(variant % 2 ? 2 : -2, variant / 2 % 2 ? 3 : -3));
@@ -136,100 +300,95 @@ QImage codeFrame(int variant, double widthShare = 1.0) {
 }
 
 std::vector<Degradation> degradations() {
-    const QPointF centre = QRectF(frames().region).center();
+    const QPointF centre = QRectF(cameras()[0].region).center();
     return {
-        {"blur (sigma px)",
+        {"blur",
          {0.5, 0.7, 0.9, 1.1},
          [](double level, int variant) { return SyntheticFrame::blurred(codeFrame(variant), level); }},
-        {"noise (sigma)",
+        {"noise",
          {15, 25, 35, 45},
          [](double level, int variant) {
              return SyntheticFrame::noisy(codeFrame(variant), level, quint32(100 + variant));
          }},
-        {"rotation (degrees)",
+        {"rotation",
          {5, 10, 15, 20},
          [centre](double level, int variant) {
              return SyntheticFrame::rotated(codeFrame(variant), variant % 2 ? level : -level, centre);
          }},
-        {"low contrast (share)",
+        {"low contrast",
          {0.2, 0.1, 0.05, 0.03},
          [](double level, int variant) { return SyntheticFrame::lowContrast(codeFrame(variant), level); }},
-        {"small code (width share)",
+        {"small code",
          {0.9, 0.8, 0.7, 0.6},
          [](double level, int variant) { return codeFrame(variant, level); }},
     };
 }
 
-void printDegradedShares() {
+// The share of degraded frames each decoder reads, each frame passed as the worker passes it.
+void reportDegradedShares(BenchReport &report) {
     constexpr int variants = 4;
-    const QRect region = frames().region;
-    const std::string expected = code.toStdString();
-    int pipelineTotal = 0;
-    int zbarTotal = 0;
-    int frameTotal = 0;
-    std::printf(
-        "\nDegraded frames read correctly (region %dx%d of a 1280x720 frame, %d variants per level)\n",
-        region.width(), region.height(), variants);
-    std::printf("%-26s %8s %10s %10s\n", "degradation", "level", "pipeline", "zbar");
-    for (const Degradation &kind : degradations()) {
-        int pipelineKind = 0;
-        int zbarKind = 0;
-        for (double level : kind.levels) {
-            int pipelineRead = 0;
-            int zbarRead = 0;
-            for (int variant = 0; variant < variants; ++variant) {
-                const QImage frame = kind.make(level, variant);
-                pipelineRead += BarcodeDecoder::decode(frame, region) == code ? 1 : 0;
-                zbarRead += zbarDecode(frame, region) == expected ? 1 : 0;
-            }
-            std::printf("%-26s %8g %8d/%d %8d/%d\n", kind.name, level, pipelineRead, variants, zbarRead,
-                        variants);
-            pipelineKind += pipelineRead;
-            zbarKind += zbarRead;
-        }
-        const int count = int(kind.levels.size()) * variants;
-        std::printf("%-26s %8s %9.0f%% %9.0f%%\n", kind.name, "all", 100.0 * pipelineKind / count,
-                    100.0 * zbarKind / count);
-        pipelineTotal += pipelineKind;
-        zbarTotal += zbarKind;
-        frameTotal += count;
+    const QRect region = cameras()[0].region;
+    for (const auto &[name, decode] : decoders()) {
+        int read = 0;
+        int total = 0;
+        for (const Degradation &kind : degradations())
+            for (double level : kind.levels)
+                for (int variant = 0; variant < variants; ++variant) {
+                    const QVideoFrame frame = SyntheticFrame::toVideoFrame(kind.make(level, variant));
+                    read += decode(FrameConverter::grayscale(frame, region)) == code.toStdString() ? 1 : 0;
+                    ++total;
+                }
+        report.figure(std::string("degraded frames read / ") + name, 100.0 * read / total, "%");
     }
-    std::printf("%-26s %8s %9.0f%% %9.0f%%   ratio %.2f\n", "every degraded frame", "",
-                100.0 * pipelineTotal / frameTotal, 100.0 * zbarTotal / frameTotal,
-                zbarTotal ? double(pipelineTotal) / zbarTotal : 0.0);
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    BenchReport report("bench_decode");
 
-    const Frames &f = frames();
-    const bool pipelineReads =
-        BarcodeDecoder::decode(f.withCode, f.region) == code &&
-        !BarcodeDecoder::decode(f.withoutCode, f.region).has_value() &&
-        BarcodeDecoder::decode(FrameConverter::grayscale(f.cameraWithCode, f.region)) == code;
-    const bool zbarReads = zbarDecode(f.withCode, f.region) == code.toStdString() &&
-                           !zbarDecode(f.withoutCode, f.region).has_value();
-    std::printf("region %d,%d %dx%d; pipeline reads the frames %s, zbar %s\n", f.region.x(), f.region.y(),
-                f.region.width(), f.region.height(), pipelineReads ? "correctly" : "WRONGLY",
-                zbarReads ? "correctly" : "WRONGLY");
+    for (const Camera &c : cameras())
+        for (const auto &[name, decode] : decoders()) {
+            report.check("reads the code " + label(c) + " / " + name, decode(c.crop) == code.toStdString());
+            report.check("reads nothing without a code " + label(c) + " / " + name, !decode(c.emptyCrop));
+        }
 
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    registerBenchmarks();
+    benchmark::RunSpecifiedBenchmarks(&report);
 
-    std::printf("\n%-14s %16s %16s %8s\n", "frame", "pipeline (us)", "zbar (us)", "ratio");
-    for (const char *name : {"Code", "NoCode", "CameraFrame"}) {
-        const auto project = reporter.microsecondsPerCall.find(std::string("BM_") + name + "_Pipeline");
-        const auto baseline = reporter.microsecondsPerCall.find(std::string("BM_") + name + "_Zbar");
-        if (project == reporter.microsecondsPerCall.end() || baseline == reporter.microsecondsPerCall.end())
-            continue;
-        std::printf("%-14s %16.1f %16.1f %7.2fx\n", name, project->second, baseline->second,
-                    project->second / baseline->second);
+    for (const Camera &c : cameras()) {
+        const std::string size = label(c);
+        for (const char *frame : {"grey crop with code ", "grey crop without code "}) {
+            const std::string base = frame + size + " / ";
+            const double pipeline = report.nanoseconds(base + "pipeline");
+            report.figure(base + "pipeline", pipeline / 1000, "us");
+            for (const char *zbar : {"zbar defaults", "zbar comparable"}) {
+                const double other = report.nanoseconds(base + zbar);
+                if (pipeline > 0 && other > 0)
+                    report.figure(base + "pipeline vs " + zbar, pipeline / other, "x");
+            }
+        }
+        int codes = 0;
+        const double fps = workerFramesPerSecond(c, &codes);
+        report.figure("decode worker " + size, fps, "fps");
+        report.check("decode worker reads the code " + size, codes > 0);
+
+        const std::string preview = "preview main thread " + size + " / ";
+        const double ready = report.nanoseconds(preview + "ready image");
+        const double converted = report.nanoseconds(preview + "converted image");
+        const double before = report.nanoseconds(preview + "converting every frame");
+        report.figure(preview + "ready image", ready / 1000, "us");
+        if (ready > 0 && converted > 0)
+            report.atMost(preview + "vs drawing a converted image", ready / converted, "x", PreviewTarget);
+        if (before > 0)
+            report.figure(preview + "converting every frame (before)", before / 1000, "us");
     }
-
-    printDegradedShares();
+    reportDegradedShares(report);
     benchmark::Shutdown();
-    return 0;
+    previews().clear();
+    return report.finish();
 }

@@ -1,99 +1,160 @@
-// Building the request envelope (compact JSON, AES-128-CBC, Base64, percent-encoding) beside the raw OpenSSL
-// EVP encryption of the same JSON bytes, for field sets of about 100 B, 1 KB and 100 KB.
-#include "net/RequestEnvelope.h"
-
+// Building a request body (compact JSON, AES-128-CBC, Base64, percent-encoding) as the client does, beside
+// the same steps done by hand: the JSON written directly, OpenSSL's EVP for the cipher and for Base64, and a
+// plain loop for the percent-encoding. Both must give the same bytes; the ratio is the cost of our layers.
+// Field sets of about 100 B, 1 KB and 100 KB.
+#include "bench/support/BenchReport.h"
 #include "core/AppConfig.h"
+#include "net/RequestEnvelope.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
+#include <charconv>
 #include <cstdio>
-#include <map>
 #include <string>
 
 namespace {
 
-// A scan upload of about the given JSON size: ids, a location and a list of codes.
-QJsonObject fieldsOfSize(int bytes) {
-    QJsonObject fields{{"userId", "1024"}, {"terminalCode", "T0001"}, {"lat", 39.9042}, {"lng", 116.4074}};
+// A scan upload: ids, a location and a list of codes.
+struct Upload {
+    std::string userId = "1024";
+    std::string terminalCode = "T0001";
+    double lat = 39.9042;
+    double lng = 116.4074;
+    std::vector<std::string> codes;
+    std::string time = "2024-05-01";
+};
+
+QJsonObject fieldsOf(const Upload &upload) {
     QJsonArray codes;
-    int index = 0;
-    while (RequestEnvelope::jsonText(QJsonObject(fields)).size() < bytes) {
-        codes.append(QJsonObject{{"code", QString("%1").arg(index++, 20, 10, QLatin1Char('0'))},
-                                 {"time", "2024-05-01"}});
+    for (const std::string &code : upload.codes)
+        codes.append(QJsonObject{{"code", QString::fromStdString(code)},
+                                 {"time", QString::fromStdString(upload.time)}});
+    QJsonObject fields{{"userId", QString::fromStdString(upload.userId)},
+                       {"terminalCode", QString::fromStdString(upload.terminalCode)},
+                       {"lat", upload.lat},
+                       {"lng", upload.lng}};
+    if (!upload.codes.empty())
         fields.insert("codes", codes);
-    }
     return fields;
+}
+
+Upload uploadOfSize(int bytes) {
+    Upload upload;
+    while (RequestEnvelope::jsonText(fieldsOf(upload)).size() < bytes) {
+        char code[21];
+        std::snprintf(code, sizeof code, "%020zu", upload.codes.size());
+        upload.codes.emplace_back(code);
+    }
+    return upload;
+}
+
+void appendNumber(std::string &out, double value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    out.append(text, end);
+}
+
+// The compact JSON, keys in the order QJsonObject keeps them (sorted); the texts need no escaping.
+std::string jsonByHand(const Upload &upload) {
+    std::string out = "{";
+    if (!upload.codes.empty()) {
+        out += "\"codes\":[";
+        for (size_t i = 0; i < upload.codes.size(); ++i) {
+            out += i ? ",{\"code\":\"" : "{\"code\":\"";
+            out += upload.codes[i];
+            out += "\",\"time\":\"";
+            out += upload.time;
+            out += "\"}";
+        }
+        out += "],";
+    }
+    out += "\"lat\":";
+    appendNumber(out, upload.lat);
+    out += ",\"lng\":";
+    appendNumber(out, upload.lng);
+    out += ",\"terminalCode\":\"" + upload.terminalCode + "\",\"userId\":\"" + upload.userId + "\"}";
+    return out;
+}
+
+std::string bodyByHand(const Upload &upload) {
+    const std::string json = jsonByHand(upload);
+    const AppConfig &config = AppConfig::current();
+    std::string cipher(json.size() + 16, '\0');
+    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+    int length = 0;
+    int finalLength = 0;
+    EVP_EncryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr,
+                       reinterpret_cast<const unsigned char *>(config.paramKey.constData()),
+                       reinterpret_cast<const unsigned char *>(config.paramIV.constData()));
+    EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char *>(cipher.data()), &length,
+                      reinterpret_cast<const unsigned char *>(json.data()), int(json.size()));
+    EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(cipher.data()) + length, &finalLength);
+    EVP_CIPHER_CTX_free(ctx);
+    cipher.resize(size_t(length + finalLength));
+
+    std::string base64(4 * ((cipher.size() + 2) / 3) + 1, '\0');
+    base64.resize(
+        size_t(EVP_EncodeBlock(reinterpret_cast<unsigned char *>(base64.data()),
+                               reinterpret_cast<const unsigned char *>(cipher.data()), int(cipher.size()))));
+
+    static const char hex[] = "0123456789ABCDEF";
+    std::string body = "parm=";
+    body.reserve(body.size() + base64.size() * 3);
+    for (const unsigned char c : base64) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~') {
+            body += char(c);
+        } else {
+            body += '%';
+            body += hex[c >> 4];
+            body += hex[c & 15];
+        }
+    }
+    return body;
 }
 
 const int Sizes[] = {100, 1024, 100 * 1024};
 
-void BM_Envelope(benchmark::State &state) {
-    const QJsonObject fields = fieldsOfSize(int(state.range(0)));
-    for (auto _ : state) {
-        QByteArray body = RequestEnvelope::formBody(fields);
-        benchmark::DoNotOptimize(body);
-    }
-    state.SetBytesProcessed(state.iterations() * RequestEnvelope::jsonText(fields).size());
+std::string runName(const char *side, int size) {
+    return std::string(side) + "/" + std::to_string(size);
 }
-
-void BM_RawEvp(benchmark::State &state) {
-    const QByteArray plain = RequestEnvelope::jsonText(fieldsOfSize(int(state.range(0))));
-    const AppConfig &config = AppConfig::current();
-    const auto *key = reinterpret_cast<const unsigned char *>(config.paramKey.constData());
-    const auto *iv = reinterpret_cast<const unsigned char *>(config.paramIV.constData());
-    std::string out(size_t(plain.size()) + 16, '\0');
-    for (auto _ : state) {
-        EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
-        int length = 0;
-        int finalLength = 0;
-        EVP_EncryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, key, iv);
-        EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char *>(out.data()), &length,
-                          reinterpret_cast<const unsigned char *>(plain.constData()), int(plain.size()));
-        EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(out.data()) + length, &finalLength);
-        EVP_CIPHER_CTX_free(ctx);
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetBytesProcessed(state.iterations() * plain.size());
-}
-
-// Keeps the time per iteration of each run for the summary at the end.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nanoseconds;
-
-    void ReportRuns(const std::vector<Run> &runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-};
 
 } // namespace
 
 int main(int argc, char **argv) {
     for (int size : Sizes) {
-        benchmark::RegisterBenchmark("envelope", BM_Envelope)->Arg(size)->Unit(benchmark::kNanosecond);
-        benchmark::RegisterBenchmark("raw_evp", BM_RawEvp)->Arg(size)->Unit(benchmark::kNanosecond);
+        const Upload upload = uploadOfSize(size);
+        benchmark::RegisterBenchmark(runName("client", size).c_str(), [upload](benchmark::State &state) {
+            const QJsonObject fields = fieldsOf(upload);
+            for (auto _ : state)
+                benchmark::DoNotOptimize(RequestEnvelope::formBody(fields));
+        })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(runName("by hand", size).c_str(), [upload](benchmark::State &state) {
+            for (auto _ : state)
+                benchmark::DoNotOptimize(bodyByHand(upload));
+        })->Unit(benchmark::kMicrosecond);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    std::printf("\n%-10s %14s %14s %8s\n", "fields", "envelope (ns)", "raw EVP (ns)", "ratio");
+    BenchReport report("bench_envelope");
     for (int size : Sizes) {
-        const std::string arg = "/" + std::to_string(size);
-        const double envelope = reporter.nanoseconds["envelope" + arg];
-        const double raw = reporter.nanoseconds["raw_evp" + arg];
-        if (envelope > 0 && raw > 0)
-            std::printf("%-10d %14.0f %14.0f %8.2f\n", size, envelope, raw, envelope / raw);
+        const Upload upload = uploadOfSize(size);
+        report.check("same body as by hand, " + std::to_string(size) + " B of fields",
+                     RequestEnvelope::formBody(fieldsOf(upload)).toStdString() == bodyByHand(upload));
+    }
+    benchmark::RunSpecifiedBenchmarks(&report);
+    for (int size : Sizes) {
+        const double client = report.nanoseconds(runName("client", size));
+        const double byHand = report.nanoseconds(runName("by hand", size));
+        const std::string name = "envelope of " + std::to_string(size) + " B";
+        report.figure(name + " client", client / 1000, "us");
+        if (client > 0 && byHand > 0)
+            report.figure(name + " vs by hand", client / byHand, "x");
     }
     benchmark::Shutdown();
-    return 0;
+    return report.finish();
 }

@@ -32,6 +32,7 @@ void CameraPreview::setSource(CameraSource *source) {
         disconnect(m_source->videoSink(), nullptr, m_renderer, nullptr);
     m_source = source;
     m_image = QImage();
+    m_renderer->setTargetSize(targetSize()); // a widget not yet shown has had no resize event
     if (source) {
         // The sink may report on the camera's thread: submit() only swaps the waiting frame.
         connect(source->videoSink(), &QVideoSink::videoFrameChanged, m_renderer,
