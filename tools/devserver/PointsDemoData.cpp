@@ -33,6 +33,50 @@ QJsonObject ExchangeLog::record(double rate) const {
     };
 }
 
+QJsonObject Collection::record() const {
+    return QJsonObject{
+        {QStringLiteral("shopName"), store},
+        {QStringLiteral("masterShopName"), headquarters},
+        {QStringLiteral("dpIntegral"), QString::number(pointsDp, 'f', 2)},
+        {QStringLiteral("integral"), QString::number(points, 'f', 2)},
+        {QStringLiteral("operatorName"), operatorName},
+        {QStringLiteral("operatorTimeMbile"), stamp(time)},
+    };
+}
+
+QList<ChainStore> &PointsDemoData::chainStores(const QString &headquartersUniqueId,
+                                               const QString &headquartersName) {
+    auto found = m_chainStores.find(headquartersUniqueId);
+    if (found != m_chainStores.end())
+        return *found;
+    QList<ChainStore> &stores = m_chainStores[headquartersUniqueId];
+    const QStringList streets{
+        QStringLiteral("庆春路"),   QStringLiteral("凤起路"), QStringLiteral("中山北路"),
+        QStringLiteral("体育场路"), QStringLiteral("文一路"), QStringLiteral("莫干山路"),
+        QStringLiteral("秋涛路"),   QStringLiteral("钱江路"), QStringLiteral("滨盛路"),
+        QStringLiteral("古墩路"),   QStringLiteral("丰潭路")};
+    for (int index = 0; index < 22; ++index) {
+        ChainStore store;
+        store.name = QStringLiteral("康宁医药连锁%1%2店")
+                         .arg(streets.at(index % streets.size()))
+                         .arg(index / streets.size() + 1);
+        if (index == 5)
+            store.name =
+                QStringLiteral("康宁医药连锁杭州市上城区解放路与建国路交叉口东南角社区便民服务中心分店");
+        store.base = 120 + index * 37.5;
+        store.baseDp = 60 + index * 12.25;
+        store.today = index % 4 * 2.5;
+        store.todayDp = index % 3 * 1.5;
+        store.freeze = index % 5 == 0 ? 0 : 20;
+        store.freezeDp = 10;
+        store.all = store.base * 3;
+        store.allDp = store.baseDp * 3;
+        stores.append(store);
+    }
+    Q_UNUSED(headquartersName);
+    return stores;
+}
+
 PointsLedger &PointsDemoData::ledger(qint64 userId) {
     auto found = m_ledgers.find(userId);
     if (found != m_ledgers.end())

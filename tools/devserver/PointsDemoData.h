@@ -36,7 +36,35 @@ struct PointsLedger {
     QStringList pointsLogs;       // newest first
 };
 
-// The points programme's demo data beside the accounts: the rules catalogue and each account's ledger.
+// A store of a chain headquarters that has no demo account of its own.
+struct ChainStore {
+    QString name;
+    double base = 0;
+    double baseDp = 0;
+    double today = 0;
+    double todayDp = 0;
+    double freeze = 0;
+    double freezeDp = 0;
+    double all = 0;
+    double allDp = 0;
+};
+
+// One collection of points from a chain store to its headquarters.
+struct Collection {
+    QString store;
+    QString headquarters;
+    QString storeUniqueId;        // the store's "unique_id" (empty for a store without an account)
+    QString headquartersUniqueId; // the headquarters' "unique_id"
+    double points = 0;
+    double pointsDp = 0;
+    QString operatorName;
+    QDateTime time;
+
+    QJsonObject record() const;
+};
+
+// The points programme's demo data beside the accounts: the rules catalogue, each account's ledger and the
+// chain's stores and collections.
 class PointsDemoData {
 public:
     PointsDemoData();
@@ -47,6 +75,12 @@ public:
     // The account's ledger, seeded on first use.
     PointsLedger &ledger(qint64 userId);
     int nextExchangeId() { return ++m_lastExchangeId; }
+    // The stores of a headquarters (by its "unique_id") without accounts of their own, seeded on first use.
+    QList<ChainStore> &chainStores(const QString &headquartersUniqueId, const QString &headquartersName);
+    // Newest first.
+    QList<Collection> collections;
+    bool collectionsSeeded = false;
+
     // SMS codes sent, by phone number.
     QHash<QString, QString> smsCodes;
 
@@ -64,5 +98,6 @@ private:
 
     QJsonArray m_rules;
     QHash<qint64, PointsLedger> m_ledgers;
+    QHash<QString, QList<ChainStore>> m_chainStores;
     int m_lastExchangeId = 0;
 };

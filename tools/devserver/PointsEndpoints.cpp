@@ -1,5 +1,6 @@
 #include "PointsEndpoints.h"
 
+#include "ChainEndpoints.h"
 #include "DemoData.h"
 #include "EndpointHelpers.h"
 #include "PointsDemoData.h"
@@ -202,6 +203,7 @@ void installPointsEndpoints(FakeBackend &backend, DemoData &data) {
                 return handler(data, *points, request);
             }));
     };
+    installChainEndpoints(backend, data, points);
     serve("/mt/shop/getIntegralIOS", terminalBalances);
     serve("/mt/person/getIntegralIOS", personRecord);
     serve("/mt/integerSms", [](DemoData &, PointsDemoData &points, const RecordedRequest &request) {

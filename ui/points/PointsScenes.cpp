@@ -1,20 +1,16 @@
 #include "PointsScenes.h"
 
 #include "ui/points/centre/IntegralViewController.h"
+#include "ui/points/chain/ChainIntegerDetailVC.h"
+#include "ui/points/chain/CheckDoorIntegerVC.h"
+#include "ui/points/chain/DoorPostDetailVC.h"
+#include "ui/points/chain/GetDetailViewController.h"
+#include "ui/points/chain/GetIntergerViewController.h"
 #include "ui/points/records/CodeRecordViewController.h"
 #include "ui/points/rules/IntegralRuleViewController.h"
 #include "ui/points/scan/ScanCodeViewController.h"
 
 #include "platform/screens/Storyboard.h"
-#include "ui/shell/PlaceholderViewController.h"
-
-namespace {
-// A stand-in for a scene whose screen is not built yet; a real registration made earlier is kept.
-void registerPlaceholder(Storyboard &board, const QString &sceneId, const QString &title) {
-    if (!board.hasScene(sceneId))
-        board.registerScene(sceneId, [title] { return new PlaceholderViewController(title); });
-}
-} // namespace
 
 void registerPointsScenes() {
     Storyboard &board = Storyboard::main();
@@ -30,21 +26,22 @@ void registerPointsScenes() {
     board.registerSegue(QStringLiteral("to_intergral"), QStringLiteral("IntegralViewController"),
                         SegueKind::Push);
     // The chain screens of the points centre.
-    const struct {
-        const char *segue;
-        const char *scene;
-        const char *title;
-    } chainTargets[] = {
-        {"doorDetail", "CheckDoorIntegerVC", "门店积分"},
-        {"doorIntegeDetail", "GetDetailViewController", "归集明细"},
-        {"postInteger", "GetIntergerViewController", "积分归集"},
-        {"masterIntegerDetail", "DoorPostDetailVC", "归集明细"},
+    board.registerScene(QStringLiteral("CheckDoorIntegerVC"), [] { return new CheckDoorIntegerVC(); });
+    board.registerScene(QStringLiteral("ChainIntegerDetailVC"), [] { return new ChainIntegerDetailVC(); });
+    board.registerScene(QStringLiteral("GetDetailViewController"),
+                        [] { return new GetDetailViewController(); });
+    board.registerScene(QStringLiteral("GetIntergerViewController"),
+                        [] { return new GetIntergerViewController(); });
+    board.registerScene(QStringLiteral("DoorPostDetailVC"), [] { return new DoorPostDetailVC(); });
+    const std::pair<const char *, const char *> chainSegues[] = {
+        {"doorDetail", "CheckDoorIntegerVC"},
+        {"to_detail", "ChainIntegerDetailVC"},
+        {"doorIntegeDetail", "GetDetailViewController"},
+        {"postInteger", "GetIntergerViewController"},
+        {"masterIntegerDetail", "DoorPostDetailVC"},
     };
-    for (const auto &target : chainTargets) {
-        registerPlaceholder(board, QString::fromLatin1(target.scene), QString::fromUtf8(target.title));
-        board.registerSegue(QString::fromLatin1(target.segue), QString::fromLatin1(target.scene),
-                            SegueKind::Push);
-    }
+    for (const auto &[segue, scene] : chainSegues)
+        board.registerSegue(QString::fromLatin1(segue), QString::fromLatin1(scene), SegueKind::Push);
     board.registerScene(QStringLiteral("IntegralRuleViewController"),
                         [] { return new IntegralRuleViewController(); });
     board.registerScene(QStringLiteral("CodeRecordViewController"),
