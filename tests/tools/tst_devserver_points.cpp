@@ -108,6 +108,51 @@ private slots:
         QVERIFY(first.value("totalPage").toInt() >= 2);
     }
 
+    void aCollectionMovesPointsFromTheStoreToItsHeadquarters() {
+        signInAs(20003, "13800000013");
+        const QJsonObject before = post("/mt/api/getShopIntegral", {{"userid", "20003"}});
+        const double storeDp = before.value("baseDpIntegral").toString().toDouble();
+        const double headquartersDp = post("/mt/shop/getIntegralIOS", {{"userId", "20002"}})
+                                          .value("baseDpIntegral")
+                                          .toString()
+                                          .toDouble();
+        QVERIFY(storeDp >= 30);
+        QCOMPARE(post("/mt/api/insert", {{"userid", "20003"}, {"jifen", "0"}, {"dpjifen", "30"}})
+                     .value("result")
+                     .toString(),
+                 QString("success"));
+        QCOMPARE(post("/mt/api/getShopIntegral", {{"userid", "20003"}})
+                     .value("baseDpIntegral")
+                     .toString()
+                     .toDouble(),
+                 storeDp - 30);
+        QCOMPARE(post("/mt/shop/getIntegralIOS", {{"userId", "20002"}})
+                     .value("baseDpIntegral")
+                     .toString()
+                     .toDouble(),
+                 headquartersDp + 30);
+        QCOMPARE(post("/mt/api/insert", {{"userid", "20003"}, {"jifen", "0"}, {"dpjifen", "1000000"}})
+                     .value("result")
+                     .toString(),
+                 QString("fail"));
+
+        // Both sides list it first; the headquarters' stores come in pages and can be searched.
+        const QJsonObject sent = post("/mt/api/getListPage", {{"shopCode", "u-20003"}, {"currentPage", "1"}});
+        QCOMPARE(sent.value("obj").toArray().at(0).toObject().value("dpIntegral").toString(),
+                 QString("30.00"));
+        const QJsonObject received =
+            post("/mt/api/getListPage", {{"masterCode", "u-20002"}, {"currentPage", "1"}});
+        QCOMPARE(received.value("obj").toArray().at(0).toObject().value("shopName").toString(),
+                 QString("康宁医药连锁湖滨店"));
+        const QJsonObject stores =
+            post("/mt/api/getShopListPage", {{"shopCode", "u-20002"}, {"currentPage", "1"}});
+        QCOMPARE(stores.value("obj").toArray().size(), 10);
+        QVERIFY(stores.value("totalpage").toInt() >= 2);
+        const QJsonObject found = post("/mt/api/getShopListPage",
+                                       {{"shopCode", "u-20002"}, {"currentPage", "1"}, {"shopName", "湖滨"}});
+        QCOMPARE(found.value("obj").toArray().size(), 1);
+    }
+
 private:
     void signInAs(qint64 userId, const QString &phone) {
         SignHeader::setSessionProvider(

@@ -132,14 +132,15 @@ void GetIntergerViewController::endEditing() {
     m_getUnUseIntegerText->clearFocus();
 }
 
-void GetIntergerViewController::GetDoorIntegral() {
+void GetIntergerViewController::GetDoorIntegral(bool keepHud) {
     if (!engine())
         return;
     engine()->postEncrypted(
         QStringLiteral("/mt/api/getShopIntegral"), QJsonObject{{QStringLiteral("userid"), session("userId")}},
         BaseEngine::SignVariant::LoginSuccess, this,
-        [this](const QJsonValue &reply) {
-            ProgressHUD::dismiss();
+        [this, keepHud](const QJsonValue &reply) {
+            if (!keepHud)
+                ProgressHUD::dismiss();
             m_integralDic = reply.toObject();
             m_balancesStale = false;
             showBalances();
@@ -285,6 +286,6 @@ void GetIntergerViewController::postInteger(const QString &single, const QString
             // The typed amounts stay; the balances are read again, as the collection may have gone through.
             ProgressHUD::dismiss();
             ProgressHUD::showError(QStringLiteral("网络异常,请重试!"), 2.0);
-            GetDoorIntegral();
+            GetDoorIntegral(true);
         });
 }

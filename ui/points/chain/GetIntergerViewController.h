@@ -20,7 +20,8 @@ public:
     void viewDidLoad() override;
     void viewDidDisappear(bool animated) override;
 
-    void GetDoorIntegral();
+    // Loads the balances; keepHud leaves a message that shows now on screen.
+    void GetDoorIntegral(bool keepHud = false);
     void clickSureButton();
     void clickAllPostButton();
     // The answer to a confirmation (button 0 "确定", 1 "取消").

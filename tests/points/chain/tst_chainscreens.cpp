@@ -1,0 +1,287 @@
+#include "platform/device/NotificationCenter.h"
+#include "platform/input/FilteredLineEdit.h"
+#include "platform/screens/NavigationController.h"
+#include "tests/points/PointsScreenFixture.h"
+#include "ui/points/PointsScenes.h"
+#include "ui/points/chain/ChainIntegerDetailVC.h"
+#include "ui/points/chain/ChainList.h"
+#include "ui/points/chain/CheckDoorIntegerVC.h"
+#include "ui/points/chain/CollectionRecordCell.h"
+#include "ui/points/chain/DoorPostDetailVC.h"
+#include "ui/points/chain/GetDetailViewController.h"
+#include "ui/points/chain/GetIntergerViewController.h"
+#include "ui/points/lists/PagedTableView.h"
+#include "ui/points/lists/PagingController.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+QJsonObject store(int index) {
+    return {{"shopName", QString("门店%1").arg(index)},
+            {"baseDpIntegral", "10.00"},
+            {"baseIntegral", QJsonValue::Null}};
+}
+
+// Three pages of stores; a search for "无" finds nothing.
+BackendReply storePage(const RecordedRequest &request) {
+    if (request.fields.value("shopName").toString() == QString("无"))
+        return BackendReply::json(
+            QJsonObject{{"result", "success"}, {"obj", QJsonArray()}, {"totalpage", 0}});
+    const int page = request.fields.value("currentPage").toString().toInt();
+    QJsonArray list;
+    for (int index = 0; index < 10; ++index)
+        list.append(store((page - 1) * 10 + index));
+    return BackendReply::json(QJsonObject{{"result", "success"}, {"obj", list}, {"totalpage", 3}});
+}
+
+} // namespace
+
+class TestChainScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { m_fixture.stop(); }
+
+    void collectionAmountsAgainstTheBalances_data() {
+        QTest::addColumn<QString>("single");
+        QTest::addColumn<QString>("nonSingle");
+        QTest::addColumn<QString>("confirmation");
+        QTest::addColumn<QString>("alert");
+        QTest::addColumn<QString>("dpjifen");
+        QTest::addColumn<QString>("jifen");
+        QTest::newRow("single only") << "30"
+                                     << ""
+                                     << "确定提交单品积分30"
+                                     << ""
+                                     << "30"
+                                     << "0";
+        QTest::newRow("both") << "0.5"
+                              << "2"
+                              << "确定提交单品积分0.5、非单品积分2到连锁总部"
+                              << ""
+                              << "0.5"
+                              << "2";
+        QTest::newRow("above the balance") << "120"
+                                           << ""
+                                           << "确定提交单品积分120"
+                                           << "积分不足!"
+                                           << ""
+                                           << "";
+        QTest::newRow("zero and nothing") << "0"
+                                          << ""
+                                          << ""
+                                          << "提交积分须大于0!"
+                                          << ""
+                                          << "";
+        QTest::newRow("malformed paste") << "1abc"
+                                         << ""
+                                         << "确定提交单品积分1abc"
+                                         << "提交积分须大于零!"
+                                         << ""
+                                         << "";
+    }
+    void collectionAmountsAgainstTheBalances() {
+        QFETCH(QString, single);
+        QFETCH(QString, nonSingle);
+        QFETCH(QString, confirmation);
+        QFETCH(QString, alert);
+        QFETCH(QString, dpjifen);
+        QFETCH(QString, jifen);
+        GetIntergerViewController *screen = openCollection();
+        QTRY_COMPARE(screen->useIntegerLable()->text(), QString("100"));
+        QCOMPARE(screen->unUseIntegerLable()->text(), QString("50"));
+        screen->getUseIntegerText()->insert(single);
+        screen->getUnUseIntegerText()->insert(nonSingle);
+        screen->sureButton()->click();
+        if (!confirmation.isEmpty()) {
+            QCOMPARE(m_fixture.alertText(), confirmation);
+            QVERIFY(m_fixture.harness->pressAlertButton("确定"));
+        }
+        if (!alert.isEmpty()) {
+            QTRY_COMPARE(m_fixture.alertText(), alert);
+            AppHarness::settle(100);
+            QCOMPARE(m_fixture.backend->requests("/mt/api/insert").size(), 0);
+            return;
+        }
+        const RecordedRequest request = m_fixture.waitForRequest("/mt/api/insert");
+        QCOMPARE(request.fields, QJsonObject({{"userid", "7"}, {"jifen", jifen}, {"dpjifen", dpjifen}}));
+        QTRY_COMPARE(m_fixture.alertText(), QString("归集成功"));
+        QCOMPARE(screen->getUseIntegerText()->text(), QString());
+        QTRY_COMPARE(m_fixture.backend->requests("/mt/api/getShopIntegral").size(), 2);
+    }
+
+    void collectAllReloadsStaleBalancesAndATransportFailureKeepsTheFields() {
+        int balanceReplies = 0;
+        GetIntergerViewController *screen = openCollection([&balanceReplies](const RecordedRequest &) {
+            ++balanceReplies;
+            if (balanceReplies == 1)
+                return BackendReply::raw(500, "down");
+            return BackendReply::json(
+                QJsonObject{{"baseDpIntegral", "80"}, {"baseIntegral", QJsonValue::Null}});
+        });
+        QTRY_COMPARE(balanceReplies, 1);
+        QTRY_COMPARE(m_fixture.harness->hud().status, QString("网络异常,请重试!"));
+        screen->allPostButton()->click();
+        QCOMPARE(m_fixture.alertText(), QString("确定提交全部单品积分、非单品积分到连锁总部"));
+        m_fixture.harness->pressAlertButton("确定");
+        const RecordedRequest request = m_fixture.waitForRequest("/mt/api/insert");
+        QCOMPARE(balanceReplies, 2); // read again before the whole balances are sent
+        QCOMPARE(request.fields, QJsonObject({{"userid", "7"}, {"jifen", "0.00"}, {"dpjifen", "80"}}));
+        QCOMPARE(screen->unUseIntegerLable()->text(), QString("0.00"));
+
+        QTRY_COMPARE(m_fixture.alertText(), QString("归集成功"));
+        m_fixture.harness->pressAlertButton("确定");
+        m_fixture.backend->setReply("/mt/api/insert", BackendReply::raw(500, "down"));
+        screen->getUseIntegerText()->insert("5");
+        screen->sureButton()->click();
+        m_fixture.harness->pressAlertButton("确定");
+        QTRY_COMPARE(m_fixture.harness->hud().status, QString("网络异常,请重试!"));
+        QCOMPARE(screen->getUseIntegerText()->text(), QString("5"));
+        QTRY_COMPARE(balanceReplies, 4);
+    }
+
+    void leavingPostsRefreshInteger() {
+        GetIntergerViewController *screen = openCollection();
+        int posts = 0;
+        QObject observer;
+        NotificationCenter::defaultCenter().addObserver(&observer, "refreshInteger",
+                                                        [&posts](const QVariant &) { ++posts; });
+        auto *next = new ViewController;
+        m_fixture.harness->navigationController()->pushViewController(next, false);
+        QTRY_COMPARE(posts, 1);
+        m_fixture.harness->navigationController()->popViewController(false);
+        AppHarness::settle(50);
+        Q_UNUSED(screen);
+        m_fixture.harness->navigationController()->popToRootViewController(false);
+        QTRY_COMPARE(posts, 2); // every disappearance, going back included
+    }
+
+    void storeListPagesSearchesAndShowsDetails() {
+        if (!m_fixture.start({{"userId", "7"}, {"unique_id", "u-hq"}}))
+            return;
+        m_fixture.backend->setHandler("/mt/api/getShopListPage", storePage);
+        registerPointsScenes();
+        auto *screen = new CheckDoorIntegerVC;
+        m_fixture.harness->setRoot(screen);
+        PagedTableView *table = screen->list()->tableView();
+        QCOMPARE(m_fixture.waitForRequest("/mt/api/getShopListPage").fields,
+                 QJsonObject({{"shopCode", "u-hq"}, {"currentPage", "1"}}));
+        QVERIFY(!m_fixture.harness->hud().blocksTouches);
+        for (int page = 2; page <= 3; ++page) {
+            QTRY_COMPARE(table->rowCount(), (page - 1) * 10);
+            QVERIFY(table->isLoadMoreRowShown());
+            emit table->loadMoreCell()->tapped();
+            QCOMPARE(m_fixture.waitForRequest("/mt/api/getShopListPage", page)
+                         .fields.value("currentPage")
+                         .toString(),
+                     QString::number(page));
+        }
+        QTRY_COMPARE(table->rowCount(), 30);
+        QVERIFY(!table->isLoadMoreRowShown());
+
+        screen->list()->RightButtonAction("门店名称", "门店");
+        const RecordedRequest search = m_fixture.waitForRequest("/mt/api/getShopListPage", 4);
+        QCOMPARE(search.fields,
+                 QJsonObject({{"shopCode", "u-hq"}, {"currentPage", "1"}, {"shopName", "门店"}}));
+        QTRY_COMPARE(table->rowCount(), 10);
+        QCOMPARE(screen->list()->paging()->records().at(0).toObject().value("shopName").toString(),
+                 QString("门店0"));
+
+        screen->selectRow(1);
+        auto *detail = m_fixture.harness->waitForTop<ChainIntegerDetailVC>();
+        QVERIFY(detail);
+        QCOMPARE(detail->nameLabel()->text(), QString("门店1"));
+        QCOMPARE(detail->values(),
+                 QStringList({"10.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00"}));
+        m_fixture.harness->navigationController()->popViewController(false);
+        AppHarness::settle(50);
+        QVERIFY(table->loadMoreCell()->displayText().isEmpty() ||
+                table->loadMoreCell()->displayText() == LoadMoreCell::MoreText);
+
+        screen->list()->RightButtonAction("门店名称", "无");
+        QTRY_COMPARE(m_fixture.alertText(), QString("未查询到数据"));
+        QCOMPARE(table->rowCount(), 0);
+        QVERIFY(!table->isEmptyNoteVisible());
+    }
+
+    void collectionRecordsShowTheirNoteAndKeepTheConfirmedRange() {
+        if (!m_fixture.start({{"userId", "7"}, {"unique_id", "u-store"}}))
+            return;
+        m_fixture.backend->setHandler("/mt/api/getListPage", [](const RecordedRequest &request) {
+            if (!request.fields.contains("begintime"))
+                return BackendReply::json(
+                    QJsonObject{{"result", "success"}, {"obj", QJsonArray()}, {"totalpage", 0}});
+            QJsonArray list;
+            for (int index = 0; index < 10; ++index)
+                list.append(
+                    QJsonObject{{"masterShopName", "总部"}, {"dpIntegral", "120"}, {"integral", "0"}});
+            return BackendReply::json(QJsonObject{{"result", "success"}, {"obj", list}, {"totalpage", 2}});
+        });
+        auto *screen = new DoorPostDetailVC;
+        m_fixture.harness->setRoot(screen);
+        PagedTableView *table = screen->list()->tableView();
+        QCOMPARE(m_fixture.waitForRequest("/mt/api/getListPage").fields,
+                 QJsonObject({{"shopCode", "u-store"}, {"currentPage", "1"}}));
+        QTRY_VERIFY(table->isEmptyNoteVisible());
+        QVERIFY(!table->isLoadMoreRowShown());
+
+        screen->searchAction();
+        IntegralTimePickerView *picker = screen->list()->timePicker();
+        picker->startfield()->setText("2016-01-01");
+        picker->endfield()->setText("2016-01-05");
+        picker->MakeSureAction();
+        QCOMPARE(m_fixture.waitForRequest("/mt/api/getListPage", 2).fields,
+                 QJsonObject({{"shopCode", "u-store"},
+                              {"currentPage", "1"},
+                              {"begintime", "2016-01-01"},
+                              {"endtime", "2016-01-05"}}));
+        QTRY_COMPARE(table->rowCount(), 10);
+        auto *cell = qobject_cast<CollectionRecordCell *>(table->rowAt(0));
+        QCOMPARE(cell->values().mid(0, 2), QStringList({"120分", "0分"}));
+
+        picker->startfield()->setText("2016-01-03"); // changed, not confirmed
+        emit table->loadMoreCell()->tapped();
+        const RecordedRequest more = m_fixture.waitForRequest("/mt/api/getListPage", 3);
+        QCOMPARE(more.fields.value("begintime").toString(), QString("2016-01-01"));
+        QCOMPARE(more.fields.value("currentPage").toString(), QString("2"));
+        QTRY_COMPARE(table->rowCount(), 20);
+    }
+
+    void longStoreNamesPushTheLinesDown() {
+        const QJsonObject shortName{{"shopName", "湖滨店"}, {"dpIntegral", "1"}, {"integral", "2"}};
+        const QJsonObject longName{
+            {"shopName", QString("康宁医药连锁杭州市上城区解放路与建国路交叉口东南角社区便民服务中心分店")},
+            {"dpIntegral", "1"},
+            {"integral", "2"}};
+        CollectionRecordCell one(shortName, CollectionRecordCell::Side::Headquarters, 375);
+        CollectionRecordCell wrapped(longName, CollectionRecordCell::Side::Headquarters, 375);
+        QVERIFY(wrapped.nameLabel()->height() > one.nameLabel()->height());
+        QVERIFY(wrapped.height() > one.height());
+    }
+
+private:
+    GetIntergerViewController *openCollection(FakeBackend::Handler balances = {}) {
+        if (!m_fixture.start({{"userId", "7"}, {"unique_id", "u-store"}}))
+            return nullptr;
+        if (balances)
+            m_fixture.backend->setHandler("/mt/api/getShopIntegral", balances);
+        else
+            m_fixture.backend->setReply(
+                "/mt/api/getShopIntegral",
+                BackendReply::json(QJsonObject{{"baseDpIntegral", "100"}, {"baseIntegral", "50"}}));
+        m_fixture.backend->setReply("/mt/api/insert", BackendReply::json(QJsonObject{{"result", "success"}}));
+        auto *root = new ViewController;
+        m_fixture.harness->setRoot(root);
+        auto *screen = new GetIntergerViewController;
+        m_fixture.harness->navigationController()->pushViewController(screen, false);
+        AppHarness::settle(50);
+        return screen;
+    }
+
+    PointsScreenFixture m_fixture;
+};
+
+QTEST_MAIN(TestChainScreens)
+#include "tst_chainscreens.moc"
