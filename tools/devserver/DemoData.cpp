@@ -280,6 +280,8 @@ DemoAccount &DemoData::addAccount(DemoAccount account) {
         highest = qMax(highest, existing.userId);
     account.userId = highest + 1;
     m_accounts << account;
+    if (accountAdded)
+        accountAdded(m_accounts.last());
     return m_accounts.last();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
@@ -68,8 +70,9 @@ public:
     const DemoAccount *findByPhone(const QString &phone) const;
     const DemoAccount *findById(qint64 userId) const;
     DemoAccount *findById(qint64 userId);
-    // A newly registered account; it gets the next free user id.
+    // A newly registered account; it gets the next free user id, and accountAdded hears of it.
     DemoAccount &addAccount(DemoAccount account);
+    std::function<void(const DemoAccount &)> accountAdded;
 
     const QList<DemoFranchisee> &franchisees() const { return m_franchisees; }
     const DemoFranchisee *findFranchisee(const QString &id) const;

@@ -6,6 +6,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTextStream>
 
 #include <cstdio>
@@ -44,7 +45,11 @@ int main(int argc, char *argv[]) {
     const QCommandLineOption urlOption(QStringLiteral("update-url"),
                                        QStringLiteral("Address the version check offers."),
                                        QStringLiteral("url"));
-    parser.addOptions({portOption, configOption, listOption, versionOption, urlOption});
+    const QCommandLineOption xmppOption(
+        QStringLiteral("xmpp-accounts"),
+        QStringLiteral("Prosody configuration in which each newly registered phone gets its XMPP account."),
+        QStringLiteral("file"));
+    parser.addOptions({portOption, configOption, listOption, versionOption, urlOption, xmppOption});
     parser.process(application);
 
     const AppConfig config = loadConfig(parser.value(configOption));
@@ -64,6 +69,15 @@ int main(int argc, char *argv[]) {
     if (parser.isSet(versionOption))
         server.data().offeredVersion = parser.value(versionOption).toInt();
     server.data().updateUrl = parser.value(urlOption);
+    if (parser.isSet(xmppOption)) {
+        // As the real back end does at registration: the new phone can sign in to the push server at once.
+        const QString prosodyConfig = parser.value(xmppOption);
+        server.data().accountAdded = [prosodyConfig, config](const DemoAccount &account) {
+            QProcess::startDetached(QStringLiteral("prosodyctl"),
+                                    {QStringLiteral("--config"), prosodyConfig, QStringLiteral("register"),
+                                     account.phone, config.xmppDomain, config.xmppPassword});
+        };
+    }
 
     const quint16 port = quint16(parser.value(portOption).toUInt());
     if (!server.listen(QHostAddress::LocalHost, port)) {
