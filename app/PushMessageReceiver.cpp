@@ -2,6 +2,7 @@
 
 #include "core/AppConfig.h"
 #include "core/AppState.h"
+#include "core/LogText.h"
 #include "platform/device/LocalNotifier.h"
 #include "platform/device/NotificationCenter.h"
 #include "platform/device/UserDefaults.h"
@@ -38,15 +39,16 @@ bool PushMessageReceiver::isPushSender(const QString &from, const QString &pushS
 }
 
 void PushMessageReceiver::didReceiveMessage(const XmppMessage &message) {
-    qInfo().noquote() << QStringLiteral("message=%1").arg(message.body);
     if (!isPushSender(message.from, AppConfig::current().pushSender)) {
         // The sender only, never the text: a wrong push-sender setting shows in the log.
         const gloox::JID sender(message.from.toStdString());
         qWarning().noquote() << QStringLiteral("xmpp: a message from %1 was dropped: not the push sender")
-                                    .arg(sender ? QString::fromStdString(sender.full())
+                                    .arg(sender ? LogText::outside(QString::fromStdString(sender.full()))
                                                 : QStringLiteral("an unreadable address"));
         return;
     }
+    // Logged once the sender is known, bounded and escaped: anyone else could flood the log or forge lines.
+    qInfo().noquote() << QStringLiteral("message=%1").arg(LogText::outside(message.body));
     if (!message.hasBody)
         return;
     const std::optional<PushBody> body = PushBody::fromJson(message.body);

@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/ConsoleLog.h"
 #include "app/CrashReporter.h"
 #include "core/AppConfig.h"
 #include "core/AppPaths.h"
@@ -25,6 +26,11 @@ int runChild(int argc, char *argv[], const QByteArray &mode) {
     std::fflush(stdout);
     if (mode == "crash")
         throw std::runtime_error("scan table corrupt");
+    if (mode == "flood") {
+        const QString line(100 * 1024, QLatin1Char('x'));
+        for (int i = 0; i < 50; ++i)
+            qInfo().noquote() << line;
+    }
     return 0;
 }
 
@@ -87,6 +93,24 @@ private slots:
         const QString after = readFile(log);
         QVERIFY(after.startsWith(text));
         QVERIFY(after.mid(text.size()).contains("console line of a launch run"));
+    }
+
+    // 5 MB of lines: the log is rotated as it grows, one previous file is kept, both private.
+    void logIsRotatedPastItsSize() {
+        QTemporaryDir home;
+        QCOMPARE(runChildProcess(home.path(), "flood"), 0);
+        const QString log = home.path() + "/Documents/error.log";
+        const QFileInfo current(log);
+        const QFileInfo previous(log + ".1");
+        QVERIFY(previous.exists());
+        QVERIFY(current.size() <= ConsoleLog::MaxBytes);
+        QVERIFY(previous.size() <= ConsoleLog::MaxBytes + 200 * 1024);
+        QCOMPARE(QDir(home.path() + "/Documents").entryList({"error.log*"}).size(), 2);
+        for (const QString &path : {log, log + ".1"}) {
+            struct stat info {};
+            QCOMPARE(::stat(path.toLocal8Bit().constData(), &info), 0);
+            QCOMPARE(int(info.st_mode & 0777), 0600);
+        }
     }
 
 private:

@@ -243,6 +243,24 @@ private slots:
         QVERIFY(m_notifier.fired().first().body.startsWith(QStringLiteral("很长\n很长")));
     }
 
+    // Pushes from anyone can reach the stream: what they carry reaches the log bounded and on one line.
+    void pushTextInTheLogIsBoundedAndEscaped() {
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &message) { logged << message; });
+        const QString forged = QString(200 * 1024, QLatin1Char('f')) + "\n2026-12-13 venora: forged";
+        deliver(*m_otherSender, "x\nforged line from another sender");
+        deliver(*m_pushSender, forged);
+        qInstallMessageHandler(previous);
+        QVERIFY(!logged.isEmpty());
+        for (const QString &line : std::as_const(logged)) {
+            QVERIFY2(!line.contains(QLatin1Char('\n')), qPrintable(line.left(200)));
+            QVERIFY(line.size() < 1024);
+            QVERIFY(!line.contains("forged line from another sender"));
+        }
+    }
+
     void ignoresWhatIsNotAPush_data() {
         QTest::addColumn<bool>("fromPushSender");
         QTest::addColumn<QString>("body");

@@ -6,6 +6,7 @@
 #include "app/AppDelegate.h"
 #include "core/AppState.h"
 #include "core/LegacyNumber.h"
+#include "core/LogText.h"
 #include "net/BaseEngine.h"
 #include "platform/device/NotificationCenter.h"
 #include "platform/device/UserDefaults.h"
@@ -390,7 +391,7 @@ void HomePageViewController::GetMexistShopFranchisees() {
 }
 
 void HomePageViewController::onFranchiseesReply(const QJsonValue &value) {
-    qInfo().noquote() << QStringLiteral("专营商情况:%1").arg(JsonText::compact(value));
+    qInfo().noquote() << QStringLiteral("专营商情况:%1").arg(LogText::outside(JsonText::compact(value)));
     const QJsonObject reply = value.toObject();
     if (reply.value(QStringLiteral("result")).toString() != QLatin1String("error"))
         return;

@@ -6,6 +6,7 @@
 #include "VersionCheck.h"
 
 #include "app/AppDelegate.h"
+#include "core/LogText.h"
 #include "net/BaseEngine.h"
 #include "platform/device/LocationTracker.h"
 #include "platform/device/NotificationCenter.h"
@@ -262,7 +263,7 @@ void LoginViewController::LoginAction() {
 }
 
 void LoginViewController::onLoginReply(const QJsonValue &value) {
-    qInfo().noquote() << QStringLiteral("login_param_%1").arg(JsonText::compact(value));
+    qInfo().noquote() << QStringLiteral("login_param_%1").arg(LogText::outside(JsonText::compact(value)));
     ProgressHUD::dismiss();
     const QJsonObject reply = value.toObject();
     const QString result = reply.value(QStringLiteral("result")).toString();
@@ -355,7 +356,7 @@ void LoginViewController::GetVersion() {
 }
 
 void LoginViewController::onVersionReply(const QJsonValue &reply) {
-    qInfo().noquote() << QStringLiteral("版本信息:%1").arg(JsonText::compact(reply));
+    qInfo().noquote() << QStringLiteral("版本信息:%1").arg(LogText::outside(JsonText::compact(reply)));
     const std::optional<QString> url = VersionCheck::offeredUpdate(reply);
     if (!url)
         return;

@@ -2,6 +2,7 @@
 
 #include "RequiredOptions.h"
 #include "app/SessionLogout.h"
+#include "core/LogText.h"
 #include "net/BaseEngine.h"
 #include "platform/device/UserDefaults.h"
 #include "platform/input/FilteredLineEdit.h"
@@ -140,7 +141,8 @@ void PersonCentreViewController::ChangeShopAction() {
 }
 
 void PersonCentreViewController::onRequiredOptions(const QJsonValue &reply) {
-    qInfo().noquote() << QStringLiteral("checkRequiredOptions=%1").arg(JsonText::compact(reply));
+    qInfo().noquote()
+        << QStringLiteral("checkRequiredOptions=%1").arg(LogText::outside(JsonText::compact(reply)));
     if (JsonText::text(reply.toObject().value(QStringLiteral("result"))) != QLatin1String("success"))
         return;
     m_required = RequiredOptions::valueFor(reply, QStringLiteral("identity_person"));
