@@ -23,27 +23,6 @@ constexpr int LimitBeforeReport = 8;
 constexpr int LimitWiFi = 6;
 constexpr int LimitCellular = 2;
 
-QJsonValue replyValue(const QByteArray &body, BaseEngine::ReplyForm form) {
-    switch (form) {
-    case BaseEngine::ReplyForm::Json: {
-        QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-        if (parseError.error != QJsonParseError::NoError)
-            return QJsonValue(QJsonValue::Undefined);
-        if (document.isObject())
-            return document.object();
-        if (document.isArray())
-            return document.array();
-        return QJsonValue(QJsonValue::Undefined);
-    }
-    case BaseEngine::ReplyForm::Text:
-        return QString::fromUtf8(body);
-    case BaseEngine::ReplyForm::None:
-        break;
-    }
-    return QJsonValue(QJsonValue::Undefined);
-}
-
 QNetworkRequest baseRequest(const QUrl &url) {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -58,9 +37,6 @@ QNetworkRequest baseRequest(const QUrl &url) {
 // the errors Qt adds to a 4xx/5xx status (400 reads as ProtocolInvalidOperationError, 404 as
 // ContentNotFoundError, ...).
 bool isTransportFailure(QNetworkReply::NetworkError error) {
-    // Qt reports an HTTP 400 as ProtocolInvalidOperationError: that one is a status, not a transport fault.
-    if (error == QNetworkReply::ProtocolInvalidOperationError)
-        return false;
     const int code = int(error);
     return (code >= 1 && code <= 199) || error == QNetworkReply::ProtocolFailure;
 }
@@ -83,6 +59,27 @@ struct BaseEngine::Request {
 
     bool contextAlive() const { return !bound || context; }
 };
+
+QJsonValue BaseEngine::replyValue(const QByteArray &body, ReplyForm form) {
+    switch (form) {
+    case ReplyForm::Json: {
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+        if (parseError.error != QJsonParseError::NoError)
+            return QJsonValue(QJsonValue::Undefined);
+        if (document.isObject())
+            return document.object();
+        if (document.isArray())
+            return document.array();
+        return QJsonValue(QJsonValue::Undefined);
+    }
+    case ReplyForm::Text:
+        return QString::fromUtf8(body);
+    case ReplyForm::None:
+        break;
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
 
 BaseEngine::BaseEngine(const QString &hostName, Reachability *monitor, QObject *parent)
     : QObject(parent)

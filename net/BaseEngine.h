@@ -35,6 +35,9 @@ public:
     enum class ReplyForm { None = 0, Json = 1, Text = 2 };
     enum class SignVariant { LoginSuccess, LoginBefore };
 
+    // What the completion receives for a reply body in the given form.
+    static QJsonValue replyValue(const QByteArray &body, ReplyForm form);
+
     static constexpr int DefaultTimeoutMs = 20000;
     // The largest reply body taken, counted after decompression: far above the largest real reply (a list of
     // 100 000 processed records is about 20 MB). A longer reply is aborted and reaches the error callback.

@@ -19,7 +19,7 @@ constexpr int PixelsPerNotch = 60;
 
 PagerMouseInput::PagerMouseInput(QAbstractScrollArea *pager)
     : QObject(pager)
-    , m_pager(pager)
+    , m_pagerObject(pager)
     , m_wheelQuiet(new QTimer(this)) {
     m_wheelQuiet->setSingleShot(true);
     m_wheelQuiet->setInterval(WheelQuietMs);
@@ -35,14 +35,14 @@ PagerMouseInput::PagerMouseInput(QAbstractScrollArea *pager)
 }
 
 int PagerMouseInput::pageWidth() const {
-    return m_pager ? m_pager->viewport()->width() : 0;
+    return pager() ? pager()->viewport()->width() : 0;
 }
 
 int PagerMouseInput::pageCount() const {
     const int width = pageWidth();
     if (width <= 0)
         return 1;
-    return int(std::lround(double(m_pager->horizontalScrollBar()->maximum()) / width)) + 1;
+    return int(std::lround(double(pager()->horizontalScrollBar()->maximum()) / width)) + 1;
 }
 
 bool PagerMouseInput::isMoving() const {
@@ -50,16 +50,16 @@ bool PagerMouseInput::isMoving() const {
 }
 
 int PagerMouseInput::offset() const {
-    return m_pager ? m_pager->horizontalScrollBar()->value() : 0;
+    return pager() ? pager()->horizontalScrollBar()->value() : 0;
 }
 
 void PagerMouseInput::setOffset(int value) {
-    if (m_pager)
-        m_pager->horizontalScrollBar()->setValue(value);
+    if (pager())
+        pager()->horizontalScrollBar()->setValue(value);
 }
 
 bool PagerMouseInput::eventFilter(QObject *, QEvent *event) {
-    if (!m_pager)
+    if (!pager())
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
@@ -174,4 +174,8 @@ void PagerMouseInput::settle(int movedBy, int minimum) {
     });
     m_snap = snap;
     snap->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QAbstractScrollArea *PagerMouseInput::pager() const {
+    return qobject_cast<QAbstractScrollArea *>(m_pagerObject.data());
 }

@@ -46,7 +46,10 @@ private:
     void setOffset(int value);
     int pageWidth() const;
 
-    QPointer<QAbstractScrollArea> m_pager;
+    // The pager as a QObject: while it is being destroyed it is no scroll area any more, and pager() (a
+    // qobject_cast) says so where a cast of a guarded QAbstractScrollArea pointer would assume the type.
+    QAbstractScrollArea *pager() const;
+    QPointer<QObject> m_pagerObject;
     QTimer *m_wheelQuiet;
     QPointer<QVariantAnimation> m_snap;
     int m_snapMs = 300;

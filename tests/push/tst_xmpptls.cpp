@@ -9,6 +9,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef UNDER_ADDRESS_SANITIZER
+#define UNDER_ADDRESS_SANITIZER 0
+#endif
+
 namespace {
 
 qint64 residentBytes() {
@@ -97,6 +108,9 @@ private slots:
 
     // Each session used to keep its credentials and a copy of the system trust list (3.7 MB) for good.
     void repeatedSessionsKeepNoMemory() {
+#if UNDER_ADDRESS_SANITIZER
+        QSKIP("freed memory stays in AddressSanitizer's quarantine; LeakSanitizer checks this build at exit");
+#endif
         const auto signInAndOut = [this] {
             auto stream = makeStream({m_certificate});
             QSignalSpy authenticated(stream.get(), &XmppStream::authenticated);

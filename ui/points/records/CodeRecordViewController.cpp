@@ -79,7 +79,11 @@ QList<CodeRecordDayModel::Day> newestFirst(QList<CodeRecordDayModel::Day> days) 
 CodeRecordViewController::CodeRecordViewController(QWidget *parent)
     : ViewController(parent) {}
 
-CodeRecordViewController::~CodeRecordViewController() = default;
+// The gesture grab registers a recognizer that only an ungrab gives back.
+CodeRecordViewController::~CodeRecordViewController() {
+    if (m_scrollView)
+        QScroller::ungrabGesture(m_scrollView->viewport());
+}
 
 QStringList CodeRecordViewController::GetLastSevenDay() {
     // By calendar day: a day with a clock change is not 86,400 seconds long.
