@@ -17,6 +17,7 @@ int main(int argc, char *argv[]) {
     // Whatever the client writes (database, caches, photos, logs) is the user's alone.
     ::umask(077);
     prepareShellBeforeApplication();
+    preparePointsBeforeApplication();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("venora"));
     QApplication::setOrganizationName(QStringLiteral("venora"));

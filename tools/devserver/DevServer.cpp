@@ -5,6 +5,7 @@
 #include "HomeEndpoints.h"
 #include "LocationEndpoints.h"
 #include "LoginEndpoints.h"
+#include "MallEndpoints.h"
 #include "MessageEndpoints.h"
 #include "PasswordEndpoints.h"
 #include "PointsEndpoints.h"
@@ -29,6 +30,7 @@ DevServer::DevServer(const AppConfig &config)
     installMessageEndpoints(m_backend);
     installWebEndpoints(m_backend, m_data);
     installSettingsEndpoints(m_backend, m_data);
+    installMallEndpoints(m_backend, m_data);
     installProfileEndpoints(m_backend, m_data);
     m_backend.setFallbackHandler([](const RecordedRequest &request) {
         qInfo().noquote() << QStringLiteral("%1 404 (not served yet)").arg(request.path);

@@ -1,6 +1,7 @@
 #include "WebEndpoints.h"
 
 #include "DemoData.h"
+#include "MallEndpoints.h"
 #include "SettingsEndpoints.h"
 
 #include "core/LegacyNumber.h"
@@ -177,6 +178,8 @@ void installWebEndpoints(FakeBackend &backend, DemoData &data) {
             return learningStartPage(fields);
         if (path == QLatin1String("feedback") || path == QLatin1String("contactus"))
             return settingsPage(path, fields, data, request);
+        if (path == QLatin1String("queryAddressAllMobileFirst"))
+            return mallAddressPage(fields, data, request);
         return WebPages::page(QStringLiteral("错误"), QStringLiteral("<p class='note'>页面不存在</p>"), 404);
     });
     backend.setHandler(QStringLiteral("/mt/learn/getListPageForM"), listPage);

@@ -30,6 +30,7 @@ int main(int argc, char *argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     prepareShellBeforeApplication();
+    preparePointsBeforeApplication();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("venora-screens"));
 

@@ -6,6 +6,7 @@
 #include "ui/points/chain/DoorPostDetailVC.h"
 #include "ui/points/chain/GetDetailViewController.h"
 #include "ui/points/chain/GetIntergerViewController.h"
+#include "ui/points/mall/IntegralShopViewController.h"
 #include "ui/points/records/CodeRecordViewController.h"
 #include "ui/points/rules/IntegralRuleViewController.h"
 #include "ui/points/scan/ScanCodeViewController.h"
@@ -14,6 +15,10 @@
 
 void registerPointsScenes() {
     Storyboard &board = Storyboard::main();
+    board.registerScene(QStringLiteral("IntegralShopViewController"),
+                        [] { return new IntegralShopViewController(); });
+    board.registerSegue(QStringLiteral("to_integralshop"), QStringLiteral("IntegralShopViewController"),
+                        SegueKind::Push);
     board.registerScene(QStringLiteral("scancodesid"), [] { return new ScanCodeViewController(); });
     board.registerSegue(QStringLiteral("to_rule"), QStringLiteral("IntegralRuleViewController"),
                         SegueKind::Push);
@@ -46,4 +51,8 @@ void registerPointsScenes() {
                         [] { return new IntegralRuleViewController(); });
     board.registerScene(QStringLiteral("CodeRecordViewController"),
                         [] { return new CodeRecordViewController(); });
+}
+
+void preparePointsBeforeApplication() {
+    IntegralShopViewController::registerCommandScheme();
 }

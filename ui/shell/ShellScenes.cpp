@@ -43,7 +43,6 @@ void registerShellScenes() {
         {"to_doorshop", "TerDoorShopViewController", nullptr},
         {"to_ter2percentre_new", "Ter2PersonCentreViewController", nullptr},
         {"to_yitihua", "TerIntegrationViewController", nullptr},
-        {"to_integralshop", "IntegralShopViewController", "积分商城"},
     };
     for (const auto &target : homeTargets) {
         const QString scene = QString::fromLatin1(target.scene);

@@ -1,0 +1,356 @@
+#include "app/AppDelegate.h"
+#include "core/AppState.h"
+#include "net/BaseEngine.h"
+#include "net/SettableReachability.h"
+#include "platform/device/NotificationCenter.h"
+#include "platform/device/UserDefaults.h"
+#include "platform/screens/NavigationController.h"
+#include "platform/web/WebView.h"
+#include "tests/support/app/AppHarness.h"
+#include "tests/support/backend/FakeBackend.h"
+#include "ui/points/PointsScenes.h"
+#include "ui/points/lists/PagedTableView.h"
+#include "ui/points/lists/PagingController.h"
+#include "ui/points/mall/IShopHomeCell.h"
+#include "ui/points/mall/IntegralShopViewController.h"
+#include "ui/points/mall/PageCommand.h"
+#include "ui/shell/ShellScenes.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+class StandInScreen : public ViewController {
+    Q_OBJECT
+};
+
+BackendReply html(const QString &body) {
+    return BackendReply::raw(200, ("<html><body>" + body + "</body></html>").toUtf8(),
+                             "text/html; charset=utf-8");
+}
+
+QJsonObject product(int id, bool single, int points) {
+    return QJsonObject{{"exchangePoint", points},
+                       {"product", QJsonObject{{"productName", QStringLiteral("礼品%1").arg(id)},
+                                               {"mobileListImg", QStringLiteral("/img/%1.png").arg(id)},
+                                               {"mobileUrl", QStringLiteral("/p/%1.html").arg(id)},
+                                               {"integralSwitch", single ? 1 : 2}}}};
+}
+
+} // namespace
+
+class TestIntegralShop : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void pageCommandParsing_data();
+    void pageCommandParsing();
+    void pageAddresses();
+    void openingRequestsListAndBalances();
+    void lastPageHidesTheLoadMoreRow();
+    void productTitleFromTheStoredBalance_data();
+    void productTitleFromTheStoredBalance();
+    void commandsFromTheBackEndsPages();
+    void commandFromAnotherOriginIsIgnored();
+    void backFromAProductReloadsTheList();
+
+private:
+    IntegralShopViewController *showMall();
+    void click(const QString &elementId);
+    QString pageText();
+
+    std::unique_ptr<AppHarness> m_harness;
+    std::unique_ptr<FakeBackend> m_backend;
+    std::unique_ptr<AppDelegate> m_delegate;
+    QPointer<IntegralShopViewController> m_mall;
+};
+
+void TestIntegralShop::initTestCase() {
+    Reachability::setFactory(
+        [](Reachability::Scope, const QString &) { return new SettableReachability(Reachability::ViaWiFi); });
+}
+
+void TestIntegralShop::init() {
+    m_harness = std::make_unique<AppHarness>();
+    UserDefaults::resetStandard();
+    m_backend = std::make_unique<FakeBackend>();
+    QVERIFY(m_backend->listen());
+    m_harness->config().backendHost = m_backend->hostWithPort();
+    m_harness->applyConfig();
+    m_delegate = std::make_unique<AppDelegate>();
+    AppDelegate::LaunchOptions launch;
+    launch.redirectConsole = false;
+    launch.installCrashHandler = false;
+    QVERIFY(m_delegate->didFinishLaunching(launch));
+    UserDefaults::standard().setValues({{"userId", "9"},
+                                        {"userType", "2"},
+                                        {"type", "1"},
+                                        {"county", "西湖区"},
+                                        {"city", "杭州市"},
+                                        {"province", "浙江省"},
+                                        {"unique_id", "U9"},
+                                        {"master_code", "M1"},
+                                        {"collect_code", "C1"},
+                                        {"shop_uuid", "S9"}});
+    QJsonArray page;
+    for (int i = 1; i <= 3; ++i)
+        page.append(product(i, i != 2, i * 100));
+    m_backend->setReply("/mt/api/getNew10Productmb/",
+                        BackendReply::json(QJsonObject{{"dataList", page}, {"totalPage", 1}}));
+    m_backend->setReply(
+        "/mt/shop/getIntegralIOS",
+        BackendReply::json(
+            QJsonObject{{"result", "success"}, {"baseDpIntegral", "800.00"}, {"baseIntegral", "120.00"}}));
+    // A product page that reports the balance, shows it by script and offers the other commands.
+    m_backend->setReply(
+        "/mobile/usermanage2.jsp",
+        html("<b id='score'>-</b><a id='score-cmd' href='integralshopclass:integralshopscore:750;"
+             "document.getElementById(\"score\").textContent=\"750\"'>s</a>"
+             "<a id='list' href='integralshopclass:shoppingcart:x;1'>l</a>"
+             "<a id='cart' href='integralshopclass:shoppingcart:x;2'>c</a>"
+             "<a id='order' href='integralshopclass:order:x'>o</a>"
+             "<a id='address' href='integralshopclass:address:x'>a</a>"));
+    m_backend->setReply("/mobile/usermanage.jsp", html("tab page"));
+    m_backend->setReply("/mt/pageView", html("address page"));
+}
+
+void TestIntegralShop::cleanup() {
+    m_harness.reset();
+    m_delegate.reset();
+    m_backend.reset();
+    UserDefaults::resetStandard();
+}
+
+IntegralShopViewController *TestIntegralShop::showMall() {
+    auto *home = new StandInScreen;
+    home->setObjectName("home");
+    m_harness->setRoot(home);
+    m_mall = new IntegralShopViewController;
+    m_mall->setObjectName("mall");
+    m_harness->navigationController()->pushViewController(m_mall, false);
+    AppHarness::settle();
+    (void)QTest::qWaitFor([this] { return m_mall->paging()->count() > 0; }, 10000);
+    return m_mall;
+}
+
+void TestIntegralShop::click(const QString &elementId) {
+    m_mall->webView()->page()->runJavaScript(
+        QStringLiteral("document.getElementById('%1').click()").arg(elementId));
+}
+
+QString TestIntegralShop::pageText() {
+    QString text;
+    bool done = false;
+    m_mall->webView()->page()->toPlainText([&](const QString &plain) {
+        text = plain;
+        done = true;
+    });
+    (void)QTest::qWaitFor([&] { return done; }, 5000);
+    return text;
+}
+
+void TestIntegralShop::pageCommandParsing_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("isCommand");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("values");
+    QTest::newRow("score") << "integralshopclass:integralshopscore:12.5;show(12.5)" << true
+                           << "integralshopscore" << QStringList{"12.5", "show(12.5)"};
+    QTest::newRow("cart") << "integralshopclass:shoppingcart:x;2" << true << "shoppingcart"
+                          << QStringList{"x", "2"};
+    QTest::newRow("order") << "integralshopclass:order:" << true << "order" << QStringList{""};
+    QTest::newRow("another colon cuts the values") << "integralshopclass:integralshopscore:1;a:b" << true
+                                                   << "integralshopscore" << QStringList{"1", "a"};
+    QTest::newRow("encoded script") << "integralshopclass:integralshopscore:5;f(%22a%3Bb%22)" << true
+                                    << "integralshopscore" << QStringList{"5", "f(\"a;b\")"};
+    QTest::newRow("two parts") << "integralshopclass:order" << false << "" << QStringList{};
+    QTest::newRow("other scheme") << "http://x.test:80/a" << false << "" << QStringList{};
+}
+
+void TestIntegralShop::pageCommandParsing() {
+    QFETCH(QString, address);
+    QFETCH(bool, isCommand);
+    QFETCH(QString, name);
+    QFETCH(QStringList, values);
+    const std::optional<PageCommand> command = PageCommand::parse(address);
+    QCOMPARE(bool(command), isCommand);
+    if (command) {
+        QCOMPARE(command->name, name);
+        QCOMPARE(command->values, values);
+    }
+}
+
+void TestIntegralShop::pageAddresses() {
+    UserDefaults::standard().setValue("Animation", true);
+    const QString identity = IntegralShopViewController::identityText();
+    QCOMPARE(identity,
+             QString("id=9&type=1&county=西湖区&city=杭州市&province=浙江省&collect_code=C1&unique_id=U9"
+                     "&openEffect=1&shop_uuid=S9&master_code=M1&deviceType=ios"));
+    const QString base = AppState::instance().webBaseUrl;
+    QCOMPARE(IntegralShopViewController::productPageUrl("id=9", "/p/1.html", QDate(2026, 12, 1)).toString(),
+             base + "/mobile/usermanage2.jsp?locationtype=2&id=9&url=" + AppState::instance().imageBaseUrl +
+                 "/p/1.html?2026-12-01");
+    QCOMPARE(IntegralShopViewController::tabPageUrl("id=9", 3).toString(),
+             base + "/mobile/usermanage.jsp?locationtype=3&id=9");
+}
+
+void TestIntegralShop::openingRequestsListAndBalances() {
+    IntegralShopViewController *mall = showMall();
+    QCOMPARE(mall->title(), QString("积分商城"));
+    QCOMPARE(mall->tableView()->rowCount(), 3);
+    const RecordedRequest list = m_backend->requests("/mt/api/getNew10Productmb/").first();
+    QCOMPARE(list.envelopeField, QString("param"));
+    QCOMPARE(list.signVariant, RecordedRequest::SignVariant::LoginSuccess);
+    QCOMPARE(list.fields, (QJsonObject{{"type", "1"},
+                                       {"master_code", "M1"},
+                                       {"unique_id", "U9"},
+                                       {"collect_code", "C1"},
+                                       {"countyId", "西湖区"},
+                                       {"currentPage", "1"},
+                                       {"showCount", "10"}}));
+    QTRY_COMPARE(UserDefaults::standard().value("baseDpIntegral"), QVariant("800.00"));
+    QCOMPARE(m_backend->requests("/mt/shop/getIntegralIOS").first().envelopeField, QString("parm"));
+    QCOMPARE(mall->selectedTab(), 100);
+    QCOMPARE(mall->tabButton(100)->property("backgroundColor").value<QColor>(), QColor(225, 20, 20));
+    QCOMPARE(mall->tabButton(101)->property("backgroundColor").value<QColor>(), QColor(255, 64, 64));
+
+    auto *single = qobject_cast<IShopHomeCell *>(mall->tableView()->rowAt(0));
+    auto *other = qobject_cast<IShopHomeCell *>(mall->tableView()->rowAt(1));
+    QCOMPARE(single->integralLabel()->text(), QString("单品积分：100"));
+    QCOMPARE(single->proSignLable()->text(), QString("赠品类型：单品"));
+    QVERIFY(!single->proSignImage()->isHidden());
+    QCOMPARE(other->integralLabel()->text(), QString("积分：200"));
+    QCOMPARE(other->proSignLable()->text(), QString("赠品类型：非单品"));
+    QVERIFY(other->proSignImage()->isHidden());
+
+    // A null balance removes the key.
+    m_backend->setReply(
+        "/mt/shop/getIntegralIOS",
+        BackendReply::json(QJsonObject{{"baseDpIntegral", QJsonValue::Null}, {"baseIntegral", "1"}}));
+    NotificationCenter::defaultCenter().post("refreshInteger");
+    QTRY_VERIFY(!UserDefaults::standard().contains("baseDpIntegral"));
+}
+
+void TestIntegralShop::lastPageHidesTheLoadMoreRow() {
+    m_backend->setReply(
+        "/mt/api/getNew10Productmb/",
+        BackendReply::json(QJsonObject{{"dataList", QJsonArray{product(1, true, 5)}}, {"totalPage", 2}}));
+    IntegralShopViewController *mall = showMall();
+    QVERIFY(mall->tableView()->isLoadMoreRowShown());
+    mall->tableView()->loadMoreCell()->tapped();
+    QTRY_COMPARE(m_backend->requests("/mt/api/getNew10Productmb/").size(), 2);
+    QCOMPARE(m_backend->requests("/mt/api/getNew10Productmb/").last().fields.value("currentPage"),
+             QJsonValue("2"));
+    QTRY_COMPARE(mall->tableView()->rowCount(), 2);
+    QVERIFY(!mall->tableView()->isLoadMoreRowShown());
+}
+
+void TestIntegralShop::productTitleFromTheStoredBalance_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("single, none stored") << 0 << ""
+                                         << "单品积分:0.00";
+    QTest::newRow("single") << 0 << "800.00"
+                            << "单品积分:800.00";
+    QTest::newRow("non-single, none stored") << 1 << ""
+                                             << "积分:0.00";
+}
+
+void TestIntegralShop::productTitleFromTheStoredBalance() {
+    QFETCH(int, row);
+    QFETCH(QString, stored);
+    QFETCH(QString, title);
+    m_backend->setReply("/mt/shop/getIntegralIOS", BackendReply::silence());
+    IntegralShopViewController *mall = showMall();
+    const QString key = row == 0 ? "baseDpIntegral" : "baseIntegral";
+    UserDefaults::standard().setValue(key, stored.isEmpty() ? QVariant() : QVariant(stored));
+    mall->openProduct(row);
+    QCOMPARE(mall->title(), title);
+    QCOMPARE(mall->state(), int(IntegralShopViewController::ProductState));
+}
+
+void TestIntegralShop::commandsFromTheBackEndsPages() {
+    IntegralShopViewController *mall = showMall();
+    QSignalSpy finished(mall->webView(), &WebView::didFinishLoad);
+    mall->openProduct(0);
+    QVERIFY(finished.wait(15000));
+    QTRY_VERIFY(mall->tableView()->isHidden());
+    QCOMPARE(m_backend->requests("/mobile/usermanage2.jsp").size(), 1);
+
+    // Score: the balance stored, the title back, the script run in the page, nothing loaded.
+    const int pages = int(m_backend->requestCount());
+    click("score-cmd");
+    QTRY_COMPARE(UserDefaults::standard().value("banlance"), QVariant("750"));
+    QCOMPARE(mall->title(), QString("积分商城"));
+    QTRY_VERIFY(pageText().startsWith("750"));
+
+    // x;1 shows the list again without a request.
+    const int lists = int(m_backend->requests("/mt/api/getNew10Productmb/").size());
+    click("list");
+    QTRY_VERIFY(!mall->tableView()->isHidden());
+    QCOMPARE(mall->selectedTab(), 100);
+    QCOMPARE(m_backend->requests("/mt/api/getNew10Productmb/").size(), lists);
+    QVERIFY(m_backend->requests("/mobile/usermanage.jsp").isEmpty());
+
+    // x;2 opens the cart page.
+    click("cart");
+    QTRY_COMPARE(m_backend->requests("/mobile/usermanage.jsp").size(), 1);
+    QCOMPARE(m_backend->requests("/mobile/usermanage.jsp").first().query.section('&', 0, 0),
+             QString("locationtype=3"));
+    QCOMPARE(mall->selectedTab(), 101);
+    QTRY_VERIFY(mall->tableView()->isHidden());
+    QVERIFY(m_backend->requestCount() > pages);
+}
+
+void TestIntegralShop::commandFromAnotherOriginIsIgnored() {
+    FakeBackend elsewhere;
+    QVERIFY(elsewhere.listen());
+    elsewhere.setReply("/evil", html("<a id='score-cmd' href='integralshopclass:integralshopscore:999999;"
+                                     "document.title=\"owned\"'>s</a>"));
+    IntegralShopViewController *mall = showMall();
+    QSignalSpy finished(mall->webView(), &WebView::didFinishLoad);
+    mall->webView()->loadUrl(QUrl(elsewhere.baseUrl() + "/evil"));
+    QVERIFY(finished.wait(15000));
+    QTest::ignoreMessage(QtWarningMsg, "mall: a page command from outside the back end's pages was ignored");
+    click("score-cmd");
+    QTest::qWait(500);
+    QVERIFY(!UserDefaults::standard().contains("banlance"));
+    QVERIFY(mall->webView()->title() != "owned");
+}
+
+void TestIntegralShop::backFromAProductReloadsTheList() {
+    IntegralShopViewController *mall = showMall();
+    mall->openProduct(1);
+    const int lists = int(m_backend->requests("/mt/api/getNew10Productmb/").size());
+    mall->IntegralShopBackAction();
+    QCOMPARE(mall->state(), int(IntegralShopViewController::ListState));
+    QCOMPARE(mall->title(), QString("积分商城"));
+    QCOMPARE(mall->selectedTab(), 100);
+    QTRY_COMPARE(m_backend->requests("/mt/api/getNew10Productmb/").size(), lists + 1);
+    QCOMPARE(m_backend->requests("/mt/api/getNew10Productmb/").last().fields.value("currentPage"),
+             QJsonValue("1"));
+    // From the list, back leaves the mall.
+    mall->IntegralShopBackAction();
+    QTRY_COMPARE(m_harness->topViewController()->objectName(), QString("home"));
+}
+
+int main(int argc, char *argv[]) {
+    prepareShellBeforeApplication();
+    preparePointsBeforeApplication();
+    QApplication application(argc, argv);
+    TestIntegralShop test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_integralshop.moc"

@@ -1,0 +1,383 @@
+#include "MallEndpoints.h"
+
+#include "DemoData.h"
+#include "EndpointHelpers.h"
+#include "WebEndpoints.h"
+
+#include "core/LegacyNumber.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QDebug>
+#include <QHash>
+#include <QImage>
+#include <QJsonArray>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QUrlQuery>
+
+using namespace EndpointHelpers;
+
+namespace {
+
+struct Gift {
+    int id;
+    QString name;
+    bool single;
+    int points;
+    QColor colour;
+};
+
+const QList<Gift> &gifts() {
+    static const QList<Gift> list{
+        {1, QStringLiteral("保温杯 500ml"), true, 120, QColor(80, 140, 220)},
+        {2, QStringLiteral("电子血压计"), false, 980, QColor(220, 90, 90)},
+        {3, QStringLiteral("家用医药箱"), true, 260, QColor(90, 180, 120)},
+        {4, QStringLiteral("体温计(两支装)"), true, 60, QColor(240, 160, 60)},
+        {5, QStringLiteral("收银台防疫挡板"), false, 300, QColor(120, 120, 200)},
+        {6, QStringLiteral("药品分装盒"), true, 45, QColor(200, 110, 180)},
+        {7, QStringLiteral("门店电子秤"), false, 1500, QColor(70, 160, 170)},
+        {8, QStringLiteral("雨伞(店名定制)"), true, 90, QColor(160, 120, 80)},
+        {9, QStringLiteral("宣传海报一套"), true, 30, QColor(230, 80, 60)},
+        {10, QStringLiteral("保鲜冷藏柜温度计"), false, 150, QColor(90, 90, 90)},
+        {11, QStringLiteral("店员工作服"), true, 200, QColor(60, 120, 180)},
+        {12, QStringLiteral("老花镜"), false, 80, QColor(180, 160, 60)},
+    };
+    return list;
+}
+
+const Gift *findGift(int id) {
+    for (const Gift &gift : gifts())
+        if (gift.id == id)
+            return &gift;
+    return nullptr;
+}
+
+QString imagePath(const Gift &gift) {
+    return QStringLiteral("/mt/mall/img/%1.png").arg(gift.id);
+}
+
+QString pagePath(const Gift &gift) {
+    return QStringLiteral("/mt/mall/product/%1.html").arg(gift.id);
+}
+
+QByteArray giftPicture(const Gift &gift) {
+    QImage image(200, 200, QImage::Format_RGB32);
+    image.fill(gift.colour.lighter(170));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(gift.colour);
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(40, 40, 120, 120), 18, 18);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPixelSize(56);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRectF(40, 40, 120, 120), Qt::AlignCenter, gift.name.left(1));
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+QJsonObject giftRecord(const Gift &gift) {
+    return QJsonObject{
+        {QStringLiteral("exchangePoint"), gift.points},
+        {QStringLiteral("product"), QJsonObject{{QStringLiteral("id"), gift.id},
+                                                {QStringLiteral("productName"), gift.name},
+                                                {QStringLiteral("mobileListImg"), imagePath(gift)},
+                                                {QStringLiteral("mobileUrl"), pagePath(gift)},
+                                                {QStringLiteral("integralSwitch"), gift.single ? 1 : 2}}}};
+}
+
+// The mall's own state for the run: carts by session cookie, orders and addresses by user.
+struct Order {
+    QString number;
+    QString when;
+    QList<int> gifts;
+    int points = 0;
+};
+struct MallState {
+    QHash<QString, qint64> sessionUser;
+    QHash<QString, QList<int>> carts;
+    QHash<qint64, QList<Order>> orders;
+    QHash<qint64, QStringList> addresses;
+};
+MallState &state() {
+    static MallState mall;
+    return mall;
+}
+
+double singleBalance(DemoData &data, qint64 userId) {
+    return data.balances.value(userId);
+}
+
+double nonSingleBalance(DemoData &data, qint64 userId) {
+    if (!data.nonSingleBalances.contains(userId))
+        data.nonSingleBalances.insert(userId, 2000.0);
+    return data.nonSingleBalances.value(userId);
+}
+
+QString points(double value) {
+    return QString::number(value, 'f', 2);
+}
+
+QString sessionCookie(const RecordedRequest &request) {
+    for (const QByteArray &part : request.header("cookie").split(';')) {
+        const QByteArray trimmed = part.trimmed();
+        if (trimmed.startsWith("MALLSID="))
+            return QString::fromLatin1(trimmed.mid(8));
+    }
+    return {};
+}
+
+// The session of the request, made (and its cookie set on the reply) when the page brings none.
+QString session(const RecordedRequest &request, qint64 userId, BackendReply *reply) {
+    QString sid = sessionCookie(request);
+    if (sid.isEmpty() || !state().sessionUser.contains(sid)) {
+        sid = QString::number(QRandomGenerator::global()->generate64(), 16);
+        if (reply)
+            reply->extraHeaders.append({"Set-Cookie", "MALLSID=" + sid.toLatin1() + "; Path=/; HttpOnly"});
+    }
+    if (userId > 0)
+        state().sessionUser.insert(sid, userId);
+    return sid;
+}
+
+qint64 sessionUserId(const RecordedRequest &request) {
+    return state().sessionUser.value(sessionCookie(request));
+}
+
+BackendReply redirect(const QString &location, const QList<QPair<QByteArray, QByteArray>> &headers = {}) {
+    BackendReply reply = BackendReply::raw(303, QByteArray(), "text/html");
+    reply.extraHeaders = headers;
+    reply.extraHeaders.append({"Location", location.toUtf8()});
+    return reply;
+}
+
+QString command(const QString &name, const QString &values) {
+    return QStringLiteral("integralshopclass:%1:%2").arg(name, values);
+}
+
+QString tabPage(int locationType, qint64 userId) {
+    return QStringLiteral("/mobile/usermanage.jsp?locationtype=%1&id=%2").arg(locationType).arg(userId);
+}
+
+// The page tells the app the single-product balance and shows it.
+QString scoreScript(DemoData &data, qint64 userId, bool single) {
+    const QString balance = points(single ? singleBalance(data, userId) : nonSingleBalance(data, userId));
+    return QStringLiteral("<p class='note'>我的积分: <b id='score'>-</b></p><script>"
+                          "function showScore(v){document.getElementById('score').textContent=v;}"
+                          "window.addEventListener('load',function(){location.href='%1';});</script>")
+        .arg(command(QStringLiteral("integralshopscore"), QStringLiteral("%1;showScore(%1)").arg(balance)));
+}
+
+BackendReply productPage(const RecordedRequest &request, DemoData &data) {
+    const QUrlQuery query(request.query);
+    const qint64 userId = LegacyNumber::longLongValue(query.queryItemValue(QStringLiteral("id")));
+    const QString address = query.queryItemValue(QStringLiteral("url"));
+    const int giftId = LegacyNumber::intValue(address.section(QStringLiteral("/mt/mall/product/"), 1));
+    const Gift *gift = findGift(giftId);
+    if (!data.findById(userId) || !gift)
+        return WebPages::page(QStringLiteral("积分商城"), QStringLiteral("<p class='note'>商品不存在</p>"),
+                              404);
+    QString body = QStringLiteral("<p><img src='%1' style='width:100%;border-radius:6px'></p><h1>%2</h1>"
+                                  "<p>兑换积分: <b>%3</b> (%4)</p>")
+                       .arg(imagePath(*gift), WebPages::escaped(gift->name))
+                       .arg(gift->points)
+                       .arg(gift->single ? QStringLiteral("单品积分") : QStringLiteral("非单品积分"));
+    body += scoreScript(data, userId, gift->single);
+    body += QStringLiteral(
+                "<form method='post' action='/mobile/cart/add'><input type='hidden' name='gift' value='%1'>"
+                "<button id='add' type='submit'>加入购物车</button> "
+                "<a class='button' id='cart' href='%2'>去购物车</a></form>"
+                "<p><a id='list' href='%3'>返回商品列表</a></p>")
+                .arg(gift->id)
+                .arg(command(QStringLiteral("shoppingcart"), QStringLiteral("x;2")),
+                     command(QStringLiteral("shoppingcart"), QStringLiteral("x;1")));
+    BackendReply reply = WebPages::page(gift->name, body);
+    session(request, userId, &reply);
+    return reply;
+}
+
+BackendReply cartPage(DemoData &data, qint64 userId, const QString &sid, const QString &notice) {
+    QString body = QStringLiteral("<h1>购物车</h1>");
+    if (!notice.isEmpty())
+        body += QStringLiteral("<p class='note' id='notice'>%1</p>").arg(WebPages::escaped(notice));
+    const QList<int> cart = state().carts.value(sid);
+    int single = 0;
+    int nonSingle = 0;
+    if (cart.isEmpty()) {
+        body += QStringLiteral("<p class='note'>购物车是空的</p>");
+    } else {
+        body += QStringLiteral("<table>");
+        for (int id : cart) {
+            const Gift *gift = findGift(id);
+            (gift->single ? single : nonSingle) += gift->points;
+            body += QStringLiteral("<tr><td>%1</td><td>%2 积分</td></tr>")
+                        .arg(WebPages::escaped(gift->name))
+                        .arg(gift->points);
+        }
+        body += QStringLiteral("</table><p>单品积分 %1 · 非单品积分 %2</p>"
+                               "<form method='post' action='/mobile/order/create'><button id='order' "
+                               "type='submit'>提交订单</button></form>")
+                    .arg(single)
+                    .arg(nonSingle);
+    }
+    body += QStringLiteral("<p>可用单品积分 %1 · 可用积分 %2</p>")
+                .arg(points(singleBalance(data, userId)), points(nonSingleBalance(data, userId)));
+    body +=
+        QStringLiteral("<p><a id='more' href='%1'>继续购物</a> · <a id='orders' href='%2'>我的订单</a></p>")
+            .arg(command(QStringLiteral("shoppingcart"), QStringLiteral("x;1")),
+                 command(QStringLiteral("order"), QStringLiteral("x")));
+    return WebPages::page(QStringLiteral("购物车"), body);
+}
+
+BackendReply ordersPage(qint64 userId) {
+    QString body = QStringLiteral("<h1>我的订单</h1>");
+    const QList<Order> orders = state().orders.value(userId);
+    if (orders.isEmpty())
+        body += QStringLiteral("<p class='note'>暂无订单</p>");
+    body += QStringLiteral("<ul class='list'>");
+    for (auto it = orders.crbegin(); it != orders.crend(); ++it) {
+        QStringList names;
+        for (int id : it->gifts)
+            names << findGift(id)->name;
+        body +=
+            QStringLiteral("<li><a>%1<span class='meta'>%2 积分</span><br><small>%3 · %4</small></a></li>")
+                .arg(WebPages::escaped(names.join(QStringLiteral("、"))))
+                .arg(it->points)
+                .arg(it->number, it->when);
+    }
+    body += QStringLiteral("</ul><p><a id='address' href='%1'>管理收货地址</a></p>")
+                .arg(command(QStringLiteral("address"), QStringLiteral("x")));
+    return WebPages::page(QStringLiteral("我的订单"), body);
+}
+
+BackendReply addressPage(qint64 userId, const QString &notice = {}) {
+    QString body = QStringLiteral("<h1>收货地址</h1>");
+    if (!notice.isEmpty())
+        body += QStringLiteral("<p class='note'>%1</p>").arg(WebPages::escaped(notice));
+    body += QStringLiteral("<ul class='list'>");
+    for (const QString &address : state().addresses.value(userId))
+        body += QStringLiteral("<li><a>%1</a></li>").arg(WebPages::escaped(address));
+    body += QStringLiteral(
+                "</ul><form method='post' action='/mobile/address/add'>"
+                "<input type='hidden' name='id' value='%1'>"
+                "<input name='address' placeholder='新的收货地址'><button type='submit'>添加地址</button>"
+                "</form>")
+                .arg(userId);
+    return WebPages::page(QStringLiteral("收货地址"), body);
+}
+
+} // namespace
+
+BackendReply mallAddressPage(const QMap<QString, QString> &fields, DemoData &data,
+                             const RecordedRequest &request) {
+    const qint64 userId = LegacyNumber::longLongValue(fields.value(QStringLiteral("id")));
+    const DemoAccount *account = data.findById(userId);
+    if (!account)
+        return WebPages::page(QStringLiteral("收货地址"), QStringLiteral("<p class='note'>请先登录</p>"),
+                              403);
+    if (!state().addresses.contains(userId))
+        state().addresses.insert(userId,
+                                 {account->province + account->city + account->county + account->address});
+    return addressPage(userId);
+}
+
+void installMallEndpoints(FakeBackend &backend, DemoData &data) {
+    backend.setHandler(
+        QStringLiteral("/mt/api/getNew10Productmb/"),
+        signedEndpoint(afterLogin({QStringLiteral("param")}), [](const RecordedRequest &request) {
+            QJsonArray records;
+            for (const Gift &gift : gifts())
+                records.append(giftRecord(gift));
+            const int page = qMax(1, LegacyNumber::intValue(text(request, QStringLiteral("currentPage"))));
+            const int pages = int((records.size() + 9) / 10);
+            QJsonArray slice;
+            for (int i = (page - 1) * 10; i < qMin(int(records.size()), page * 10); ++i)
+                slice.append(records.at(i));
+            return success(
+                QJsonObject{{QStringLiteral("dataList"), slice}, {QStringLiteral("totalPage"), pages}});
+        }));
+    backend.setHandler(QStringLiteral("/mt/shop/getIntegralIOS"),
+                       signedEndpoint(afterLogin(), [&data](const RecordedRequest &request) {
+                           const qint64 userId =
+                               LegacyNumber::longLongValue(text(request, QStringLiteral("userId")));
+                           if (!data.findById(userId))
+                               return fail(QStringLiteral("用户不存在"));
+                           return success(QJsonObject{
+                               {QStringLiteral("baseDpIntegral"), points(singleBalance(data, userId))},
+                               {QStringLiteral("baseIntegral"), points(nonSingleBalance(data, userId))}});
+                       }));
+    for (const Gift &gift : gifts()) {
+        const QByteArray picture = giftPicture(gift);
+        backend.setHandler(imagePath(gift), [picture](const RecordedRequest &) {
+            return BackendReply::raw(200, picture, "image/png");
+        });
+    }
+    backend.setHandler(QStringLiteral("/mobile/usermanage2.jsp"),
+                       [&data](const RecordedRequest &request) { return productPage(request, data); });
+    backend.setHandler(QStringLiteral("/mobile/usermanage.jsp"), [&data](const RecordedRequest &request) {
+        const QUrlQuery query(request.query);
+        const qint64 userId = LegacyNumber::longLongValue(query.queryItemValue(QStringLiteral("id")));
+        if (!data.findById(userId))
+            return WebPages::page(QStringLiteral("积分商城"), QStringLiteral("<p class='note'>请先登录</p>"),
+                                  403);
+        BackendReply reply;
+        const QString sid = session(request, userId, &reply);
+        const bool cart = query.queryItemValue(QStringLiteral("locationtype")) == QLatin1String("3");
+        BackendReply page = cart ? cartPage(data, userId, sid, query.queryItemValue(QStringLiteral("notice")))
+                                 : ordersPage(userId);
+        page.extraHeaders.append(reply.extraHeaders);
+        return page;
+    });
+    backend.setHandler(QStringLiteral("/mobile/cart/add"), [](const RecordedRequest &request) {
+        const qint64 userId = sessionUserId(request);
+        const Gift *gift = findGift(LegacyNumber::intValue(request.form.value(QStringLiteral("gift"))));
+        if (!userId || !gift)
+            return WebPages::page(QStringLiteral("购物车"),
+                                  QStringLiteral("<p class='note'>请从商城进入</p>"), 403);
+        state().carts[sessionCookie(request)].append(gift->id);
+        qInfo().noquote() << "/mobile/cart/add 303";
+        return redirect(tabPage(3, userId));
+    });
+    backend.setHandler(QStringLiteral("/mobile/order/create"), [&data](const RecordedRequest &request) {
+        const qint64 userId = sessionUserId(request);
+        const QString sid = sessionCookie(request);
+        const QList<int> cart = state().carts.value(sid);
+        if (!userId || cart.isEmpty())
+            return redirect(tabPage(3, userId));
+        int single = 0;
+        int nonSingle = 0;
+        for (int id : cart)
+            (findGift(id)->single ? single : nonSingle) += findGift(id)->points;
+        if (single > singleBalance(data, userId) || nonSingle > nonSingleBalance(data, userId))
+            return redirect(tabPage(3, userId) + QStringLiteral("&notice=%1")
+                                                     .arg(QString::fromLatin1(QUrl::toPercentEncoding(
+                                                         QStringLiteral("积分不足")))));
+        data.balances[userId] -= single;
+        data.nonSingleBalances[userId] -= nonSingle;
+        const QDateTime now = QDateTime::currentDateTime();
+        state().orders[userId].append({now.toString(QStringLiteral("'DH'yyyyMMddHHmmss")),
+                                       now.toString(QStringLiteral("yyyy-MM-dd HH:mm")), cart,
+                                       single + nonSingle});
+        state().carts.remove(sid);
+        qInfo().noquote() << "/mobile/order/create 303";
+        return redirect(tabPage(4, userId));
+    });
+    backend.setHandler(QStringLiteral("/mobile/address/add"), [&data](const RecordedRequest &request) {
+        const qint64 userId = sessionUserId(request);
+        const QString address = request.form.value(QStringLiteral("address")).trimmed();
+        if (!userId || !data.findById(userId))
+            return WebPages::page(QStringLiteral("收货地址"),
+                                  QStringLiteral("<p class='note'>请从商城进入</p>"), 403);
+        if (address.isEmpty())
+            return addressPage(userId, QStringLiteral("请填写地址"));
+        state().addresses[userId].append(address.left(200));
+        return addressPage(userId, QStringLiteral("地址已添加"));
+    });
+}
