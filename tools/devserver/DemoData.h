@@ -89,8 +89,6 @@ public:
     QString issueSmsCode(const QString &phone);
     // Available points per user id.
     QHash<qint64, double> balances;
-    // Available non-single-product points per user id (the mall spends them; unset: the demo amount).
-    QHash<qint64, double> nonSingleBalances;
 
     // The version the version check offers (31 offers nothing to a current client) and its address.
     int offeredVersion = 31;

@@ -69,12 +69,9 @@ QByteArray giftPicture(const Gift &gift) {
     painter.setBrush(gift.colour);
     painter.setPen(Qt::NoPen);
     painter.drawRoundedRect(QRectF(40, 40, 120, 120), 18, 18);
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setPixelSize(56);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(QRectF(40, 40, 120, 120), Qt::AlignCenter, gift.name.left(1));
+    // Shapes only: the development back end runs without a GUI application, so no fonts.
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QPointF(100, 100), 22 + gift.id % 4 * 6, 22 + gift.id % 4 * 6);
     painter.end();
     QByteArray png;
     QBuffer buffer(&png);
@@ -111,14 +108,9 @@ MallState &state() {
     return mall;
 }
 
-double singleBalance(DemoData &data, qint64 userId) {
+// The account's available points, the "baseIntegral" the points centre shows: every order spends them.
+double available(DemoData &data, qint64 userId) {
     return data.balances.value(userId);
-}
-
-double nonSingleBalance(DemoData &data, qint64 userId) {
-    if (!data.nonSingleBalances.contains(userId))
-        data.nonSingleBalances.insert(userId, 2000.0);
-    return data.nonSingleBalances.value(userId);
 }
 
 QString points(double value) {
@@ -168,7 +160,8 @@ QString tabPage(int locationType, qint64 userId) {
 
 // The page tells the app the single-product balance and shows it.
 QString scoreScript(DemoData &data, qint64 userId, bool single) {
-    const QString balance = points(single ? singleBalance(data, userId) : nonSingleBalance(data, userId));
+    Q_UNUSED(single);
+    const QString balance = points(available(data, userId));
     return QStringLiteral("<p class='note'>我的积分: <b id='score'>-</b></p><script>"
                           "function showScore(v){document.getElementById('score').textContent=v;}"
                           "window.addEventListener('load',function(){location.href='%1';});</script>")
@@ -227,8 +220,7 @@ BackendReply cartPage(DemoData &data, qint64 userId, const QString &sid, const Q
                     .arg(single)
                     .arg(nonSingle);
     }
-    body += QStringLiteral("<p>可用单品积分 %1 · 可用积分 %2</p>")
-                .arg(points(singleBalance(data, userId)), points(nonSingleBalance(data, userId)));
+    body += QStringLiteral("<p>可用积分 %1</p>").arg(points(available(data, userId)));
     body +=
         QStringLiteral("<p><a id='more' href='%1'>继续购物</a> · <a id='orders' href='%2'>我的订单</a></p>")
             .arg(command(QStringLiteral("shoppingcart"), QStringLiteral("x;1")),
@@ -303,16 +295,6 @@ void installMallEndpoints(FakeBackend &backend, DemoData &data) {
             return success(
                 QJsonObject{{QStringLiteral("dataList"), slice}, {QStringLiteral("totalPage"), pages}});
         }));
-    backend.setHandler(QStringLiteral("/mt/shop/getIntegralIOS"),
-                       signedEndpoint(afterLogin(), [&data](const RecordedRequest &request) {
-                           const qint64 userId =
-                               LegacyNumber::longLongValue(text(request, QStringLiteral("userId")));
-                           if (!data.findById(userId))
-                               return fail(QStringLiteral("用户不存在"));
-                           return success(QJsonObject{
-                               {QStringLiteral("baseDpIntegral"), points(singleBalance(data, userId))},
-                               {QStringLiteral("baseIntegral"), points(nonSingleBalance(data, userId))}});
-                       }));
     for (const Gift &gift : gifts()) {
         const QByteArray picture = giftPicture(gift);
         backend.setHandler(imagePath(gift), [picture](const RecordedRequest &) {
@@ -355,12 +337,11 @@ void installMallEndpoints(FakeBackend &backend, DemoData &data) {
         int nonSingle = 0;
         for (int id : cart)
             (findGift(id)->single ? single : nonSingle) += findGift(id)->points;
-        if (single > singleBalance(data, userId) || nonSingle > nonSingleBalance(data, userId))
+        if (single + nonSingle > available(data, userId))
             return redirect(tabPage(3, userId) + QStringLiteral("&notice=%1")
                                                      .arg(QString::fromLatin1(QUrl::toPercentEncoding(
                                                          QStringLiteral("积分不足")))));
-        data.balances[userId] -= single;
-        data.nonSingleBalances[userId] -= nonSingle;
+        data.balances[userId] -= single + nonSingle;
         const QDateTime now = QDateTime::currentDateTime();
         state().orders[userId].append({now.toString(QStringLiteral("'DH'yyyyMMddHHmmss")),
                                        now.toString(QStringLiteral("yyyy-MM-dd HH:mm")), cart,
