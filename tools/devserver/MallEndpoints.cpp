@@ -164,7 +164,7 @@ QString scoreScript(DemoData &data, qint64 userId, bool single) {
     const QString balance = points(available(data, userId));
     return QStringLiteral("<p class='note'>我的积分: <b id='score'>-</b></p><script>"
                           "function showScore(v){document.getElementById('score').textContent=v;}"
-                          "window.addEventListener('load',function(){location.href='%1';});</script>")
+                          "window.addEventListener('load',function(){setTimeout(function(){location.href='%1';},300);});</script>")
         .arg(command(QStringLiteral("integralshopscore"), QStringLiteral("%1;showScore(%1)").arg(balance)));
 }
 

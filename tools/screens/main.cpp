@@ -13,16 +13,21 @@
 #include "platform/screens/PhoneWindow.h"
 #include "platform/screens/Storyboard.h"
 #include "platform/screens/ViewController.h"
+#include "platform/web/WebView.h"
 #include "tools/devserver/DemoData.h"
 #include "tools/devserver/DevServer.h"
 #include "ui/account/AccountScenes.h"
 #include "ui/points/PointsScenes.h"
+#include "ui/points/lists/PagingController.h"
+#include "ui/points/mall/IntegralShopViewController.h"
 #include "ui/points/scan/ScanCodeViewController.h"
 #include "ui/shell/ShellScenes.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -120,6 +125,24 @@ int main(int argc, char *argv[]) {
             return QMetaObject::invokeMethod(scene, "IntegralTabbarItemAction", Q_ARG(int, tag));
         };
     };
+    // The mall on one of its pages: the step, then the page loaded (or a few seconds).
+    const auto mallPage =
+        [](std::function<void(IntegralShopViewController *)> step) -> SceneRenderer::Action {
+        return [step](ViewController *scene) {
+            auto *mall = qobject_cast<IntegralShopViewController *>(scene);
+            if (!mall || !mall->webView())
+                return false;
+            QEventLoop loop;
+            QTimer::singleShot(8000, &loop, &QEventLoop::quit);
+            QObject::connect(mall->paging(), &PagingController::changed, &loop, &QEventLoop::quit);
+            if (mall->paging()->count() == 0)
+                loop.exec();
+            QObject::connect(mall->webView(), &WebView::didFinishLoad, &loop, &QEventLoop::quit);
+            step(mall);
+            loop.exec();
+            return true;
+        };
+    };
     // Scenes as a user leaves them mid-way: a pop-up the scene's own action opens, a field being edited
     // (with the keyboard bar), a dialog open.
     const struct {
@@ -150,6 +173,18 @@ int main(int argc, char *argv[]) {
         {"IntegralViewController", centreTab(103), "IntegralViewController-rules"},
         {"IntegralViewController", SceneRenderer::invoking("TimePickerAction"),
          "IntegralViewController-timepicker"},
+        {"IntegralShopViewController",
+         mallPage([](IntegralShopViewController *mall) { mall->openProduct(0); }),
+         "IntegralShopViewController-product"},
+        {"IntegralShopViewController",
+         mallPage([](IntegralShopViewController *mall) { mall->TabbarItemAction(101); }),
+         "IntegralShopViewController-cart"},
+        {"IntegralShopViewController",
+         mallPage([](IntegralShopViewController *mall) { mall->TabbarItemAction(102); }),
+         "IntegralShopViewController-orders"},
+        {"IntegralShopViewController",
+         mallPage([](IntegralShopViewController *mall) { mall->TabbarItemAction(103); }),
+         "IntegralShopViewController-address"},
     };
     for (const auto &state : states) {
         const QString scene = QString::fromLatin1(state.scene);
