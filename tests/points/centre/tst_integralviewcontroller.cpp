@@ -60,7 +60,8 @@ private slots:
         QTest::newRow("0") << "0" << false;
         QTest::newRow("missing") << QString() << false;
         QTest::newRow("x") << "x" << false;
-        QTest::newRow("12abc") << "12abc" << true;
+        QTest::newRow("2, a terminal account") << "2" << false;
+        QTest::newRow("1abc") << "1abc" << true;
     }
     void isPerChoosesThePath() {
         QFETCH(QString, isPer);

@@ -61,7 +61,8 @@ IntegralViewController::~IntegralViewController() {
 }
 
 bool IntegralViewController::isPersonPath() const {
-    return LegacyNumber::intValue(m_isPer) != 0;
+    // "userType" 1 is a shop assistant and every other value a terminal account ("2" included).
+    return LegacyNumber::intValue(m_isPer) == 1;
 }
 
 void IntegralViewController::viewDidLoad() {
