@@ -8,6 +8,7 @@
 #include "ui/account/registration/Register2NewViewController.h"
 #include "ui/account/registration/TerminalRegistrationForm.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -65,6 +66,7 @@ private slots:
 
     void smsCode_data();
     void smsCode();
+    void codeButtonLeavesTheFocusInThePhoneField();
     void backAsksFirst();
 
 private:
@@ -503,6 +505,18 @@ void TestTerminalRegistrationForm::smsCode() {
     QCOMPARE(alertMessage(), QString("发送过于频繁")); // the refusal; the countdown runs on
     QCOMPARE(m_fixture->backend().requests("/mt/smsCode").first().fields, (QJsonObject{{"phone", Phone}}));
     QVERIFY(!form->codeBtn()->isEnabled());
+}
+
+void TestTerminalRegistrationForm::codeButtonLeavesTheFocusInThePhoneField() {
+    // The countdown disables the button at once; had the click focused it, the focus would move on to the
+    // password field and the code typed next would land there.
+    TerminalRegistrationForm *form = openForm(6);
+    QVERIFY(form);
+    form->telTextField()->setText(Phone);
+    RegistrationFixture::focus(form->telTextField());
+    QTest::mouseClick(form->codeBtn(), Qt::LeftButton);
+    QVERIFY(!form->codeBtn()->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), form->telTextField());
 }
 
 void TestTerminalRegistrationForm::backAsksFirst() {

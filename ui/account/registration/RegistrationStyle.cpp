@@ -37,6 +37,11 @@ QPushButton *codeButton(QLabel *&label) {
     button->setObjectName(QStringLiteral("codeBtn"));
     button->setFixedSize(120, 34);
     button->setCursor(Qt::PointingHandCursor);
+    // Flat: the raised look pales the red under the white text.
+    button->setFlat(true);
+    // A click leaves the keyboard where it is: the countdown disables the button at once, and a focused
+    // button would hand the focus on to the password field, where the code would then be typed.
+    button->setFocusPolicy(Qt::TabFocus);
     QPalette palette = button->palette();
     palette.setColor(QPalette::Button, QColor(224, 64, 64));
     button->setPalette(palette);
