@@ -17,6 +17,7 @@
 #include "tools/devserver/DemoData.h"
 #include "tools/devserver/DevServer.h"
 #include "ui/account/AccountScenes.h"
+#include "ui/account/registration/TerminalRegistrationForm.h"
 #include "ui/points/PointsScenes.h"
 #include "ui/points/lists/PagingController.h"
 #include "ui/points/mall/IntegralShopViewController.h"
@@ -109,6 +110,15 @@ int main(int argc, char *argv[]) {
     renderer.setPreparation(QStringLiteral("IntegralViewController"), [](ViewController *scene) {
         scene->setProperty("isPer", UserDefaults::standard().stringForKey(QStringLiteral("userType")));
     });
+    // The registration forms get their kind from the segue that opens them: one kind each.
+    const auto registrationKind = [](qint64 code) {
+        return [code](ViewController *scene) {
+            if (auto *form = qobject_cast<TerminalRegistrationForm *>(scene))
+                form->setStoreOrMedical(code);
+        };
+    };
+    renderer.setPreparation(QStringLiteral("Drugstore_MedicalRegister1ViewController"), registrationKind(6));
+    renderer.setPreparation(QStringLiteral("Drugstore_MedicalRegister2ViewController"), registrationKind(5));
     int failures = 0;
     for (const QString &scene : scenes) {
         const QString path = renderer.render(scene);
