@@ -66,7 +66,7 @@ private slots:
 
     void smsCode_data();
     void smsCode();
-    void codeButtonLeavesTheFocusInThePhoneField();
+    void codeTypedAfterAskingDoesNotReachThePassword();
     void backAsksFirst();
 
 private:
@@ -507,7 +507,7 @@ void TestTerminalRegistrationForm::smsCode() {
     QVERIFY(!form->codeBtn()->isEnabled());
 }
 
-void TestTerminalRegistrationForm::codeButtonLeavesTheFocusInThePhoneField() {
+void TestTerminalRegistrationForm::codeTypedAfterAskingDoesNotReachThePassword() {
     // The countdown disables the button at once; had the click focused it, the focus would move on to the
     // password field and the code typed next would land there.
     TerminalRegistrationForm *form = openForm(6);
@@ -516,7 +516,10 @@ void TestTerminalRegistrationForm::codeButtonLeavesTheFocusInThePhoneField() {
     RegistrationFixture::focus(form->telTextField());
     QTest::mouseClick(form->codeBtn(), Qt::LeftButton);
     QVERIFY(!form->codeBtn()->isEnabled());
-    QCOMPARE(QApplication::focusWidget(), form->telTextField());
+    QVERIFY(QApplication::focusWidget() != form->pwdTextField());
+    if (QWidget *focused = QApplication::focusWidget())
+        QTest::keyClicks(focused, "123456");
+    QVERIFY(form->pwdTextField()->text().isEmpty());
 }
 
 void TestTerminalRegistrationForm::backAsksFirst() {

@@ -65,7 +65,7 @@ void ResetPasswordViewController::buildView() {
     m_getCodeBtn->setFixedSize(120, 32);
     m_getCodeBtn->setCursor(Qt::PointingHandCursor);
     m_getCodeBtn->setFlat(true);
-    // A click leaves the keyboard in the phone field (the countdown disables the button at once).
+    // No focus from a click: the countdown disables the button at once and would pass the focus on.
     m_getCodeBtn->setFocusPolicy(Qt::TabFocus);
     QPalette palette = m_getCodeBtn->palette();
     palette.setColor(QPalette::Button, CodeReadyColor);

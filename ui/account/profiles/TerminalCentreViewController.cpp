@@ -195,7 +195,7 @@ void TerminalCentreViewController::initview() {
     m_codeBtn->setObjectName(QStringLiteral("codeBtn"));
     m_codeBtn->setFixedSize(110, 32);
     m_codeBtn->setFlat(true);
-    // A click leaves the keyboard in the phone field (the countdown disables the button at once).
+    // No focus from a click: the countdown disables the button at once and would pass the focus on.
     m_codeBtn->setFocusPolicy(Qt::TabFocus);
     m_codeBtn->setCursor(Qt::PointingHandCursor);
     QPalette palette = m_codeBtn->palette();

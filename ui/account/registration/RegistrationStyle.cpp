@@ -39,8 +39,8 @@ QPushButton *codeButton(QLabel *&label) {
     button->setCursor(Qt::PointingHandCursor);
     // Flat: the raised look pales the red under the white text.
     button->setFlat(true);
-    // A click leaves the keyboard where it is: the countdown disables the button at once, and a focused
-    // button would hand the focus on to the password field, where the code would then be typed.
+    // The button takes no focus from a click: the countdown disables it at once, and a focused button would
+    // hand the focus on to the password field, where the code would then be typed.
     button->setFocusPolicy(Qt::TabFocus);
     QPalette palette = button->palette();
     palette.setColor(QPalette::Button, QColor(224, 64, 64));
