@@ -11,8 +11,11 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QTimer>
 
 #include <gloox/jid.h>
+
+#include <utility>
 
 namespace {
 const int NotificationDelayMs = 1000;
@@ -67,11 +70,23 @@ void PushMessageReceiver::didReceiveMessage(const XmppMessage &message) {
     stored.username = UserDefaults::standard().value(QStringLiteral("username")).toString();
     database()->InsertMsg(stored);
 
+    // The messages of one burst (all that the stream delivers before the event loop turns) are counted and
+    // announced together: a flood of pushes costs one count, one badge and one reload, not one each.
+    m_burst.append(stored);
+    if (m_burst.size() == 1)
+        QTimer::singleShot(0, this, &PushMessageReceiver::announceBurst);
+}
+
+void PushMessageReceiver::announceBurst() {
+    const QList<OfMessage> burst = std::exchange(m_burst, {});
+    if (burst.isEmpty())
+        return;
     // A count that cannot be read is no count: 0, never -1.
-    const int count = std::max(0, database()->SearchuUreadMsgCount(stored.username));
+    const int count = std::max(0, database()->SearchuUreadMsgCount(burst.last().username));
     AppState::instance().unreadMessageCount = count;
 
-    LoaclNotificationPush(stored);
+    for (const OfMessage &message : burst)
+        LoaclNotificationPush(message);
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.post(QStringLiteral("ReceiveMsg"), QString::number(count));
     center.post(QStringLiteral("ReloadMsg"));

@@ -4,6 +4,7 @@
 #include "store/DatabaseUtil.h"
 #include "store/OfMessage.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -30,8 +31,10 @@ public:
 
 private:
     void LoaclNotificationPush(const OfMessage &message);
+    void announceBurst();
     DatabaseUtil *database();
 
     DatabaseUtil *m_database = nullptr;
     DatabaseUtil m_ownDatabase;
+    QList<OfMessage> m_burst; // stored, not yet counted and announced
 };

@@ -30,13 +30,22 @@ QPushButton *makeButton(const QString &title, bool bold, QWidget *parent) {
             .arg(bold ? QStringLiteral("font-weight: bold;") : QString()));
     return button;
 }
+// Texts from the back end can be of any length: past the limit they are cut and end in "…".
+QString bounded(const QString &text) {
+    if (text.size() <= AlertView::MaxTextLength)
+        return text;
+    qsizetype keep = AlertView::MaxTextLength - 1;
+    if (text.at(keep - 1).isHighSurrogate())
+        --keep;
+    return text.left(keep) + QChar(0x2026);
+}
 } // namespace
 
 AlertView::AlertView(const QString &title, const QString &message, const QString &cancelButtonTitle,
                      const QStringList &otherButtonTitles, QObject *parent)
     : QObject(parent)
-    , m_title(title)
-    , m_message(message) {
+    , m_title(bounded(title))
+    , m_message(bounded(message)) {
     if (!cancelButtonTitle.isEmpty()) {
         m_buttons.append(cancelButtonTitle);
         m_cancelIndex = 0;
@@ -51,13 +60,13 @@ AlertView::~AlertView() {
 }
 
 void AlertView::setTitle(const QString &title) {
-    m_title = title;
+    m_title = bounded(title);
     if (m_visible)
         build();
 }
 
 void AlertView::setMessage(const QString &message) {
-    m_message = message;
+    m_message = bounded(message);
     if (m_visible)
         build();
 }

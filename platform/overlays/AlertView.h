@@ -26,6 +26,9 @@ public:
 
     QString title() const { return m_title; }
     void setTitle(const QString &title);
+    // Title and message longer than this many UTF-16 units are cut and end in "…" (the mark included).
+    static constexpr int MaxTextLength = 1000;
+
     QString message() const { return m_message; }
     void setMessage(const QString &message);
     int tag() const { return m_tag; }

@@ -73,7 +73,9 @@ private:
     bool deliver(XmppPeer &from, const QString &body) {
         QSignalSpy delivered(stream(), &XmppStream::messageReceived);
         from.sendMessage(stream()->myJID(), body);
-        return delivered.wait(5000);
+        const bool arrived = delivered.wait(5000);
+        QTest::qWait(10); // the burst it belongs to is announced once the event loop turns
+        return arrived;
     }
 
     void observe(const QString &name) {
@@ -220,6 +222,28 @@ private slots:
         QCOMPARE(m_notifier.fired().first().body, QStringLiteral("点击查看"));
     }
 
+    // A flood of pushes is stored whole but counted and announced once per burst, the last count right.
+    void burstIsCountedOnce() {
+        const int before = unreadCount();
+        QSignalSpy delivered(stream(), &XmppStream::messageReceived);
+        const QString body =
+            QStringLiteral(R"({"sender":"s","title":"t","content":"c","stime":"x","type":1})");
+        for (int i = 0; i < 300; ++i)
+            m_pushSender->sendMessage(stream()->myJID(), body);
+        QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 300, 20000);
+        QTRY_COMPARE(AppState::instance().unreadMessageCount, before + 300);
+        QCOMPARE(unreadCount(), before + 300);
+        QTRY_VERIFY(!m_posted.isEmpty() && m_posted.last().name == QStringLiteral("ReloadMsg"));
+        const int announcements = int(m_posted.size()) / 2;
+        QVERIFY2(announcements < 300, qPrintable(QString::number(announcements)));
+        QCOMPARE(m_posted.at(m_posted.size() - 2).object, QVariant(QString::number(before + 300)));
+        int scheduled = 0;
+        for (const RecordingLocalNotifier::Call &call : m_notifier.calls())
+            scheduled += call.name == QStringLiteral("scheduleNotification") ? 1 : 0;
+        QCOMPARE(scheduled, 300);
+        QTRY_COMPARE_WITH_TIMEOUT(m_notifier.fired().size(), 300, 10000); // nothing left for the next test
+    }
+
     // A push far above the bounds is stored cut, with the mark at its end, and announced as usual.
     void oversizedPushIsStoredCutAndMarked() {
         const QString content = QString("#url#url#/url#").repeated(16) + QString("很长\n").repeated(2000);
@@ -233,7 +257,11 @@ private slots:
             deliver(*m_pushSender, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact))));
         const QList<OfMessage> stored = m_database.SearchMsgWithType(1, Phone);
         QCOMPARE(stored.size(), before + 1);
-        const OfMessage &message = stored.first();
+        const auto found = std::find_if(stored.cbegin(), stored.cend(), [](const OfMessage &m) {
+            return m.stime == QStringLiteral("2024-01-04");
+        });
+        QVERIFY(found != stored.cend());
+        const OfMessage &message = *found;
         QCOMPARE(message.content.size(), PushBody::MaxContentLength);
         QVERIFY(message.content.endsWith(QChar(0x2026)));
         QCOMPARE(message.msgtitle.size(), PushBody::MaxFieldLength);

@@ -4,6 +4,7 @@
 #include "tests/support/app/AppHarness.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -22,6 +23,8 @@ private slots:
     void ownedAlertStaysForReuse();
     void callbackOfAGoneContextIsSkipped();
     void textIsPlain();
+    void longTextIsCutAndShownAtOnce_data();
+    void longTextIsCutAndShownAtOnce();
     void textInputStyleKeepsItsField();
     void actionSheetIndices_data();
     void actionSheetIndices();
@@ -184,6 +187,32 @@ void TestAlertView::textIsPlain() {
     QCOMPARE(labels.size(), 2);
     for (QLabel *label : labels)
         QCOMPARE(label->textFormat(), Qt::PlainText);
+    alert->dismiss();
+}
+
+void TestAlertView::longTextIsCutAndShownAtOnce_data() {
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("at the limit") << AlertView::MaxTextLength << AlertView::MaxTextLength;
+    QTest::newRow("one past") << AlertView::MaxTextLength + 1 << AlertView::MaxTextLength;
+    QTest::newRow("5 million characters from the back end") << 5000000 << AlertView::MaxTextLength;
+}
+
+void TestAlertView::longTextIsCutAndShownAtOnce() {
+    QFETCH(int, length);
+    QFETCH(int, shown);
+    AppHarness harness;
+    QString text;
+    for (int i = 0; text.size() < length; ++i)
+        text += i % 10 == 9 ? QStringLiteral(" ") : QStringLiteral("提");
+    QElapsedTimer timer;
+    timer.start();
+    auto *alert = new AlertView("提示", text, "确定");
+    alert->show();
+    AppHarness::settle();
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(alert->message().size(), shown);
+    QCOMPARE(alert->message().endsWith(QChar(0x2026)), length > AlertView::MaxTextLength);
     alert->dismiss();
 }
 

@@ -16,6 +16,7 @@
 #include "platform/screens/PhoneWindow.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QHash>
 #include <QLabel>
 #include <QListView>
 #include <QPropertyAnimation>
@@ -465,16 +466,21 @@ void CodeRecordViewController::showProcessedRecords(const QJsonObject &obj) {
     m_disposeArray = obj.value(QStringLiteral("codes")).toArray();
     m_reIntegralLabel->setText(integralText(CodeRecordCell::jsonText(obj.value(QStringLiteral("integral")))));
 
+    // Each record is read once and put under its day (a reply may list 100 000 of them).
+    const QStringList keys = GetLastSevenDay();
+    QHash<QString, QList<QJsonObject>> byDay;
+    for (const QJsonValue &entry : std::as_const(m_disposeArray)) {
+        if (!entry.isObject())
+            continue;
+        const QJsonObject record = entry.toObject();
+        const QString key = TurnDate(record.value(QStringLiteral("time")).toString());
+        if (keys.contains(key))
+            byDay[key].append(record);
+    }
     QList<CodeRecordDayModel::Day> days;
-    for (const QString &key : GetLastSevenDay()) {
-        CodeRecordDayModel::Day day{key, {}, {}};
-        for (const QJsonValue &entry : std::as_const(m_disposeArray)) {
-            const QJsonObject record = entry.toObject();
-            if (entry.isObject() && TurnDate(record.value(QStringLiteral("time")).toString()) == key)
-                day.processed.append(record);
-        }
-        if (!day.processed.isEmpty())
-            days.append(day);
+    for (const QString &key : keys) {
+        if (byDay.contains(key))
+            days.append(CodeRecordDayModel::Day{key, {}, byDay.value(key)});
     }
     m_pages[ProcessedPage].model->setDays(newestFirst(days));
     placeEmptyImage(ProcessedPage);
