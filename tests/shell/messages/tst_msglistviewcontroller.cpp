@@ -30,6 +30,8 @@ private slots:
 
     void rowText_data();
     void rowText();
+    void longRowTextGetsAllItsLines_data();
+    void longRowTextGetsAllItsLines();
     void firstAddressStaysForTheScreen();
     void detailUrl_data();
     void detailUrl();
@@ -131,6 +133,25 @@ void TestMsgListViewController::rowText() {
     QTextDocument shown;
     shown.setHtml(label->text());
     QCOMPARE(shown.toPlainText(), text);
+}
+
+void TestMsgListViewController::longRowTextGetsAllItsLines_data() {
+    QTest::addColumn<QString>("content");
+    QTest::newRow("plain")
+        << QString("积分规则将于1月1日调整,请查看积分规则调整公告并按新规则扫码上传,谢谢配合。").repeated(2);
+    QTest::newRow("link at the end")
+        << "积分规则将于1月1日调整,请查看'积分规则调整公告':#url#www.a.cn/n/3.html#/url#";
+}
+
+// The row is as high as its text in the label's own font: no line of it is cut off.
+void TestMsgListViewController::longRowTextGetsAllItsLines() {
+    QFETCH(QString, content);
+    store(3, content, "2026-12-01 10:00:00", "客服中心");
+    MsgListViewController *list = open(3);
+    QLabel *label = list->rowTextLabel(0);
+    QVERIFY(label && label->isVisible());
+    QVERIFY(label->heightForWidth(label->width()) > label->fontMetrics().height()); // it wraps
+    QVERIFY(label->height() >= label->heightForWidth(label->width()));
 }
 
 void TestMsgListViewController::firstAddressStaysForTheScreen() {

@@ -150,6 +150,9 @@ QWidget *MsgListViewController::makeRow(int row, int width) {
         label->setText(text);
     }
     label->setTextInteractionFlags(Qt::NoTextInteraction);
+    // The style sheet's font size counts only once the label is polished: measured before, a line that
+    // wraps at 13 px would get no room and be cut.
+    label->ensurePolished();
     const int labelWidth = bgWidth - 10;
     const int textHeight = label->heightForWidth(labelWidth);
     label->setGeometry(5, 5, labelWidth, textHeight);
