@@ -18,6 +18,9 @@ SettingsTable::SettingsTable(QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
+    // Below the content the screen's own grey shows, not the viewport's.
+    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    viewport()->setAutoFillBackground(false);
     m_content->setObjectName(QStringLiteral("settingsContent"));
     m_content->setAttribute(Qt::WA_StyledBackground);
     m_content->setStyleSheet(QStringLiteral("#settingsContent { background: #efeff4; }"));
