@@ -4,8 +4,10 @@
 #include "platform/overlays/OverlayBackdrop.h"
 #include "platform/overlays/OverlayLayer.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QPropertyAnimation>
 
 // Keeps the panel placed when the backdrop is fitted to a window.
@@ -14,10 +16,16 @@ public:
     explicit PopupBackdrop(PopupView *popup)
         : m_popup(popup) {
         setObjectName(QStringLiteral("popupView"));
+        setFocusPolicy(Qt::StrongFocus);
         connect(this, &OverlayBackdrop::tapped, popup, [popup] { popup->backdropTapped(); });
     }
 
 protected:
+    // Keys reach the backdrop from a focused field of the panel too: a line edit passes Enter and Esc on.
+    void keyPressEvent(QKeyEvent *event) override {
+        if (!m_popup->keyPressed(event))
+            OverlayBackdrop::keyPressEvent(event);
+    }
     void resizeEvent(QResizeEvent *event) override {
         OverlayBackdrop::resizeEvent(event);
         if (m_popup->m_panel)
@@ -56,6 +64,7 @@ void PopupView::show() {
         m_view->show();
     }
     m_panel->setGeometry(panelGeometry(m_view->size()));
+    m_view->setFocus();
     fade(1.0, FadeInMs);
     emit shown();
 }
@@ -65,6 +74,23 @@ void PopupView::hide() {
         return;
     m_state = -1;
     fade(0.0, FadeOutMs);
+}
+
+bool PopupView::keyPressed(const QKeyEvent *event) {
+    if (m_state != 0)
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        backdropTapped();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (QAbstractButton *button = defaultButton(); button && button->isEnabled())
+            button->click();
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool PopupView::isInWindow() const {

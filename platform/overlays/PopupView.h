@@ -4,14 +4,17 @@
 #include <QPointer>
 #include <QRect>
 
+class QAbstractButton;
 class QGraphicsOpacityEffect;
+class QKeyEvent;
 class QPropertyAnimation;
 class QWidget;
 
 // Base of the pop-ups: a full-window dimmed backdrop and a panel, built on the first show and reused.
 // state() is -1 while hidden and 0 while shown. Showing fades in for 0.3 s, hiding fades out for 0.2 s
 // (both through Clock::scaled) and then takes the pop-up out of the window. Subclasses fill the panel;
-// confirmations go to a delegate that the pop-up does not own.
+// confirmations go to a delegate that the pop-up does not own. The shown pop-up takes the keyboard: Esc
+// closes it as a tap on the backdrop does, Enter presses its default button (when it has one).
 class PopupView : public QObject {
     Q_OBJECT
 public:
@@ -46,11 +49,14 @@ protected:
     virtual QRect panelGeometry(const QSize &windowSize) const;
     // A tap on the backdrop outside the panel; does nothing by default.
     virtual void backdropTapped() {}
+    // The button Enter presses; none by default.
+    virtual QAbstractButton *defaultButton() const { return nullptr; }
 
 private:
     friend class PopupBackdrop;
     void build();
     void fade(qreal to, int durationMs);
+    bool keyPressed(const QKeyEvent *event);
 
     int m_state = -1;
     QPointer<QWidget> m_view;

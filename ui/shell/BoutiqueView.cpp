@@ -105,6 +105,10 @@ void BoutiqueView::buildPanel(QWidget *panel) {
     panel->installEventFilter(this);
 }
 
+QAbstractButton *BoutiqueView::defaultButton() const {
+    return m_confirmButton;
+}
+
 bool BoutiqueView::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_mainView && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         layoutPanel();

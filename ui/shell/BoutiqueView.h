@@ -66,6 +66,7 @@ protected:
     void buildPanel(QWidget *panel) override;
     QRect panelGeometry(const QSize &windowSize) const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    QAbstractButton *defaultButton() const override;
 
 private:
     void layoutPanel();

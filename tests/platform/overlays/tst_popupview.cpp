@@ -2,9 +2,12 @@
 #include "platform/overlays/PopupView.h"
 #include "tests/support/app/AppHarness.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -15,15 +18,25 @@ public:
     using PopupView::PopupView;
     int builds = 0;
     int backdropTaps = 0;
+    int confirms = 0;
+    bool offersDefault = true;
+    QLineEdit *field = nullptr;
+    QPushButton *confirm = nullptr;
 
 protected:
     void buildPanel(QWidget *panel) override {
         ++builds;
         auto *column = new QVBoxLayout(panel);
         column->addWidget(new QLabel("筛选", panel));
+        field = new QLineEdit(panel);
+        column->addWidget(field);
+        confirm = new QPushButton("确定", panel);
+        QObject::connect(confirm, &QPushButton::clicked, [this] { ++confirms; });
+        column->addWidget(confirm);
         panel->setFixedSize(300, 200);
     }
     void backdropTapped() override { ++backdropTaps; }
+    QAbstractButton *defaultButton() const override { return offersDefault ? confirm : nullptr; }
 };
 } // namespace
 
@@ -35,8 +48,56 @@ private slots:
     void fadesAreScaled();
     void showDuringFadeOutStays();
     void backdropTapReachesTheSubclass();
+    void keysOfTheShownPopup_data();
+    void keysOfTheShownPopup();
     void goesWithItsOwner();
 };
+
+void TestPopupView::keysOfTheShownPopup_data() {
+    QTest::addColumn<bool>("inField");
+    QTest::addColumn<bool>("offersDefault");
+    QTest::addColumn<bool>("buttonEnabled");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("taps");
+    QTest::addColumn<int>("confirms");
+    QTest::newRow("esc acts as a backdrop tap") << false << true << true << int(Qt::Key_Escape) << 1 << 0;
+    QTest::newRow("esc in the field") << true << true << true << int(Qt::Key_Escape) << 1 << 0;
+    QTest::newRow("enter presses the default button")
+        << false << true << true << int(Qt::Key_Return) << 0 << 1;
+    QTest::newRow("keypad enter in the field") << true << true << true << int(Qt::Key_Enter) << 0 << 1;
+    QTest::newRow("enter, button disabled") << false << true << false << int(Qt::Key_Return) << 0 << 0;
+    QTest::newRow("enter without a default button")
+        << false << false << true << int(Qt::Key_Return) << 0 << 0;
+    QTest::newRow("typing in the field") << true << true << true << int(Qt::Key_5) << 0 << 0;
+}
+
+void TestPopupView::keysOfTheShownPopup() {
+    QFETCH(bool, inField);
+    QFETCH(bool, offersDefault);
+    QFETCH(bool, buttonEnabled);
+    QFETCH(int, key);
+    QFETCH(int, taps);
+    QFETCH(int, confirms);
+    AppHarness harness;
+    QVERIFY(QTest::qWaitForWindowActive(harness.window()));
+    SamplePopup popup;
+    popup.offersDefault = offersDefault;
+    popup.show();
+    QCOMPARE(QApplication::focusWidget(), popup.view()); // the shown pop-up takes the keyboard
+    popup.confirm->setEnabled(buttonEnabled);
+    if (inField)
+        popup.field->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QCOMPARE(popup.backdropTaps, taps);
+    QCOMPARE(popup.confirms, confirms);
+
+    // Hidden, it takes no keys.
+    popup.hide();
+    QTest::keyClick(popup.view(), Qt::Key_Escape);
+    QTest::keyClick(popup.view(), Qt::Key_Return);
+    QCOMPARE(popup.backdropTaps, taps);
+    QCOMPARE(popup.confirms, confirms);
+}
 
 void TestPopupView::showRequestTogglesTheState() {
     AppHarness harness;

@@ -5,6 +5,7 @@
 #include "ui/points/lists/IntegralTimePickerView.h"
 #include "ui/points/lists/SearchPopupView.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QListWidget>
@@ -92,6 +93,37 @@ private slots:
         popup.textfield2()->setText("湖滨");
         popup.MakeSureAction();
         QCOMPARE(delegate.calls, QStringList{"门店名称|湖滨"});
+    }
+
+    // The keys go where the keyboard is once a pop-up shows, as a user presses them.
+    void enterConfirmsAndEscapeClosesSilently_data() {
+        QTest::addColumn<bool>("searchPopup");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("delegateCalls");
+        QTest::newRow("search, enter") << true << int(Qt::Key_Return) << 1;
+        QTest::newRow("search, esc") << true << int(Qt::Key_Escape) << 0;
+        QTest::newRow("date range, enter") << false << int(Qt::Key_Return) << 1;
+        QTest::newRow("date range, keypad enter") << false << int(Qt::Key_Enter) << 1;
+        QTest::newRow("date range, esc") << false << int(Qt::Key_Escape) << 0;
+    }
+    void enterConfirmsAndEscapeClosesSilently() {
+        QFETCH(bool, searchPopup);
+        QFETCH(int, key);
+        QFETCH(int, delegateCalls);
+        QVERIFY(QTest::qWaitForWindowActive(m_harness->window()));
+        SearchPopupView search(SearchPopupView::shopNameSearch());
+        RecordingSearchDelegate searchDelegate;
+        search.setDelegate(&searchDelegate);
+        IntegralTimePickerView picker;
+        RecordingPickerDelegate pickerDelegate;
+        picker.setDelegate(&pickerDelegate);
+        if (searchPopup)
+            search.BtnTouchShow("查询门店名称", " ");
+        else
+            picker.SHOW();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(searchPopup ? search.isShow() : picker.isShow(), -1);
+        QCOMPARE(searchPopup ? int(searchDelegate.calls.size()) : pickerDelegate.calls, delegateCalls);
     }
 
     void pickerChecksTheOrderOfTheDates_data() {

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 
 namespace {
 constexpr int PanelHeight = 240;
@@ -92,19 +91,11 @@ void IntegralTimePickerView::buildPanel(QWidget *panel) {
     confirm->setObjectName(QStringLiteral("confirmButton"));
     confirm->setGeometry(p / 2 + 10, 195, p / 2 - 20, 33);
     connect(confirm, &QPushButton::clicked, this, &IntegralTimePickerView::MakeSureAction);
+    m_confirmButton = confirm;
 
     m_startdatePicker = makePicker(1);
     m_enddatePicker = makePicker(2);
     view()->installEventFilter(this);
-
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), view());
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, &IntegralTimePickerView::cancelAction);
-    for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto *enter = new QShortcut(QKeySequence(key), view());
-        enter->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(enter, &QShortcut::activated, this, &IntegralTimePickerView::MakeSureAction);
-    }
 }
 
 QCalendarWidget *IntegralTimePickerView::makePicker(int tag) {

@@ -53,6 +53,7 @@ protected:
     void buildPanel(QWidget *panel) override;
     QRect panelGeometry(const QSize &windowSize) const override;
     void backdropTapped() override { hideExtendedChooseView(); }
+    QAbstractButton *defaultButton() const override { return m_confirmButton; }
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -65,5 +66,6 @@ private:
     QLineEdit *m_endfield = nullptr;
     QCalendarWidget *m_startdatePicker = nullptr;
     QCalendarWidget *m_enddatePicker = nullptr;
+    QAbstractButton *m_confirmButton = nullptr;
     int m_editing = 0;
 };

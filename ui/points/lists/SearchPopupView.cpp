@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QShortcut>
 
 namespace {
 constexpr int PanelHeight = 215;
@@ -92,7 +91,6 @@ void SearchPopupView::buildPanel(QWidget *panel) {
     m_textfield2 = new QLineEdit(m_centerView);
     m_textfield2->setObjectName(QStringLiteral("textfield2"));
     m_textfield2->setStyleSheet(fieldStyle());
-    connect(m_textfield2, &QLineEdit::returnPressed, this, &SearchPopupView::MakeSureAction);
 
     QPushButton *cancel = makeButton(QStringLiteral("取消"), Red, m_centerView);
     cancel->setObjectName(QStringLiteral("cancelButton"));
@@ -119,14 +117,14 @@ void SearchPopupView::buildPanel(QWidget *panel) {
     connect(m_tableView, &QListWidget::clicked, this,
             [this](const QModelIndex &index) { selectMenuRow(index.row()); });
 
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), view());
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, &SearchPopupView::cancelAction);
-
     layoutPanel();
     // The menu starts folded away.
     m_menuShow = -1;
     MenuhideAction();
+}
+
+QAbstractButton *SearchPopupView::defaultButton() const {
+    return m_centerView ? m_centerView->findChild<QPushButton *>(QStringLiteral("confirmButton")) : nullptr;
 }
 
 void SearchPopupView::layoutPanel() {

@@ -62,6 +62,7 @@ protected:
     void buildPanel(QWidget *panel) override;
     QRect panelGeometry(const QSize &windowSize) const override;
     void backdropTapped() override { hideExtendedChooseView(); }
+    QAbstractButton *defaultButton() const override;
 
 private:
     void layoutPanel();
