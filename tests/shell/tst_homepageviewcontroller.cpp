@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <memory>
@@ -104,6 +105,8 @@ private:
     void setSession(int userType, int type);
     // The login stand-in at the root and the home page pushed over it, loaded and shown.
     HomePageViewController *showHomePage(const QString &isQuick = QStringLiteral("1"));
+    // The same without running events.
+    HomePageViewController *pushHomePage(const QString &isQuick = QStringLiteral("1"));
     QString topName() const;
     BoutiqueView *waitForPopup() const;
 
@@ -174,6 +177,12 @@ void TestHomePageViewController::setSession(int userType, int type) {
 }
 
 HomePageViewController *TestHomePageViewController::showHomePage(const QString &isQuick) {
+    pushHomePage(isQuick);
+    AppHarness::settle();
+    return m_page;
+}
+
+HomePageViewController *TestHomePageViewController::pushHomePage(const QString &isQuick) {
     auto *login = new StandInScreen;
     login->setObjectName("login");
     m_login = login;
@@ -181,7 +190,6 @@ HomePageViewController *TestHomePageViewController::showHomePage(const QString &
     m_page = new HomePageViewController;
     m_page->setProperty("isQuick", isQuick);
     m_harness->navigationController()->pushViewController(m_page, false);
-    AppHarness::settle();
     return m_page;
 }
 
@@ -581,10 +589,15 @@ void TestHomePageViewController::badgeFollowsReceiveMsg() {
     QFETCH(QString, object);
     QFETCH(QString, text);
     QFETCH(int, count);
-    HomePageViewController *page = showHomePage();
-    QTRY_COMPARE(AppState::instance().unreadMessageCount, 0);
+    // No event runs between the page appearing and the message, so the count the page started (0: nothing
+    // is stored) comes back after it.
+    HomePageViewController *page = pushHomePage();
     AppState::instance().unreadMessageCount = 77;
     NotificationCenter::defaultCenter().post("ReceiveMsg", object);
+    QCOMPARE(page->unreadlabel()->text(), text);
+    QThreadPool::globalInstance()->waitForDone();
+    AppHarness::settle();
+    // The older count changed nothing.
     QCOMPARE(page->unreadlabel()->text(), text);
     QCOMPARE(AppState::instance().unreadMessageCount, count);
     QCOMPARE(page->unreadlabel()->styleSheet().contains("background: red"), count > 0);

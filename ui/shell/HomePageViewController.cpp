@@ -250,16 +250,20 @@ void HomePageViewController::refreshUnreadCount() {
     const QString username = UserDefaults::standard().stringForKey(QStringLiteral("username"));
     // The watcher is the page's: when the page goes first, the count is dropped.
     auto *watcher = new QFutureWatcher<int>(this);
-    connect(watcher, &QFutureWatcher<int>::finished, this, [this, watcher] {
+    const quint64 generation = ++m_badgeGeneration;
+    connect(watcher, &QFutureWatcher<int>::finished, this, [this, watcher, generation] {
         const int count = watcher->result();
         watcher->deleteLater();
-        showUnreadCount(count, QString::number(count));
+        // A "ReceiveMsg" or a later count that came in meanwhile is newer than this one.
+        if (generation == m_badgeGeneration)
+            showUnreadCount(count, QString::number(count));
     });
     watcher->setFuture(
         QtConcurrent::run([username] { return DatabaseUtil().SearchuUreadMsgCount(username); }));
 }
 
 void HomePageViewController::ReceiveMsg(const QVariant &object) {
+    ++m_badgeGeneration;
     const QString text = object.toString();
     showUnreadCount(LegacyNumber::intValue(text), text);
 }

@@ -114,6 +114,7 @@ private:
     QPushButton *m_settingBtn = nullptr;
     QPushButton *m_scancodeBtn = nullptr;
     QLabel *m_unreadlabel = nullptr;
+    quint64 m_badgeGeneration = 0; // a count started before the newest badge change is dropped
     bool m_largeImages = false;
     bool m_imagesApplied = false;
 };
