@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtConcurrent>
 #include <QtTest>
@@ -453,14 +454,19 @@ private slots:
     void countOnBackgroundThreadWhileScanning() {
         m_db.initDB();
         std::atomic_bool scanning = true;
-        QFuture<QList<int>> counts = QtConcurrent::run([&scanning] {
+        QSemaphore counting;
+        QFuture<QList<int>> counts = QtConcurrent::run([&scanning, &counting] {
             DatabaseUtil own; // the home page's instance, used off the main thread
             QList<int> seen;
             while (scanning) {
                 seen << own.SearchuUreadMsgCount("138");
+                if (seen.size() == 1)
+                    counting.release();
             }
             return seen;
         });
+        // A loaded machine may start the thread late: the scan begins once the counts run.
+        counting.acquire();
         for (int i = 0; i < 150; ++i) {
             QCOMPARE(m_db.InsertCodeRecord(record("u1", QString::number(i))), 0);
             m_db.InsertMsg(message("138", 1, 0));
