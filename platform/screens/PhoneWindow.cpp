@@ -42,6 +42,9 @@ void PhoneWindow::layoutForKeyboard() {
 }
 
 PhoneWindow::~PhoneWindow() {
+    // The child widgets go after this destructor, and the focus changes they cause must not reach a
+    // window that is no longer a PhoneWindow.
+    disconnect(&KeyboardManager::shared(), nullptr, this, nullptr);
     windows().removeAll(this);
 }
 
