@@ -84,8 +84,9 @@ TestTerminalCentreViewController::showCentre(Kind kind, const QJsonValue &result
     m_screen = new TerminalCentreViewController(TerminalCentreVariant::of(kind));
     m_fixture->show(m_screen);
     m_fixture->waitForRequest("/mt/queryShopInfo");
-    QTest::qWait(50);
-    (void)QTest::qWaitFor([this] { return !m_fixture->harness().hud().showing; }, 3000);
+    // The HUD shows before the request and goes with its reply: the record is on screen once it is gone
+    // (slow builds, such as the sanitizer one, can take seconds).
+    (void)QTest::qWaitFor([this] { return !m_fixture->harness().hud().showing; }, 15000);
     return m_screen;
 }
 
