@@ -13,6 +13,8 @@
 #include <QWebEngineHttpRequest>
 #include <QWebEngineProfile>
 
+#include <algorithm>
+
 namespace {
 
 BackendReply html(const QByteArray &body) {
@@ -42,7 +44,12 @@ class TestWebView : public QObject {
     bool loadAndWait(const std::function<void()> &start) {
         QSignalSpy finished(m_view, &WebView::didFinishLoad);
         start();
-        return finished.wait(15000) && finished.first().first().toBool();
+        // A page shown from the cache ends a cancelled load first, then its own.
+        const auto succeeded = [&] {
+            return std::any_of(finished.cbegin(), finished.cend(),
+                               [](const QList<QVariant> &arguments) { return arguments.first().toBool(); });
+        };
+        return QTest::qWaitFor(succeeded, 15000);
     }
 
     QString evaluate(const QString &script) {
@@ -166,7 +173,7 @@ private slots:
         QVERIFY(loadAndWait([&] { m_view->page()->runJavaScript("document.getElementById('go').click()"); }));
         QCOMPARE(m_backend->requests(QStringLiteral("/detail")).size(), before);
         QVERIFY(m_view->webPage()->lastPageFromCache());
-        QCOMPARE(bodyText(), QStringLiteral("detail page"));
+        QTRY_COMPARE_WITH_TIMEOUT(bodyText(), QStringLiteral("detail page"), 10000);
         // The cached body stands at the page's own address: its links resolve against it.
         QCOMPARE(evaluate("document.baseURI"), url(QStringLiteral("/detail?id=7")).toString());
         // The hook saw the page's address, not the cache's way of showing it.
