@@ -374,7 +374,8 @@ private slots:
     }
 
     void quickShopAssistantLandsOnTheScanScene() {
-        registerShellScenes(); // the shell's own home page stand-in
+        registerShellScenes(); // the shell's own home page
+        Storyboard::main().registerScene("scancodesid", [] { return new ViewController; });
         QJsonObject reply = terminalReply();
         reply["userType"] = "1";
         m_backend.setReply("/mt/mobileLogin", FakeBackend::Reply::json(reply));

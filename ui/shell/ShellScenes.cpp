@@ -3,7 +3,6 @@
 #include "HomePageViewController.h"
 #include "LearnFieldViewController.h"
 #include "LoginViewController.h"
-#include "PlaceholderViewController.h"
 #include "SetWebViewController.h"
 #include "SettingTableViewController.h"
 #include "TerminalSetTableViewController.h"
@@ -14,42 +13,24 @@
 #include "platform/screens/Storyboard.h"
 #include "platform/web/WebProfile.h"
 
-namespace {
-
-Storyboard::Factory placeholder(const QString &name) {
-    return [name] { return new PlaceholderViewController(name); };
-}
-
-} // namespace
-
 void registerShellScenes() {
     Storyboard &board = Storyboard::main();
     board.registerScene(QStringLiteral("login"), [] { return new LoginViewController(); });
     board.setInitialScene(QStringLiteral("login"));
 
-    // Stand-ins for screens that are not built yet; registering the real scene or segue replaces them.
     board.registerScene(QStringLiteral("homepagesid"), [] { return new HomePageViewController(); });
-    board.registerScene(QStringLiteral("scancodesid"), placeholder(QStringLiteral("扫码")));
     board.registerSegue(QStringLiteral("to_userinfonew"), QStringLiteral("userinfonew"), SegueKind::Push);
     board.registerSegue(QStringLiteral("to_resetpwd"), QStringLiteral("resetpwd"), SegueKind::Push);
 
-    // The home page's destinations.
-    const struct {
-        const char *segue;
-        const char *scene;
-        const char *title;
-    } homeTargets[] = {
-        {"to_ter1percentre_new", "TerPersonCentreViewController", nullptr},
-        {"to_doorshop", "TerDoorShopViewController", nullptr},
-        {"to_ter2percentre_new", "Ter2PersonCentreViewController", nullptr},
-        {"to_yitihua", "TerIntegrationViewController", nullptr},
+    // The home page's personal centres; the account screens register the scenes.
+    const std::pair<const char *, const char *> centreSegues[] = {
+        {"to_ter1percentre_new", "TerPersonCentreViewController"},
+        {"to_doorshop", "TerDoorShopViewController"},
+        {"to_ter2percentre_new", "Ter2PersonCentreViewController"},
+        {"to_yitihua", "TerIntegrationViewController"},
     };
-    for (const auto &target : homeTargets) {
-        const QString scene = QString::fromLatin1(target.scene);
-        if (target.title) // no title: the screen's own area registers the scene
-            board.registerScene(scene, placeholder(QString::fromUtf8(target.title)));
-        board.registerSegue(QString::fromLatin1(target.segue), scene, SegueKind::Push);
-    }
+    for (const auto &[segue, scene] : centreSegues)
+        board.registerSegue(QString::fromLatin1(segue), QString::fromLatin1(scene), SegueKind::Push);
     // The message centre.
     board.registerScene(QStringLiteral("InformationViewController"),
                         [] { return new InformationViewController(); });
