@@ -20,7 +20,7 @@ public:
 
 // The search pop-up of the list screens: a field to search in, picked from a small menu, and a value.
 // The pop-up sends nothing itself; it hands both to its delegate. The rules lists search by product name,
-// manufacturer or specification; the chain lists by store name alone, without a menu.
+// manufacturer or pack size; the chain lists by store name alone, without a menu.
 class SearchPopupView : public PopupView {
     Q_OBJECT
 public:

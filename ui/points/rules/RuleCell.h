@@ -5,7 +5,7 @@
 
 class QLabel;
 
-// One row of the points rules: product name, specification, manufacturer, whether the product counts as a
+// One row of the points rules: product name, pack size, manufacturer, whether the product counts as a
 // single product, and the points a scan earns (a shop assistant's or a terminal's).
 class RuleCell : public QWidget {
     Q_OBJECT
