@@ -103,13 +103,9 @@ PersonCentreViewController *TestPersonCentreViewController::openCentre() {
     auto *centre = m_fixture->harness().waitForTop<PersonCentreViewController>();
     if (!centre)
         return nullptr;
-    (void)QTest::qWaitFor(
-        [this] {
-            return m_fixture->backend().requests("/mt/getSellerInfo").size() > 0 &&
-                   !m_fixture->harness().hud().showing;
-        },
-        5000);
-    AppHarness::settle(20);
+    (void)QTest::qWaitFor([this] { return !m_fixture->backend().requests("/mt/getSellerInfo").isEmpty(); },
+                          5000);
+    m_fixture->waitForReplies();
     return centre;
 }
 

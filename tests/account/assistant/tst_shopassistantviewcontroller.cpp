@@ -70,11 +70,8 @@ ShopAssistantViewController *TestShopAssistantViewController::openForm() {
     entry->ShopAssistantAction();
     m_fixture->registrationShows();
     auto *form = qobject_cast<ShopAssistantViewController *>(m_fixture->harness().topViewController());
-    // The required-options reply has arrived when its HUD has gone.
-    (void)QTest::qWaitFor(
-        [this] { return m_fixture->backend().requestCount() > 0 && !m_fixture->harness().hud().showing; },
-        5000);
-    AppHarness::settle(20);
+    (void)QTest::qWaitFor([this] { return m_fixture->backend().requestCount() > 0; }, 5000);
+    m_fixture->waitForReplies();
     return form;
 }
 

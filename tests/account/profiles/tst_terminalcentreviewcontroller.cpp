@@ -81,12 +81,12 @@ TestTerminalCentreViewController::showCentre(Kind kind, const QJsonValue &result
     m_fixture->backend().setReply("/mt/queryShopInfo", FakeBackend::Reply::json(reply));
     m_fixture->backend().setReply("/primaryRigisterController/checkRequiredOptions",
                                   AccountScreenFixture::reply("fail"));
+    // A screen shown earlier in the same test has its load on record: wait for this screen's own.
+    m_fixture->backend().clearRequests();
     m_screen = new TerminalCentreViewController(TerminalCentreVariant::of(kind));
     m_fixture->show(m_screen);
     m_fixture->waitForRequest("/mt/queryShopInfo");
-    // The HUD shows before the request and goes with its reply: the record is on screen once it is gone
-    // (slow builds, such as the sanitizer one, can take seconds).
-    (void)QTest::qWaitFor([this] { return !m_fixture->harness().hud().showing; }, 15000);
+    m_fixture->waitForReplies();
     return m_screen;
 }
 

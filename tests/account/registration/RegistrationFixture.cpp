@@ -75,3 +75,8 @@ bool RegistrationFixture::pick(QLineEdit *field, PickerView *picker, const QStri
         return false;
     return picker->pickRow(int(picker->titles().indexOf(title)));
 }
+
+bool RegistrationFixture::waitForReplies(int timeoutMs) const {
+    const BaseEngine *engine = m_delegate->baseEngine();
+    return QTest::qWaitFor([engine] { return engine->runningRequests() == 0; }, timeoutMs);
+}

@@ -26,6 +26,8 @@ public:
     ViewController *openRegistration();
     // Whether a stack is still presented over the login stand-in (after transitions end).
     bool registrationShows() const;
+    // Waits until every request sent so far has had its reply handled (see AccountScreenFixture).
+    bool waitForReplies(int timeoutMs = 15000) const;
 
     // Gives the field the focus (its picker shows), then picks the row with the given title.
     static bool pick(QLineEdit *field, PickerView *picker, const QString &title);
