@@ -1,70 +1,44 @@
 #include "CheckDoorIntegerVC.h"
 
 #include "ChainIntegerDetailVC.h"
-#include "ChainList.h"
 #include "ChainStoreCell.h"
 
-#include "platform/overlays/ProgressHUD.h"
-#include "platform/screens/BarButtonItem.h"
-#include "platform/screens/NavigationItem.h"
 #include "ui/points/lists/PagingController.h"
-#include "ui/points/lists/PointsArtwork.h"
 
 CheckDoorIntegerVC::CheckDoorIntegerVC(QWidget *parent)
-    : ViewController(parent) {}
+    : ChainListScreen(parent) {}
 
 void CheckDoorIntegerVC::viewDidLoad() {
-    setTitle(QStringLiteral("门店积分"));
-    installStandardBackButton();
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, Qt::white);
-    setPalette(background);
-    auto *search = new BarButtonItem(PointsArtwork::searchItem());
-    connect(search, &BarButtonItem::triggered, this, &CheckDoorIntegerVC::clickSearchButton);
-    navigationItem()->setRightBarButtonItem(search);
+    setUpPage(QStringLiteral("门店积分"), [this] { clickSearchButton(); });
 
     ChainList::Config config;
     config.path = QStringLiteral("/mt/api/getShopListPage");
     config.accountKey = QStringLiteral("shopCode");
     config.filter = ChainList::Filter::StoreName;
     config.searchTitle = QStringLiteral("查询门店名称");
-    m_list = new ChainList(
+    installList(
         config,
         [this](const QJsonValue &record, int row, int width) -> QWidget * {
             auto *cell = new ChainStoreCell(record.toObject(), row, width);
             connect(cell, &ChainStoreCell::tapped, this, &CheckDoorIntegerVC::selectRow);
             return cell;
         },
-        this);
-    m_list->tableView()->setObjectName(QStringLiteral("shopNameTableView"));
-    m_list->tableView()->setGeometry(rect());
-    m_list->tableView()->show();
+        QStringLiteral("shopNameTableView"));
     GetTerminalIntegetDetail();
 }
 
-void CheckDoorIntegerVC::viewWillDisappear(bool) {
-    ProgressHUD::dismiss();
-}
-
-void CheckDoorIntegerVC::resizeEvent(QResizeEvent *event) {
-    ViewController::resizeEvent(event);
-    if (m_list)
-        m_list->tableView()->setGeometry(rect());
-}
-
 void CheckDoorIntegerVC::GetTerminalIntegetDetail() {
-    m_list->loadPlainList();
+    list()->loadPlainList();
 }
 
 void CheckDoorIntegerVC::clickSearchButton() {
-    m_list->searchAction();
+    list()->searchAction();
 }
 
 void CheckDoorIntegerVC::selectRow(int row) {
-    if (row < 0 || row >= m_list->paging()->count())
+    if (row < 0 || row >= list()->paging()->count())
         return;
-    performSegue(QStringLiteral("to_detail"), m_list->paging()->records().at(row).toObject().toVariantMap());
+    performSegue(QStringLiteral("to_detail"), list()->paging()->records().at(row).toObject().toVariantMap());
 }
 
 void CheckDoorIntegerVC::prepareForSegue(const QString &identifier, ViewController *destination,
