@@ -2,8 +2,6 @@
 
 #include "PasswordChangeViewController.h"
 
-#include <QJsonValue>
-
 // A logged-in user changes the exchange password, a number of at most six digits.
 class ExChangePwdViewController : public PasswordChangeViewController {
     Q_OBJECT
@@ -16,9 +14,9 @@ public:
 protected:
     Texts texts() const override;
     void configureFields() override;
+    void changeConfirmed() override;
 
 private:
     bool LocationVerification();
     void ModifiConvertPassWord();
-    void onReply(const QJsonValue &reply);
 };

@@ -2,8 +2,6 @@
 
 #include "PasswordChangeViewController.h"
 
-#include <QJsonValue>
-
 // A logged-in user changes the login password by typing the old one; afterwards the user logs in anew.
 class ModifiPwdViewController : public PasswordChangeViewController {
     Q_OBJECT
@@ -16,8 +14,9 @@ public:
 protected:
     Texts texts() const override;
     void configureFields() override;
+    void changeAccepted() override;
+    void changeConfirmed() override;
 
 private:
     bool LocationVerification();
-    void onReply(const QJsonValue &reply);
 };

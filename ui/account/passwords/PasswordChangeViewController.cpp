@@ -1,11 +1,21 @@
 #include "PasswordChangeViewController.h"
 
+#include "app/AppDelegate.h"
+#include "net/BaseEngine.h"
 #include "platform/input/FilteredLineEdit.h"
+#include "platform/overlays/AlertView.h"
+#include "platform/overlays/ProgressHUD.h"
 #include "ui/shell/FormRows.h"
+#include "ui/shell/JsonText.h"
+#include "ui/shell/Utils.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+constexpr int ChangedTag = 1;
+}
 
 PasswordChangeViewController::PasswordChangeViewController(QWidget *parent)
     : ViewController(parent) {}
@@ -37,4 +47,45 @@ void PasswordChangeViewController::viewDidLoad() {
     buttonRow->addWidget(m_submitBtn);
     layout->addLayout(buttonRow);
     layout->addStretch(1);
+}
+
+bool PasswordChangeViewController::noFault(const QString &fault) {
+    if (fault.isEmpty())
+        return true;
+    Utils::showAlertView(fault);
+    return false;
+}
+
+void PasswordChangeViewController::sendChange(const QString &path, const QJsonObject &fields,
+                                              std::function<void()> failed) {
+    ProgressHUD::show(QStringLiteral("正在修改..."));
+    auto onError = [this, failed](const NetworkError &) {
+        m_submitBtn->setEnabled(true);
+        failed();
+    };
+    AppDelegate *delegate = AppDelegate::instance();
+    BaseEngine *client = delegate ? delegate->baseEngine() : nullptr;
+    if (!client) {
+        onError(NetworkError{});
+        return;
+    }
+    m_submitBtn->setEnabled(false);
+    client->postEncrypted(
+        path, fields, BaseEngine::SignVariant::LoginSuccess, this,
+        [this](const QJsonValue &reply) { onChangeReply(reply); }, onError);
+}
+
+void PasswordChangeViewController::onChangeReply(const QJsonValue &value) {
+    m_submitBtn->setEnabled(true);
+    ProgressHUD::dismiss();
+    const QJsonObject reply = value.toObject();
+    if (reply.value(QStringLiteral("result")).toString() != QLatin1String("success")) {
+        Utils::showAlertView(JsonText::text(reply.value(QStringLiteral("msg"))));
+        return;
+    }
+    changeAccepted();
+    auto *alert = new AlertView(QStringLiteral("提示"), QStringLiteral("修改成功!"), QStringLiteral("确定"));
+    alert->setTag(ChangedTag);
+    alert->setCallback([this](AlertView *, int) { changeConfirmed(); }, this);
+    alert->show();
 }
