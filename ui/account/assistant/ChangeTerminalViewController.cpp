@@ -40,9 +40,7 @@ void ChangeTerminalViewController::viewDidLoad() {
     m_tel->setPlaceholderText(QStringLiteral("请输入新门店的注册手机号"));
     layout->addWidget(m_tel);
     layout->addSpacing(12);
-    m_submit = new QPushButton(QStringLiteral("提交"));
-    m_submit->setObjectName(QStringLiteral("submitButton"));
-    RegistrationStyle::styleSubmitButton(m_submit);
+    m_submit = RegistrationStyle::submitButton(QStringLiteral("提交"), QStringLiteral("submitButton"));
     connect(m_submit, &QPushButton::clicked, this, &ChangeTerminalViewController::SubmitAction);
     layout->addWidget(m_submit);
     layout->addStretch(1);

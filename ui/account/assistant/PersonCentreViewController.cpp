@@ -19,7 +19,6 @@
 #include "ui/shell/Utils.h"
 
 #include <QDebug>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -67,24 +66,10 @@ void PersonCentreViewController::buildView() {
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("PersonCentreViewController { background: #f2f2f2; }") +
                   RegistrationStyle::formStyleSheet());
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scrollView = new FormScrollArea;
-    m_scrollView->setObjectName(QStringLiteral("scrollView"));
-    outer->addWidget(m_scrollView);
-    auto *bgView = new QWidget;
-    bgView->setObjectName(QStringLiteral("bgView"));
-    bgView->setStyleSheet(QStringLiteral("#bgView { background: #f2f2f2; }"));
-    m_scrollView->setWidget(bgView);
-    auto *layout = new QVBoxLayout(bgView);
-    layout->setContentsMargins(16, 12, 16, FormScrollArea::bottomRoom());
-    layout->setSpacing(6);
+    QVBoxLayout *layout = nullptr;
+    m_scrollView = FormScrollArea::install(this, &layout);
     auto addRow = [layout](const QString &caption, QWidget *field, QLabel *label = nullptr) {
-        if (!label)
-            label = new QLabel(caption);
-        layout->addWidget(label);
-        layout->addWidget(field);
-        layout->addSpacing(4);
+        FormScrollArea::addRow(layout, label ? label : new QLabel(caption), field);
     };
 
     m_drugStore = readOnlyField(QStringLiteral("drugStoreField"));
@@ -113,16 +98,9 @@ void PersonCentreViewController::buildView() {
     m_verificationCode->setPlaceholderText(QStringLiteral("修改资料需验证新手机号"));
     m_codeBtn = RegistrationStyle::codeButton(m_codeLabel);
     connect(m_codeBtn, &QPushButton::clicked, this, &PersonCentreViewController::GetVerificationCode);
-    auto *codeRow = new QWidget;
-    auto *codeLayout = new QHBoxLayout(codeRow);
-    codeLayout->setContentsMargins(0, 0, 0, 0);
-    codeLayout->addWidget(m_verificationCode, 1);
-    codeLayout->addWidget(m_codeBtn);
-    addRow(QStringLiteral("验证码:"), codeRow);
+    addRow(QStringLiteral("验证码:"), RegistrationStyle::codeRow(m_verificationCode, m_codeBtn));
 
-    m_save = new QPushButton(QStringLiteral("保存"));
-    m_save->setObjectName(QStringLiteral("saveButton"));
-    RegistrationStyle::styleSubmitButton(m_save);
+    m_save = RegistrationStyle::submitButton(QStringLiteral("保存"), QStringLiteral("saveButton"));
     connect(m_save, &QPushButton::clicked, this, &PersonCentreViewController::SaveInfoAction);
     layout->addSpacing(8);
     layout->addWidget(m_save);
@@ -143,12 +121,7 @@ void PersonCentreViewController::ChangeShopAction() {
 void PersonCentreViewController::onRequiredOptions(const QJsonValue &reply) {
     qInfo().noquote()
         << QStringLiteral("checkRequiredOptions=%1").arg(LogText::outside(JsonText::compact(reply)));
-    if (JsonText::text(reply.toObject().value(QStringLiteral("result"))) != QLatin1String("success"))
-        return;
-    m_required = RequiredOptions::valueFor(reply, QStringLiteral("identity_person"));
-    if (m_required == 1)
-        RegistrationStyle::setRequiredCaption(
-            m_idCardNoLabel, QStringLiteral("* ") + m_idCardNoLabel->property("captionText").toString());
+    m_required = RequiredOptions::markCaption(m_idCardNoLabel, reply, QStringLiteral("identity_person"));
 }
 
 void PersonCentreViewController::GetInfoDetail() {
@@ -200,15 +173,8 @@ void PersonCentreViewController::onLoadFailed() {
 
 void PersonCentreViewController::GetVerificationCode() {
     const QString phone = m_telnum->text();
-    if (phone.isEmpty()) {
-        Utils::showAlertView(QStringLiteral("请输入手机号!"));
+    if (!RegistrationSteps::startCodeCountdown(phone, m_codeLabel, m_codeBtn))
         return;
-    }
-    if (!Utils::checkPhoneNumInput(phone)) {
-        Utils::showAlertView(QStringLiteral("手机号不正确!"));
-        return;
-    }
-    Utils::CustomTimes(59, m_codeLabel, m_codeBtn);
     QJsonObject fields{{QStringLiteral("phone"), phone}};
     if (m_dataDic.contains(QStringLiteral("mobile")))
         fields.insert(QStringLiteral("oldPhone"), JsonText::text(m_dataDic.value(QStringLiteral("mobile"))));

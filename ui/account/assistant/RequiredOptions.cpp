@@ -1,11 +1,13 @@
 #include "RequiredOptions.h"
 
 #include "core/LegacyNumber.h"
+#include "ui/account/registration/RegistrationStyle.h"
 #include "ui/shell/JsonText.h"
 #include "ui/shell/Utils.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 
 int RequiredOptions::valueFor(const QJsonValue &reply, const QString &dicName) {
     const QJsonObject object = reply.toObject();
@@ -19,5 +21,13 @@ int RequiredOptions::valueFor(const QJsonValue &reply, const QString &dicName) {
         if (JsonText::text(field.value(QStringLiteral("dicName"))) == dicName)
             value = LegacyNumber::intValue(field.value(QStringLiteral("dicValue")).toVariant());
     }
+    return value;
+}
+
+int RequiredOptions::markCaption(QLabel *caption, const QJsonValue &reply, const QString &dicName) {
+    const int value = valueFor(reply, dicName);
+    if (value == 1)
+        RegistrationStyle::setRequiredCaption(caption, QStringLiteral("* ") +
+                                                           caption->property("captionText").toString());
     return value;
 }

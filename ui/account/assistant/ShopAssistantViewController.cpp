@@ -8,11 +8,9 @@
 #include "ui/account/registration/FormScrollArea.h"
 #include "ui/account/registration/RegistrationSteps.h"
 #include "ui/account/registration/RegistrationStyle.h"
-#include "ui/shell/JsonText.h"
 #include "ui/shell/Utils.h"
 
 #include <QDebug>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -51,23 +49,9 @@ void ShopAssistantViewController::buildView() {
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("ShopAssistantViewController { background: #f2f2f2; }") +
                   RegistrationStyle::formStyleSheet());
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scrollView = new FormScrollArea;
-    m_scrollView->setObjectName(QStringLiteral("scrollView"));
-    outer->addWidget(m_scrollView);
-    auto *bgView = new QWidget;
-    bgView->setObjectName(QStringLiteral("bgView"));
-    bgView->setStyleSheet(QStringLiteral("#bgView { background: #f2f2f2; }"));
-    m_scrollView->setWidget(bgView);
-    auto *layout = new QVBoxLayout(bgView);
-    layout->setContentsMargins(16, 12, 16, FormScrollArea::bottomRoom());
-    layout->setSpacing(6);
-    auto addRow = [layout](QLabel *label, QWidget *field) {
-        layout->addWidget(label);
-        layout->addWidget(field);
-        layout->addSpacing(4);
-    };
+    QVBoxLayout *layout = nullptr;
+    m_scrollView = FormScrollArea::install(this, &layout);
+    auto addRow = [layout](QLabel *label, QWidget *field) { FormScrollArea::addRow(layout, label, field); };
 
     m_terminalTel = makeField(QStringLiteral("terminalteltextfield"), TextInputRule::digits(11),
                               QStringLiteral("药店/医疗机构注册手机号"));
@@ -82,12 +66,7 @@ void ShopAssistantViewController::buildView() {
     m_getCodebtn->setObjectName(QStringLiteral("getCodebtn"));
     m_codetimeLabel->setObjectName(QStringLiteral("codetimeLabel"));
     connect(m_getCodebtn, &QPushButton::clicked, this, &ShopAssistantViewController::GetVerificationCode);
-    auto *codeRow = new QWidget;
-    auto *codeLayout = new QHBoxLayout(codeRow);
-    codeLayout->setContentsMargins(0, 0, 0, 0);
-    codeLayout->addWidget(m_code, 1);
-    codeLayout->addWidget(m_getCodebtn);
-    addRow(caption(QStringLiteral("* 验证码:")), codeRow);
+    addRow(caption(QStringLiteral("* 验证码:")), RegistrationStyle::codeRow(m_code, m_getCodebtn));
 
     m_pwd = makeField(QStringLiteral("pwdTextField"), TextInputRule::limitedTo(20),
                       QStringLiteral("8-20位数字和字母组合"));
@@ -110,27 +89,15 @@ void ShopAssistantViewController::buildView() {
     connect(m_clauseBtn, &QPushButton::clicked, this, &ShopAssistantViewController::ClauseLockAction);
     QPushButton *clauseLink = RegistrationStyle::clauseLinkButton();
     connect(clauseLink, &QPushButton::clicked, this, &ShopAssistantViewController::UserClauseAction);
-    auto *clauseRow = new QHBoxLayout;
-    clauseRow->setContentsMargins(0, 8, 0, 8);
-    clauseRow->addWidget(m_clauseBtn);
-    clauseRow->addWidget(new QLabel(QStringLiteral("我已阅读并同意")));
-    clauseRow->addWidget(clauseLink);
-    clauseRow->addStretch(1);
-    layout->addLayout(clauseRow);
+    layout->addLayout(RegistrationStyle::clauseRow(m_clauseBtn, clauseLink));
 
-    m_submit = new QPushButton(QStringLiteral("注册"));
-    m_submit->setObjectName(QStringLiteral("submitButton"));
-    RegistrationStyle::styleSubmitButton(m_submit);
+    m_submit = RegistrationStyle::submitButton(QStringLiteral("注册"), QStringLiteral("submitButton"));
     connect(m_submit, &QPushButton::clicked, this, &ShopAssistantViewController::ShopAssistantRegister);
     layout->addWidget(m_submit);
 }
 
 void ShopAssistantViewController::onRequiredOptions(const QJsonValue &reply) {
-    if (JsonText::text(reply.toObject().value(QStringLiteral("result"))) != QLatin1String("success"))
-        return;
-    m_required = RequiredOptions::valueFor(reply, QStringLiteral("identity_person"));
-    if (m_required == 1)
-        RegistrationStyle::setRequiredCaption(m_idNoLabel, QStringLiteral("* 身份证号码"));
+    m_required = RequiredOptions::markCaption(m_idNoLabel, reply, QStringLiteral("identity_person"));
 }
 
 void ShopAssistantViewController::viewWillDisappear(bool animated) {
@@ -155,16 +122,8 @@ void ShopAssistantViewController::UserClauseAction() {
 }
 
 void ShopAssistantViewController::GetVerificationCode() {
-    if (m_tel->text().isEmpty()) {
-        Utils::showAlertView(QStringLiteral("请输入手机号!"));
-        return;
-    }
-    if (!Utils::checkPhoneNumInput(m_tel->text())) {
-        Utils::showAlertView(QStringLiteral("手机号不正确!"));
-        return;
-    }
-    Utils::CustomTimes(59, m_codetimeLabel, m_getCodebtn);
-    RegistrationSteps::GetCodeFromServices(this, m_tel->text());
+    if (RegistrationSteps::startCodeCountdown(m_tel->text(), m_codetimeLabel, m_getCodebtn))
+        RegistrationSteps::GetCodeFromServices(this, m_tel->text());
 }
 
 bool ShopAssistantViewController::LocationVerification() {
@@ -178,17 +137,9 @@ bool ShopAssistantViewController::LocationVerification() {
         return fail(QStringLiteral("请输入正确的手机号!"));
     if (m_code->text().size() != 6)
         return fail(QStringLiteral("请输入六位有效验证码!"));
-    const QString password = m_pwd->text();
-    if (password.isEmpty())
-        return fail(QStringLiteral("请输入密码!"));
-    if (m_pwds->text().isEmpty())
-        return fail(QStringLiteral("请输入确认密码!"));
-    if (password != m_pwds->text())
-        return fail(QStringLiteral("两次密码不相同!"));
-    if (password.size() < 8 || password.size() > 20)
-        return fail(QStringLiteral("密码长度位于(8-20位)之间!"));
-    if (!Utils::checkPassWorldInput(password))
-        return fail(QStringLiteral("密码必须同时包含数字和字母!"));
+    if (const QString fault = RegistrationSteps::passwordFault(m_pwd->text(), m_pwds->text());
+        !fault.isEmpty())
+        return fail(fault);
     if (m_name->text().isEmpty())
         return fail(QStringLiteral("请输入姓名!"));
     if (m_idNo->text().isEmpty() && m_required == 1)
@@ -214,31 +165,9 @@ void ShopAssistantViewController::ShopAssistantRegister() {
     }
     if (!LocationVerification())
         return;
-    ProgressHUD::show(QStringLiteral("正在注册..."));
-    // The HUD is shared: a concurrent reply may dismiss it, so the button itself stays off meanwhile.
-    RegistrationSteps::setBusy(m_submit, true);
-    auto onError = [this](const NetworkError &) {
-        RegistrationSteps::setBusy(m_submit, false);
-        ProgressHUD::showError(QStringLiteral("网络超时,注册失败,请重试!"), 2);
-    };
-    BaseEngine *client = RegistrationSteps::engine();
-    if (!client) {
-        onError(NetworkError{});
-        return;
-    }
-    client->postEncrypted(
-        QStringLiteral("/mt/singleStoreStaffInsert"), registrationBody(),
-        BaseEngine::SignVariant::LoginBefore, this,
-        [this](const QJsonValue &reply) { onRegistrationReply(reply); }, onError);
-}
-
-void ShopAssistantViewController::onRegistrationReply(const QJsonValue &value) {
-    const QJsonObject reply = value.toObject();
-    if (JsonText::text(reply.value(QStringLiteral("result"))) == QLatin1String("success")) {
+    auto logIn = [this] {
         RegistrationSteps::Login(this, m_tel->text(), m_pwd->text(), QStringLiteral("注册成功!"));
-        return;
-    }
-    RegistrationSteps::setBusy(m_submit, false);
-    ProgressHUD::dismiss();
-    Utils::showAlertView(JsonText::text(reply.value(QStringLiteral("msg"))));
+    };
+    RegistrationSteps::registerAccount(this, m_submit, QStringLiteral("/mt/singleStoreStaffInsert"),
+                                       registrationBody(), logIn);
 }

@@ -47,7 +47,6 @@ private:
     void buildView();
     void onRequiredOptions(const QJsonValue &reply);
     bool LocationVerification();
-    void onRegistrationReply(const QJsonValue &reply);
 
     bool m_clauseLock = true;
     int m_required = 0;

@@ -3,9 +3,11 @@
 #include "PickerView.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 FormScrollArea::FormScrollArea(QWidget *parent)
     : QScrollArea(parent) {
@@ -26,6 +28,31 @@ FormScrollArea::FormScrollArea(QWidget *parent)
 
 int FormScrollArea::bottomRoom() {
     return PickerView::PickerHeight + 60;
+}
+
+FormScrollArea *FormScrollArea::install(QWidget *host, QVBoxLayout **column, QWidget **content) {
+    auto *outer = new QVBoxLayout(host);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scrollView = new FormScrollArea;
+    scrollView->setObjectName(QStringLiteral("scrollView"));
+    outer->addWidget(scrollView);
+    auto *bgView = new QWidget;
+    bgView->setObjectName(QStringLiteral("bgView"));
+    bgView->setStyleSheet(QStringLiteral("#bgView { background: #f2f2f2; }"));
+    scrollView->setWidget(bgView);
+    auto *layout = new QVBoxLayout(bgView);
+    layout->setContentsMargins(16, 12, 16, bottomRoom());
+    layout->setSpacing(6);
+    *column = layout;
+    if (content)
+        *content = bgView;
+    return scrollView;
+}
+
+void FormScrollArea::addRow(QVBoxLayout *column, QLabel *caption, QWidget *field) {
+    column->addWidget(caption);
+    column->addWidget(field);
+    column->addSpacing(4);
 }
 
 void FormScrollArea::addPicker(PickerView *picker) {

@@ -27,6 +27,20 @@ QJsonObject RegistrationSteps::deviceFields() {
     };
 }
 
+bool RegistrationSteps::startCodeCountdown(const QString &phone, QLabel *codeLabel,
+                                           QAbstractButton *codeButton, const QString &emptyAlert) {
+    if (phone.isEmpty()) {
+        Utils::showAlertView(emptyAlert);
+        return false;
+    }
+    if (!Utils::checkPhoneNumInput(phone)) {
+        Utils::showAlertView(QStringLiteral("手机号不正确!"));
+        return false;
+    }
+    Utils::CustomTimes(59, codeLabel, codeButton);
+    return true;
+}
+
 void RegistrationSteps::GetCodeFromServices(ViewController *form, const QString &phone) {
     auto onError = [](const NetworkError &) {
         Utils::showAlertView(QStringLiteral("网络不稳定，请重新获取!"));
@@ -43,6 +57,50 @@ void RegistrationSteps::GetCodeFromServices(ViewController *form, const QString 
             const QJsonObject reply = value.toObject();
             if (reply.value(QStringLiteral("result")).toString() != QLatin1String("success"))
                 Utils::showAlertView(JsonText::text(reply.value(QStringLiteral("msg"))));
+        },
+        onError);
+}
+
+QString RegistrationSteps::passwordFault(const QString &password, const QString &confirmation) {
+    if (password.isEmpty())
+        return QStringLiteral("请输入密码!");
+    if (confirmation.isEmpty())
+        return QStringLiteral("请输入确认密码!");
+    if (password != confirmation)
+        return QStringLiteral("两次密码不相同!");
+    if (password.size() < 8 || password.size() > 20)
+        return QStringLiteral("密码长度位于(8-20位)之间!");
+    if (!Utils::checkPassWorldInput(password))
+        return QStringLiteral("密码必须同时包含数字和字母!");
+    return {};
+}
+
+void RegistrationSteps::registerAccount(ViewController *form, QAbstractButton *submit, const QString &path,
+                                        const QJsonObject &body, std::function<void()> registered) {
+    ProgressHUD::show(QStringLiteral("正在注册..."));
+    // The HUD is shared: a concurrent reply may dismiss it, so the button itself stays off meanwhile.
+    setBusy(submit, true);
+    auto onError = [submit](const NetworkError &) {
+        setBusy(submit, false);
+        ProgressHUD::showError(QStringLiteral("网络超时,注册失败,请重试!"), 2);
+    };
+    BaseEngine *client = engine();
+    if (!client) {
+        onError(NetworkError{});
+        return;
+    }
+    // The callbacks run only while the form, and so its button, exists.
+    client->postEncrypted(
+        path, body, BaseEngine::SignVariant::LoginBefore, form,
+        [submit, registered](const QJsonValue &value) {
+            const QJsonObject reply = value.toObject();
+            if (JsonText::text(reply.value(QStringLiteral("result"))) == QLatin1String("success")) {
+                registered();
+                return;
+            }
+            setBusy(submit, false);
+            ProgressHUD::dismiss();
+            Utils::showAlertView(JsonText::text(reply.value(QStringLiteral("msg"))));
         },
         onError);
 }

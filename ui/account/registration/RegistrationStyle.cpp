@@ -1,5 +1,6 @@
 #include "RegistrationStyle.h"
 
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
@@ -24,6 +25,13 @@ void styleSubmitButton(QPushButton *button) {
         "QPushButton { background: rgb(225,64,64); color: white; font-size: 17px; border: none; "
         "border-radius: 4px; } QPushButton:pressed { background: rgb(190,50,50); } "
         "QPushButton:disabled { background: #cccccc; }"));
+}
+
+QPushButton *submitButton(const QString &text, const QString &objectName) {
+    auto *button = new QPushButton(text);
+    button->setObjectName(objectName);
+    styleSubmitButton(button);
+    return button;
 }
 
 QString formStyleSheet() {
@@ -55,6 +63,15 @@ QPushButton *codeButton(QLabel *&label) {
     return button;
 }
 
+QWidget *codeRow(QWidget *field, QPushButton *codeButton) {
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(field, 1);
+    layout->addWidget(codeButton);
+    return row;
+}
+
 QPushButton *checkboxButton(bool accepted) {
     auto *button = new QPushButton;
     button->setObjectName(QStringLiteral("clauseBtn"));
@@ -80,6 +97,16 @@ QPushButton *clauseLinkButton() {
     link->setStyleSheet(
         QStringLiteral("QPushButton { color: rgb(40,110,220); border: none; font-size: 14px; }"));
     return link;
+}
+
+QHBoxLayout *clauseRow(QPushButton *checkbox, QPushButton *link) {
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 8, 0, 8);
+    row->addWidget(checkbox);
+    row->addWidget(new QLabel(QStringLiteral("我已阅读并同意")));
+    row->addWidget(link);
+    row->addStretch(1);
+    return row;
 }
 
 } // namespace RegistrationStyle

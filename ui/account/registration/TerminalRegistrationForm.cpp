@@ -111,23 +111,9 @@ void TerminalRegistrationForm::initview() {
 }
 
 void TerminalRegistrationForm::buildFields() {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scrollView = new FormScrollArea;
-    m_scrollView->setObjectName(QStringLiteral("scrollView"));
-    outer->addWidget(m_scrollView);
-    m_bgView = new QWidget;
-    m_bgView->setObjectName(QStringLiteral("bgView"));
-    m_bgView->setStyleSheet(QStringLiteral("#bgView { background: #f2f2f2; }"));
-    m_scrollView->setWidget(m_bgView);
-    auto *layout = new QVBoxLayout(m_bgView);
-    layout->setContentsMargins(16, 12, 16, FormScrollArea::bottomRoom());
-    layout->setSpacing(6);
-    auto addRow = [layout](QLabel *label, QWidget *field) {
-        layout->addWidget(label);
-        layout->addWidget(field);
-        layout->addSpacing(4);
-    };
+    QVBoxLayout *layout = nullptr;
+    m_scrollView = FormScrollArea::install(this, &layout, &m_bgView);
+    auto addRow = [layout](QLabel *label, QWidget *field) { FormScrollArea::addRow(layout, label, field); };
 
     if (m_form == RegistrationFormKind::Second) {
         m_masterCodeLabel = caption({});
@@ -143,12 +129,7 @@ void TerminalRegistrationForm::buildFields() {
     m_code->setPlaceholderText(QStringLiteral("六位验证码"));
     m_codeBtn = RegistrationStyle::codeButton(m_codeLabel);
     connect(m_codeBtn, &QPushButton::clicked, this, &TerminalRegistrationForm::GetVerificationCode);
-    auto *codeRow = new QWidget;
-    auto *codeLayout = new QHBoxLayout(codeRow);
-    codeLayout->setContentsMargins(0, 0, 0, 0);
-    codeLayout->addWidget(m_code, 1);
-    codeLayout->addWidget(m_codeBtn);
-    addRow(caption(QStringLiteral("* 验证码:")), codeRow);
+    addRow(caption(QStringLiteral("* 验证码:")), RegistrationStyle::codeRow(m_code, m_codeBtn));
 
     m_pwd = makeField(QStringLiteral("pwdTextField"), TextInputRule::limitedTo(20), 2);
     m_pwd->setEchoMode(QLineEdit::Password);
@@ -199,17 +180,9 @@ void TerminalRegistrationForm::buildFields() {
     connect(m_causeBtn, &QPushButton::clicked, this, &TerminalRegistrationForm::ClauseLockAction);
     QPushButton *clauseLink = RegistrationStyle::clauseLinkButton();
     connect(clauseLink, &QPushButton::clicked, this, &TerminalRegistrationForm::UserClauseAction);
-    auto *clauseRow = new QHBoxLayout;
-    clauseRow->setContentsMargins(0, 8, 0, 8);
-    clauseRow->addWidget(m_causeBtn);
-    clauseRow->addWidget(new QLabel(QStringLiteral("我已阅读并同意")));
-    clauseRow->addWidget(clauseLink);
-    clauseRow->addStretch(1);
-    layout->addLayout(clauseRow);
+    layout->addLayout(RegistrationStyle::clauseRow(m_causeBtn, clauseLink));
 
-    m_submit = new QPushButton(QStringLiteral("注册"));
-    m_submit->setObjectName(QStringLiteral("submitButton"));
-    RegistrationStyle::styleSubmitButton(m_submit);
+    m_submit = RegistrationStyle::submitButton(QStringLiteral("注册"), QStringLiteral("submitButton"));
     connect(m_submit, &QPushButton::clicked, this, &TerminalRegistrationForm::Drugstore_MedicalRegister);
     layout->addWidget(m_submit);
 }
@@ -260,17 +233,10 @@ void TerminalRegistrationForm::UserClauseAction() {
 }
 
 void TerminalRegistrationForm::GetVerificationCode() {
-    if (m_tel->text().isEmpty()) {
-        Utils::showAlertView(m_form == RegistrationFormKind::First ? QStringLiteral("请输入手机号!")
-                                                                   : QStringLiteral("请输入注册手机号!"));
-        return;
-    }
-    if (!Utils::checkPhoneNumInput(m_tel->text())) {
-        Utils::showAlertView(QStringLiteral("手机号不正确!"));
-        return;
-    }
-    Utils::CustomTimes(59, m_codeLabel, m_codeBtn);
-    GetCodeFromServices();
+    const QString emptyAlert = m_form == RegistrationFormKind::First ? QStringLiteral("请输入手机号!")
+                                                                     : QStringLiteral("请输入注册手机号!");
+    if (RegistrationSteps::startCodeCountdown(m_tel->text(), m_codeLabel, m_codeBtn, emptyAlert))
+        GetCodeFromServices();
 }
 
 void TerminalRegistrationForm::GetCodeFromServices() {
@@ -410,17 +376,9 @@ bool TerminalRegistrationForm::LocationVerification() {
                                                           : QStringLiteral("请输入注册手机号!"));
     if (m_code->text().size() != 6)
         return fail(QStringLiteral("请输入六位有效验证码!"));
-    const QString password = m_pwd->text();
-    if (password.isEmpty())
-        return fail(QStringLiteral("请输入密码!"));
-    if (m_pwds->text().isEmpty())
-        return fail(QStringLiteral("请输入确认密码!"));
-    if (password != m_pwds->text())
-        return fail(QStringLiteral("两次密码不相同!"));
-    if (password.size() < 8 || password.size() > 20)
-        return fail(QStringLiteral("密码长度位于(8-20位)之间!"));
-    if (!Utils::checkPassWorldInput(password))
-        return fail(QStringLiteral("密码必须同时包含数字和字母!"));
+    if (const QString fault = RegistrationSteps::passwordFault(m_pwd->text(), m_pwds->text());
+        !fault.isEmpty())
+        return fail(fault);
     if (m_province->text().isEmpty() || m_city->text().isEmpty() || m_district->text().isEmpty())
         return fail(QStringLiteral("请选择地区!"));
     if (m_franchisees->text().isEmpty())
@@ -474,31 +432,7 @@ void TerminalRegistrationForm::Drugstore_MedicalRegister() {
     }
     if (!LocationVerification())
         return;
-    ProgressHUD::show(QStringLiteral("正在注册..."));
-    RegistrationSteps::setBusy(m_submit, true);
-    auto onError = [this](const NetworkError &) {
-        RegistrationSteps::setBusy(m_submit, false);
-        ProgressHUD::showError(QStringLiteral("网络超时,注册失败,请重试!"), 2);
-    };
-    BaseEngine *client = engine();
-    if (!client) {
-        onError(NetworkError{});
-        return;
-    }
-    client->postEncrypted(
-        served->path, registrationBody(), BaseEngine::SignVariant::LoginBefore, this,
-        [this](const QJsonValue &reply) { onRegistrationReply(reply); }, onError);
-}
-
-void TerminalRegistrationForm::onRegistrationReply(const QJsonValue &value) {
-    const QJsonObject reply = value.toObject();
-    if (JsonText::text(reply.value(QStringLiteral("result"))) == QLatin1String("success")) {
-        Login();
-        return;
-    }
-    RegistrationSteps::setBusy(m_submit, false);
-    ProgressHUD::dismiss();
-    Utils::showAlertView(JsonText::text(reply.value(QStringLiteral("msg"))));
+    RegistrationSteps::registerAccount(this, m_submit, served->path, registrationBody(), [this] { Login(); });
 }
 
 void TerminalRegistrationForm::Login() {

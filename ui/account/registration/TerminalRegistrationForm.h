@@ -86,7 +86,6 @@ private:
     void applyKindTexts();
     bool LocationVerification();
     void Login();
-    void onRegistrationReply(const QJsonValue &reply);
     void GetCodeFromServices();
     void GetFranchiseesByArea();
     void FranchieseesRace();
