@@ -3,6 +3,7 @@
 #include "platform/input/FilteredLineEdit.h"
 #include "ui/shell/FormRows.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -54,6 +55,31 @@ QWidget *ProfileForm::row(QVBoxLayout *rows, const QString &caption, QWidget *fi
     QWidget *row = FormRows::row(label, field, trailing);
     rows->addWidget(row);
     return row;
+}
+
+QWidget *ProfileForm::photoRow(QVBoxLayout *rows, const QString &caption, QWidget *info, QLabel **captionOut,
+                               QObject *context, const std::function<void()> &upload,
+                               const std::function<void()> &preview) {
+    auto *photoButtons = new QWidget;
+    auto *photoLayout = new QHBoxLayout(photoButtons);
+    photoLayout->setContentsMargins(0, 0, 0, 0);
+    QPushButton *uploadBtn = smallButton(QStringLiteral("上传"), QStringLiteral("uploadBtn"));
+    QPushButton *previewBtn = smallButton(QStringLiteral("预览"), QStringLiteral("previewBtn"));
+    photoLayout->addWidget(uploadBtn);
+    photoLayout->addWidget(previewBtn);
+    QObject::connect(uploadBtn, &QPushButton::clicked, context, upload);
+    QObject::connect(previewBtn, &QPushButton::clicked, context, preview);
+    return row(rows, caption, info, captionOut, photoButtons);
+}
+
+QPushButton *ProfileForm::closingButton(QVBoxLayout *rows, const QString &text, const QString &objectName) {
+    QPushButton *button = FormRows::primaryButton(text, objectName);
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->setContentsMargins(16, 24, 16, 0);
+    buttonRow->addWidget(button);
+    rows->addLayout(buttonRow);
+    rows->addStretch(1);
+    return button;
 }
 
 FilteredLineEdit *ProfileForm::readOnlyField(const QString &objectName) {

@@ -2,8 +2,11 @@
 
 #include <QString>
 
+#include <functional>
+
 class FilteredLineEdit;
 class QLabel;
+class QObject;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -18,6 +21,13 @@ public:
     // A row with a starred or plain caption; the caption label is returned through captionOut.
     static QWidget *row(QVBoxLayout *rows, const QString &caption, QWidget *field,
                         QLabel **captionOut = nullptr, QWidget *trailing = nullptr);
+    // The licence photo row: the field that tells whether a photo is up, then "上传" ("uploadBtn") and
+    // "预览" ("previewBtn"), whose clicks call upload and preview while context exists.
+    static QWidget *photoRow(QVBoxLayout *rows, const QString &caption, QWidget *info, QLabel **captionOut,
+                             QObject *context, const std::function<void()> &upload,
+                             const std::function<void()> &preview);
+    // The wide button that ends the form.
+    static QPushButton *closingButton(QVBoxLayout *rows, const QString &text, const QString &objectName);
     static FilteredLineEdit *readOnlyField(const QString &objectName);
     static QPushButton *smallButton(const QString &text, const QString &objectName);
 };

@@ -29,3 +29,11 @@ std::optional<int> RequiredIdentity::read(const QJsonValue &value, const QString
 void RequiredIdentity::markRequired(QLabel *caption) {
     FormRows::setStarredText(caption, QStringLiteral("* ") + FormRows::plainText(caption));
 }
+
+std::optional<int> RequiredIdentity::markCaption(QLabel *caption, const QJsonValue &reply,
+                                                 const QString &name) {
+    const std::optional<int> required = read(reply, name);
+    if (required == 1)
+        markRequired(caption);
+    return required;
+}

@@ -15,4 +15,6 @@ public:
     static std::optional<int> read(const QJsonValue &reply, const QString &name);
     // "* " before the caption, the star in red.
     static void markRequired(QLabel *caption);
+    // The value read; 1 also marks the caption required.
+    static std::optional<int> markCaption(QLabel *caption, const QJsonValue &reply, const QString &name);
 };

@@ -165,17 +165,9 @@ void TerminalCentreViewController::initview() {
                   medical ? QStringLiteral("* 执业许可证号:") : QStringLiteral("* 营业执照号:"));
 
     m_imageInfo = ProfileForm::readOnlyField(QStringLiteral("imageInfo"));
-    auto *photoButtons = new QWidget;
-    auto *photoLayout = new QHBoxLayout(photoButtons);
-    photoLayout->setContentsMargins(0, 0, 0, 0);
-    QPushButton *upload = ProfileForm::smallButton(QStringLiteral("上传"), QStringLiteral("uploadBtn"));
-    QPushButton *preview = ProfileForm::smallButton(QStringLiteral("预览"), QStringLiteral("previewBtn"));
-    photoLayout->addWidget(upload);
-    photoLayout->addWidget(preview);
-    connect(upload, &QPushButton::clicked, this, &TerminalCentreViewController::Openimagepicker);
-    connect(preview, &QPushButton::clicked, this, &TerminalCentreViewController::PreviewimageAction);
-    ProfileForm::row(m_rows, medical ? QStringLiteral("执业许可证照片:") : QStringLiteral("营业执照照片:"),
-                     m_imageInfo, nullptr, photoButtons);
+    ProfileForm::photoRow(
+        m_rows, medical ? QStringLiteral("执业许可证照片:") : QStringLiteral("营业执照照片:"), m_imageInfo,
+        nullptr, this, [this] { Openimagepicker(); }, [this] { PreviewimageAction(); });
 
     editableField(QStringLiteral("taxIdField"), 6, QStringLiteral("* 税务登记证号:"));
     editableField(QStringLiteral("organizationCodeField"), 9, QStringLiteral("* 组织机构代码:"));
@@ -213,13 +205,8 @@ void TerminalCentreViewController::initview() {
     connect(m_codeBtn, &QPushButton::clicked, this, &TerminalCentreViewController::GetVerificationCode);
     ProfileForm::row(m_rows, QStringLiteral("验证码:"), m_codeTextField, nullptr, m_codeBtn);
 
-    m_saveBtn = FormRows::primaryButton(QStringLiteral("保存"), QStringLiteral("saveBtn"));
+    m_saveBtn = ProfileForm::closingButton(m_rows, QStringLiteral("保存"), QStringLiteral("saveBtn"));
     connect(m_saveBtn, &QPushButton::clicked, this, &TerminalCentreViewController::SaveInfoAction);
-    auto *buttonRow = new QHBoxLayout;
-    buttonRow->setContentsMargins(16, 24, 16, 0);
-    buttonRow->addWidget(m_saveBtn);
-    m_rows->addLayout(buttonRow);
-    m_rows->addStretch(1);
 }
 
 void TerminalCentreViewController::viewWillDisappear(bool) {
@@ -231,13 +218,9 @@ void TerminalCentreViewController::askRequiredOptions() {
         this,
         [this](const QJsonValue &reply) {
             qInfo().noquote() << QStringLiteral("checkRequiredOptions=%1").arg(JsonText::compact(reply));
-            const std::optional<int> required =
-                RequiredIdentity::read(reply, QStringLiteral("identity_terminal"));
-            if (!required)
-                return;
-            m_required = *required;
-            if (m_required == 1)
-                RequiredIdentity::markRequired(m_idLabel);
+            if (const auto required =
+                    RequiredIdentity::markCaption(m_idLabel, reply, QStringLiteral("identity_terminal")))
+                m_required = *required;
         },
         [](const NetworkError &) {});
 }

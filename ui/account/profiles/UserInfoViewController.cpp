@@ -16,7 +16,6 @@
 #include "ui/shell/JsonText.h"
 #include "ui/shell/Utils.h"
 
-#include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
@@ -104,16 +103,9 @@ void UserInfoViewController::initview() {
     ProfileForm::row(rows, QStringLiteral("* 营业执照号:"), m_businessLicenseField, &m_businessLicenseLabel);
 
     m_imageInfo = ProfileForm::readOnlyField(QStringLiteral("imageInfo"));
-    auto *photoButtons = new QWidget;
-    auto *photoLayout = new QHBoxLayout(photoButtons);
-    photoLayout->setContentsMargins(0, 0, 0, 0);
-    QPushButton *upload = ProfileForm::smallButton(QStringLiteral("上传"), QStringLiteral("uploadBtn"));
-    QPushButton *preview = ProfileForm::smallButton(QStringLiteral("预览"), QStringLiteral("previewBtn"));
-    photoLayout->addWidget(upload);
-    photoLayout->addWidget(preview);
-    connect(upload, &QPushButton::clicked, this, &UserInfoViewController::Openimagepicker);
-    connect(preview, &QPushButton::clicked, this, &UserInfoViewController::PreviewimageAction);
-    ProfileForm::row(rows, QStringLiteral("* 营业执照照片:"), m_imageInfo, &m_imageInfoLabel, photoButtons);
+    ProfileForm::photoRow(
+        rows, QStringLiteral("* 营业执照照片:"), m_imageInfo, &m_imageInfoLabel, this,
+        [this] { Openimagepicker(); }, [this] { PreviewimageAction(); });
 
     m_taxIdField = FormRows::field(QStringLiteral("taxIdField"), 2, QStringLiteral("税务登记证号"));
     ProfileForm::row(rows, QStringLiteral("* 税务登记证号:"), m_taxIdField);
@@ -132,13 +124,8 @@ void UserInfoViewController::initview() {
         FormRows::field(QStringLiteral("monopolyField"), 5, QStringLiteral("专管经理或专营商业务员姓名"));
     ProfileForm::row(rows, QStringLiteral("专管经理/业务员:"), m_monopolyField);
 
-    m_saveBtn = FormRows::primaryButton(QStringLiteral("提交"), QStringLiteral("saveBtn"));
+    m_saveBtn = ProfileForm::closingButton(rows, QStringLiteral("提交"), QStringLiteral("saveBtn"));
     connect(m_saveBtn, &QPushButton::clicked, this, &UserInfoViewController::SaveInfoAction);
-    auto *buttonRow = new QHBoxLayout;
-    buttonRow->setContentsMargins(16, 24, 16, 0);
-    buttonRow->addWidget(m_saveBtn);
-    rows->addLayout(buttonRow);
-    rows->addStretch(1);
 }
 
 void UserInfoViewController::applyKindTexts() {
@@ -164,13 +151,9 @@ void UserInfoViewController::askRequiredOptions() {
     Utils::CheckRequiredOptions(
         this,
         [this](const QJsonValue &reply) {
-            const std::optional<int> required =
-                RequiredIdentity::read(reply, QStringLiteral("identity_terminal"));
-            if (!required)
-                return;
-            m_required = *required;
-            if (m_required == 1)
-                RequiredIdentity::markRequired(m_legalPersonIdentifierCodeLabel);
+            if (const auto required = RequiredIdentity::markCaption(m_legalPersonIdentifierCodeLabel, reply,
+                                                                    QStringLiteral("identity_terminal")))
+                m_required = *required;
         },
         [](const NetworkError &) {});
 }
