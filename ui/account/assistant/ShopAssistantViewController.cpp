@@ -25,11 +25,7 @@ FilteredLineEdit *makeField(const QString &name, const TextInputRule &rule, cons
     return field;
 }
 
-QLabel *caption(const QString &text) {
-    auto *label = new QLabel;
-    RegistrationStyle::setRequiredCaption(label, text);
-    return label;
-}
+using RegistrationStyle::requiredCaption;
 
 } // namespace
 
@@ -55,10 +51,10 @@ void ShopAssistantViewController::buildView() {
 
     m_terminalTel = makeField(QStringLiteral("terminalteltextfield"), TextInputRule::digits(11),
                               QStringLiteral("药店/医疗机构注册手机号"));
-    addRow(caption(QStringLiteral("* 药店/医疗机构手机号:")), m_terminalTel);
+    addRow(requiredCaption(QStringLiteral("* 药店/医疗机构手机号:")), m_terminalTel);
     m_tel =
         makeField(QStringLiteral("telTextField"), TextInputRule::digits(11), QStringLiteral("本人手机号"));
-    addRow(caption(QStringLiteral("* 手机号:")), m_tel);
+    addRow(requiredCaption(QStringLiteral("* 手机号:")), m_tel);
 
     m_code =
         makeField(QStringLiteral("codeTextField"), TextInputRule::digits(6), QStringLiteral("六位验证码"));
@@ -66,18 +62,18 @@ void ShopAssistantViewController::buildView() {
     m_getCodebtn->setObjectName(QStringLiteral("getCodebtn"));
     m_codetimeLabel->setObjectName(QStringLiteral("codetimeLabel"));
     connect(m_getCodebtn, &QPushButton::clicked, this, &ShopAssistantViewController::GetVerificationCode);
-    addRow(caption(QStringLiteral("* 验证码:")), RegistrationStyle::codeRow(m_code, m_getCodebtn));
+    addRow(requiredCaption(QStringLiteral("* 验证码:")), RegistrationStyle::codeRow(m_code, m_getCodebtn));
 
     m_pwd = makeField(QStringLiteral("pwdTextField"), TextInputRule::limitedTo(20),
                       QStringLiteral("8-20位数字和字母组合"));
     m_pwd->setEchoMode(QLineEdit::Password);
-    addRow(caption(QStringLiteral("* 密码:")), m_pwd);
+    addRow(requiredCaption(QStringLiteral("* 密码:")), m_pwd);
     m_pwds = makeField(QStringLiteral("pwdsTextField"), TextInputRule::limitedTo(20),
                        QStringLiteral("再次输入密码"));
     m_pwds->setEchoMode(QLineEdit::Password);
-    addRow(caption(QStringLiteral("* 确认密码:")), m_pwds);
+    addRow(requiredCaption(QStringLiteral("* 确认密码:")), m_pwds);
     m_name = makeField(QStringLiteral("nameTextField"), TextInputRule::anyText(), QStringLiteral("姓名"));
-    addRow(caption(QStringLiteral("* 姓名:")), m_name);
+    addRow(requiredCaption(QStringLiteral("* 姓名:")), m_name);
     m_idNoLabel = new QLabel(QStringLiteral("身份证号码"));
     m_idNoLabel->setObjectName(QStringLiteral("idNoLabel"));
     m_idNoLabel->setProperty("captionText", m_idNoLabel->text());

@@ -18,6 +18,12 @@ void setRequiredCaption(QLabel *label, const QString &text) {
                        .arg(text.left(1).toHtmlEscaped(), text.mid(1).toHtmlEscaped()));
 }
 
+QLabel *requiredCaption(const QString &text) {
+    auto *label = new QLabel;
+    setRequiredCaption(label, text);
+    return label;
+}
+
 void styleSubmitButton(QPushButton *button) {
     button->setMinimumHeight(42);
     button->setCursor(Qt::PointingHandCursor);

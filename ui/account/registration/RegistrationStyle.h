@@ -12,6 +12,7 @@ namespace RegistrationStyle {
 
 // A caption whose first character (the "*" of a required field) shows in red.
 void setRequiredCaption(QLabel *label, const QString &text);
+QLabel *requiredCaption(const QString &text);
 // The red full-width button of a form.
 void styleSubmitButton(QPushButton *button);
 QPushButton *submitButton(const QString &text, const QString &objectName);

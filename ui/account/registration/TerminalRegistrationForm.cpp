@@ -36,11 +36,7 @@ FilteredLineEdit *pickerField(const QString &name, const QString &placeholder, i
     return field;
 }
 
-QLabel *caption(const QString &text) {
-    auto *label = new QLabel;
-    RegistrationStyle::setRequiredCaption(label, text);
-    return label;
-}
+using RegistrationStyle::requiredCaption;
 
 } // namespace
 
@@ -116,11 +112,11 @@ void TerminalRegistrationForm::buildFields() {
     auto addRow = [layout](QLabel *label, QWidget *field) { FormScrollArea::addRow(layout, label, field); };
 
     if (m_form == RegistrationFormKind::Second) {
-        m_masterCodeLabel = caption({});
+        m_masterCodeLabel = requiredCaption({});
         m_masterCode = makeField(QStringLiteral("masterCodeTextField"), TextInputRule::digits(11), 9);
         addRow(m_masterCodeLabel, m_masterCode);
     }
-    m_telLabel = caption({});
+    m_telLabel = requiredCaption({});
     m_tel = makeField(QStringLiteral("telTextField"), TextInputRule::digits(11), 0);
     m_tel->setPlaceholderText(QStringLiteral("手机号"));
     addRow(m_telLabel, m_tel);
@@ -129,16 +125,16 @@ void TerminalRegistrationForm::buildFields() {
     m_code->setPlaceholderText(QStringLiteral("六位验证码"));
     m_codeBtn = RegistrationStyle::codeButton(m_codeLabel);
     connect(m_codeBtn, &QPushButton::clicked, this, &TerminalRegistrationForm::GetVerificationCode);
-    addRow(caption(QStringLiteral("* 验证码:")), RegistrationStyle::codeRow(m_code, m_codeBtn));
+    addRow(requiredCaption(QStringLiteral("* 验证码:")), RegistrationStyle::codeRow(m_code, m_codeBtn));
 
     m_pwd = makeField(QStringLiteral("pwdTextField"), TextInputRule::limitedTo(20), 2);
     m_pwd->setEchoMode(QLineEdit::Password);
     m_pwd->setPlaceholderText(QStringLiteral("8-20位数字和字母组合"));
-    addRow(caption(QStringLiteral("* 密码:")), m_pwd);
+    addRow(requiredCaption(QStringLiteral("* 密码:")), m_pwd);
     m_pwds = makeField(QStringLiteral("pwdsTextField"), TextInputRule::limitedTo(20), 3);
     m_pwds->setEchoMode(QLineEdit::Password);
     m_pwds->setPlaceholderText(QStringLiteral("再次输入密码"));
-    addRow(caption(QStringLiteral("* 确认密码:")), m_pwds);
+    addRow(requiredCaption(QStringLiteral("* 确认密码:")), m_pwds);
 
     m_province = pickerField(QStringLiteral("provinceTextField"), QStringLiteral("省"), 4);
     m_city = pickerField(QStringLiteral("cityTextField"), QStringLiteral("市"), 5);
@@ -148,26 +144,26 @@ void TerminalRegistrationForm::buildFields() {
     areaLayout->setContentsMargins(0, 0, 0, 0);
     for (FilteredLineEdit *field : {m_province, m_city, m_district})
         areaLayout->addWidget(field, 1);
-    addRow(caption(QStringLiteral("* 所在地区:")), areaRow);
+    addRow(requiredCaption(QStringLiteral("* 所在地区:")), areaRow);
 
-    m_franchiseesLabel = caption({});
+    m_franchiseesLabel = requiredCaption({});
     m_franchiseesLabel->setObjectName(QStringLiteral("franchiseesLabel"));
     m_franchisees = pickerField(QStringLiteral("franchiseesField"), QStringLiteral("请选择专营商"), 7);
     addRow(m_franchiseesLabel, m_franchisees);
     m_enterprise = pickerField(QStringLiteral("enterpriseField"), QStringLiteral("请选择所属企业"), 8);
-    addRow(caption(QStringLiteral("* 所属企业:")), m_enterprise);
+    addRow(requiredCaption(QStringLiteral("* 所属企业:")), m_enterprise);
 
-    m_terminalNameLabel = caption({});
+    m_terminalNameLabel = requiredCaption({});
     m_terminalName = makeField(QStringLiteral("terminalNameTextField"), TextInputRule::anyText(), 10);
     addRow(m_terminalNameLabel, m_terminalName);
-    m_licenceNumberLabel = caption({});
+    m_licenceNumberLabel = requiredCaption({});
     m_licenceNumber = makeField(QStringLiteral("licenceNumberTextField"), TextInputRule::anyText(), 11);
     addRow(m_licenceNumberLabel, m_licenceNumber);
-    m_orgnizeCodeLabel = caption(QStringLiteral("* 组织机构代码证号:"));
+    m_orgnizeCodeLabel = requiredCaption(QStringLiteral("* 组织机构代码证号:"));
     m_orgnizeCode = makeField(QStringLiteral("orgnizeCodeTextField"), TextInputRule::anyText(), 12);
     m_orgnizeCode->setPlaceholderText(QStringLiteral("组织机构代码证号"));
     addRow(m_orgnizeCodeLabel, m_orgnizeCode);
-    m_legalPersonNameLabel = caption(QStringLiteral("* 法人或负责人姓名:"));
+    m_legalPersonNameLabel = requiredCaption(QStringLiteral("* 法人或负责人姓名:"));
     m_legalPerson =
         makeField(m_form == RegistrationFormKind::First ? QStringLiteral("lagelPersonNameTextField")
                                                         : QStringLiteral("legalPersonNameTextField"),
