@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 using namespace EndpointHelpers;
@@ -131,11 +130,7 @@ void installRegistrationEndpoints(FakeBackend &backend, DemoData &data) {
                            const QString phone = text(request, QStringLiteral("phone"));
                            if (!isPhone(phone))
                                return fail(QStringLiteral("手机号不正确"));
-                           const QString code = QStringLiteral("%1").arg(
-                               QRandomGenerator::global()->bounded(1000000), 6, 10, QLatin1Char('0'));
-                           data.smsCodes.insert(phone, code);
-                           // The development back end sends no SMS: the code is printed instead.
-                           qInfo().noquote() << QStringLiteral("SMS code for %1: %2").arg(phone, code);
+                           data.issueSmsCode(phone);
                            return success();
                        }));
 
