@@ -14,7 +14,8 @@
 class PopupBackdrop : public OverlayBackdrop {
 public:
     explicit PopupBackdrop(PopupView *popup)
-        : m_popup(popup) {
+        : OverlayBackdrop(QColor(0, 0, 0, 128))
+        , m_popup(popup) {
         setObjectName(QStringLiteral("popupView"));
         setFocusPolicy(Qt::StrongFocus);
         connect(this, &OverlayBackdrop::tapped, popup, [popup] { popup->backdropTapped(); });
@@ -120,6 +121,8 @@ void PopupView::build() {
     m_view = backdrop;
     m_panel = new QWidget(backdrop);
     m_panel->setObjectName(QStringLiteral("popupPanel"));
+    m_panel->setAttribute(Qt::WA_StyledBackground);
+    m_panel->setStyleSheet(QStringLiteral("#popupPanel { background: white; }"));
     m_effect = new QGraphicsOpacityEffect(backdrop);
     m_effect->setOpacity(0.0);
     backdrop->setGraphicsEffect(m_effect);

@@ -10,11 +10,11 @@ class QKeyEvent;
 class QPropertyAnimation;
 class QWidget;
 
-// Base of the pop-ups: a full-window dimmed backdrop and a panel, built on the first show and reused.
-// state() is -1 while hidden and 0 while shown. Showing fades in for 0.3 s, hiding fades out for 0.2 s
-// (both through Clock::scaled) and then takes the pop-up out of the window. Subclasses fill the panel;
-// confirmations go to a delegate that the pop-up does not own. The shown pop-up takes the keyboard: Esc
-// closes it as a tap on the backdrop does, Enter presses its default button (when it has one).
+// Base of the pop-ups: a full-window backdrop dimmed to half black and a white panel, built on the first
+// show and reused. state() is -1 while hidden and 0 while shown. Showing fades in for 0.3 s, hiding fades
+// out for 0.2 s (both through Clock::scaled) and then takes the pop-up out of the window. Subclasses fill the
+// panel; confirmations go to a delegate that the pop-up does not own. The shown pop-up takes the keyboard:
+// Esc closes it as a tap on the backdrop does, Enter presses its default button (when it has one).
 class PopupView : public QObject {
     Q_OBJECT
 public:

@@ -6,7 +6,6 @@
 #include "app/AppDelegate.h"
 #include "net/BaseEngine.h"
 #include "platform/device/UserDefaults.h"
-#include "platform/overlays/OverlayBackdrop.h"
 #include "platform/overlays/ProgressHUD.h"
 
 #include <QEvent>
@@ -38,10 +37,6 @@ QRect BoutiqueView::panelGeometry(const QSize &windowSize) const {
 
 void BoutiqueView::buildPanel(QWidget *panel) {
     m_mainView = panel;
-    panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("#popupPanel { background: white; }"));
-    if (auto *backdrop = qobject_cast<OverlayBackdrop *>(view()))
-        backdrop->setDimColor(QColor(0, 0, 0, 128));
 
     m_titleLabel = new QLabel(panel);
     m_titleLabel->setObjectName(QStringLiteral("boutiqueTitle"));

@@ -1,7 +1,6 @@
 #include "IntegralTimePickerView.h"
 
 #include "core/Clock.h"
-#include "platform/overlays/OverlayBackdrop.h"
 #include "ui/shell/Utils.h"
 
 #include <QCalendarWidget>
@@ -57,10 +56,6 @@ QRect IntegralTimePickerView::panelGeometry(const QSize &windowSize) const {
 }
 
 void IntegralTimePickerView::buildPanel(QWidget *panel) {
-    panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("#popupPanel { background: white; }"));
-    if (auto *backdrop = qobject_cast<OverlayBackdrop *>(view()))
-        backdrop->setDimColor(QColor(0, 0, 0, 128));
     const int p = panelGeometry(QSize(375, 667)).width();
     panel->resize(p, PanelHeight);
 

@@ -1,7 +1,5 @@
 #include "SearchPopupView.h"
 
-#include "platform/overlays/OverlayBackdrop.h"
-
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -51,10 +49,6 @@ QRect SearchPopupView::panelGeometry(const QSize &windowSize) const {
 
 void SearchPopupView::buildPanel(QWidget *panel) {
     m_mainView = panel;
-    panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("#popupPanel { background: white; }"));
-    if (auto *backdrop = qobject_cast<OverlayBackdrop *>(view()))
-        backdrop->setDimColor(QColor(0, 0, 0, 128));
 
     m_titleLabel = new QLabel(panel);
     m_titleLabel->setObjectName(QStringLiteral("searchTitle"));

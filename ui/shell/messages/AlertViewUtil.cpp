@@ -1,7 +1,5 @@
 #include "AlertViewUtil.h"
 
-#include "platform/overlays/OverlayBackdrop.h"
-
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -54,10 +52,6 @@ QRect AlertViewUtil::panelGeometry(const QSize &windowSize) const {
 
 void AlertViewUtil::buildPanel(QWidget *panel) {
     m_mainView = panel;
-    panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("#popupPanel { background: white; }"));
-    if (auto *backdrop = qobject_cast<OverlayBackdrop *>(view()))
-        backdrop->setDimColor(QColor(0, 0, 0, 128));
 
     m_titleLabel = new QLabel(panel);
     m_titleLabel->setObjectName(QStringLiteral("alertTitle"));

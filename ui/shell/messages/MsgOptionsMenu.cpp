@@ -1,7 +1,5 @@
 #include "MsgOptionsMenu.h"
 
-#include "platform/overlays/OverlayBackdrop.h"
-
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -38,10 +36,6 @@ QRect MsgOptionsMenu::panelGeometry(const QSize &windowSize) const {
 
 void MsgOptionsMenu::buildPanel(QWidget *panel) {
     m_tableView = panel;
-    panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("#popupPanel { background: white; }"));
-    if (auto *backdrop = qobject_cast<OverlayBackdrop *>(view()))
-        backdrop->setDimColor(QColor(0, 0, 0, 128));
 
     auto *header = new QLabel(QStringLiteral("请选择"), panel);
     header->setObjectName(QStringLiteral("menuHeader"));
