@@ -32,9 +32,15 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 int main(int argc, char *argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The web engine will not start its sandbox as root (a container, a build machine) and ends the process
+    // at the first web scene; a review tool rendering demo pages runs it unsandboxed there.
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     prepareShellBeforeApplication();
     preparePointsBeforeApplication();
     QApplication application(argc, argv);
