@@ -6,6 +6,7 @@
 #include "app/AppDelegate.h"
 #include "net/BaseEngine.h"
 #include "platform/device/UserDefaults.h"
+#include "platform/input/DragScroll.h"
 #include "platform/overlays/ProgressHUD.h"
 
 #include <QEvent>
@@ -89,6 +90,8 @@ void BoutiqueView::buildPanel(QWidget *panel) {
     m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tableView->setUniformItemSizes(true);
+    m_tableView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    DragScroll::install(m_tableView);
     m_tableView->setStyleSheet(QStringLiteral("QListWidget { background: white; border: 1px solid #dddddd; "
                                               "outline: none; } QListWidget::item { color: black; "
                                               "padding-left: 5px; border-bottom: 1px solid #eeeeee; }"));

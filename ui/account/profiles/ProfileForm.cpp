@@ -1,5 +1,6 @@
 #include "ProfileForm.h"
 
+#include "platform/input/DragScroll.h"
 #include "platform/input/FilteredLineEdit.h"
 #include "ui/shell/FormRows.h"
 
@@ -7,7 +8,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScroller>
 #include <QVBoxLayout>
 
 QScrollArea *ProfileForm::scrollView(QWidget *host, QWidget **content, QVBoxLayout **rows) {
@@ -25,15 +25,7 @@ QScrollArea *ProfileForm::scrollView(QWidget *host, QWidget **content, QVBoxLayo
     layout->setContentsMargins(0, 10, 0, 20);
     layout->setSpacing(0);
     scroll->setWidget(bgView);
-    // No bouncing; a mouse drag scrolls as a finger does.
-    QScroller::grabGesture(scroll->viewport(), QScroller::LeftMouseButtonGesture);
-    QScroller *scroller = QScroller::scroller(scroll->viewport());
-    QScrollerProperties properties = scroller->scrollerProperties();
-    properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
-                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
-    properties.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
-                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
-    scroller->setScrollerProperties(properties);
+    DragScroll::install(scroll);
     auto *hostLayout = new QVBoxLayout(host);
     hostLayout->setContentsMargins(0, 0, 0, 0);
     hostLayout->addWidget(scroll);

@@ -2,6 +2,8 @@
 
 #include "PickerView.h"
 
+#include "platform/input/DragScroll.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QScrollBar>
@@ -14,6 +16,8 @@ FormScrollArea::FormScrollArea(QWidget *parent)
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DragScroll::install(this, DragScroll::Press::AtOnce);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (!now || !widget() || !widget()->isAncestorOf(now))
             return;

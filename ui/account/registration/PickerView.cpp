@@ -1,5 +1,6 @@
 #include "PickerView.h"
 
+#include "platform/input/DragScroll.h"
 #include "platform/overlays/OverlayLayer.h"
 #include "platform/screens/PhoneWindow.h"
 
@@ -19,6 +20,7 @@ PickerView::PickerView(QWidget *parent)
     setStyleSheet(QStringLiteral("PickerView { background: #d1d5db; }"));
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    DragScroll::install(m_list);
     m_list->setStyleSheet(
         QStringLiteral("QListWidget { background: #f7f7f7; border: none; font-size: 18px; color: #333333; } "
                        "QListWidget::item { min-height: 36px; } "

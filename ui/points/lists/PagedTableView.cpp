@@ -2,9 +2,10 @@
 
 #include "PagingController.h"
 
+#include "platform/input/DragScroll.h"
+
 #include <QLabel>
 #include <QScrollBar>
-#include <QScroller>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,16 +34,7 @@ PagedTableView::PagedTableView(PagingController *paging, const LoadMoreCell::Sty
     m_layout->addStretch(1);
     setWidget(m_content);
 
-    // A finger or a held mouse button drags the list; the wheel scrolls it as a scroll area does.
-    QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
-    QScroller *scroller = QScroller::scroller(viewport());
-    QScrollerProperties properties = scroller->scrollerProperties();
-    properties.setScrollMetric(QScrollerProperties::MousePressEventDelay, 0.0);
-    properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
-                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
-    properties.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
-                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
-    scroller->setScrollerProperties(properties);
+    DragScroll::install(this, DragScroll::Press::AtOnce);
 
     connect(m_paging, &PagingController::changed, this, &PagedTableView::reloadData);
 }
