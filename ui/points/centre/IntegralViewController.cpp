@@ -9,6 +9,7 @@
 #include "net/BaseEngine.h"
 #include "platform/device/NotificationCenter.h"
 #include "platform/device/UserDefaults.h"
+#include "platform/input/DragScroll.h"
 #include "platform/overlays/ProgressHUD.h"
 #include "platform/screens/BarButtonItem.h"
 #include "platform/screens/NavigationItem.h"
@@ -77,6 +78,7 @@ void IntegralViewController::viewDidLoad() {
         m_personTable->setFrameShape(QFrame::NoFrame);
         m_personTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_personTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        DragScroll::install(m_personTable, DragScroll::Press::AtOnce);
         m_integralCenterVC = new QXIntegralCenterViewController(m_personTable, this);
         m_personTable->show();
         GetPersonIntegral();
