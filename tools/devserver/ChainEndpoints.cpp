@@ -71,7 +71,8 @@ void seedCollections(DemoData &data, PointsDemoData &points) {
             collection.headquarters = headquarters.name;
             collection.headquartersUniqueId = headquarters.uniqueId;
             collection.points = index % 4 == 0 ? 0 : 20 * (index % 7 + 1);
-            collection.pointsDp = index % 5 == 0 ? 0 : 10 * (index % 6 + 1);
+            // One of the two may be nothing, never both (no collection moves nothing).
+            collection.pointsDp = index % 5 == 0 && collection.points > 0 ? 0 : 10 * (index % 6 + 1);
             collection.operatorName =
                 store ? store->name.right(3) + QStringLiteral("店长") : QStringLiteral("李明");
             collection.time = now.addSecs(-qint64(index) * 41 * 3600 - 600);
