@@ -1,8 +1,5 @@
-#include "app/AppDelegate.h"
 #include "core/AppConfig.h"
 #include "core/AppState.h"
-#include "net/BaseEngine.h"
-#include "net/SettableReachability.h"
 #include "platform/device/NotificationCenter.h"
 #include "platform/device/UserDefaults.h"
 #include "platform/overlays/PopupView.h"
@@ -11,8 +8,7 @@
 #include "push/XMPPManager.h"
 #include "push/XmppStream.h"
 #include "store/DatabaseUtil.h"
-#include "tests/support/app/AppHarness.h"
-#include "tests/support/backend/FakeBackend.h"
+#include "tests/support/launch/LaunchedApp.h"
 #include "tests/support/xmpp/Prosody.h"
 #include "tests/support/xmpp/XmppPeer.h"
 #include "ui/shell/BoutiqueView.h"
@@ -110,36 +106,19 @@ private:
     QString topName() const;
     BoutiqueView *waitForPopup() const;
 
-    std::unique_ptr<AppHarness> m_harness;
-    std::unique_ptr<FakeBackend> m_backend;
-    std::unique_ptr<AppDelegate> m_delegate;
+    std::unique_ptr<LaunchedApp> m_app;
     QPointer<ViewController> m_login;
     QPointer<HomePageViewController> m_page;
 };
 
 void TestHomePageViewController::initTestCase() {
-    Reachability::setFactory(
-        [](Reachability::Scope, const QString &) { return new SettableReachability(Reachability::ViaWiFi); });
+    LaunchedApp::assumeWiFi();
 }
 
 void TestHomePageViewController::init() {
-    AppHarness::Options options;
-    options.durationScale = 0.05; // HUD delays and fades shrunk
-    m_harness = std::make_unique<AppHarness>(options);
-    UserDefaults::resetStandard();
-    m_backend = std::make_unique<FakeBackend>();
-    QVERIFY(m_backend->listen());
-    m_harness->config().backendHost = m_backend->hostWithPort();
-    m_harness->config().xmppTls = false;
-    m_harness->applyConfig();
-
-    m_delegate = std::make_unique<AppDelegate>();
-    AppDelegate::LaunchOptions launch;
-    launch.redirectConsole = false;
-    launch.installCrashHandler = false;
-    QVERIFY(m_delegate->didFinishLaunching(launch));
-    // Durations are scaled down; the back end on loopback still gets the time a loaded machine needs.
-    m_delegate->baseEngine()->setTimeoutMs(5000);
+    m_app = std::make_unique<LaunchedApp>(0.05); // HUD delays and fades shrunk
+    m_app->harness().config().xmppTls = false;
+    QVERIFY(m_app->launch(5000));
 
     Storyboard &board = Storyboard::main();
     board.clear();
@@ -161,10 +140,7 @@ void TestHomePageViewController::init() {
 
 void TestHomePageViewController::cleanup() {
     delete m_page;
-    m_harness.reset();
-    m_delegate.reset();
-    m_backend.reset();
-    UserDefaults::resetStandard();
+    m_app.reset();
 }
 
 void TestHomePageViewController::setSession(int userType, int type) {
@@ -186,16 +162,16 @@ HomePageViewController *TestHomePageViewController::pushHomePage(const QString &
     auto *login = new StandInScreen;
     login->setObjectName("login");
     m_login = login;
-    m_harness->setRoot(login);
+    m_app->harness().setRoot(login);
     m_page = new HomePageViewController;
     m_page->setProperty("isQuick", isQuick);
-    m_harness->navigationController()->pushViewController(m_page, false);
+    m_app->harness().navigationController()->pushViewController(m_page, false);
     return m_page;
 }
 
 QString TestHomePageViewController::topName() const {
     AppHarness::settle();
-    ViewController *top = m_harness->topViewController();
+    ViewController *top = m_app->harness().topViewController();
     return top ? top->objectName() : QString();
 }
 
@@ -260,7 +236,8 @@ void TestHomePageViewController::tilesRouteByAccountKind() {
     page->findChild<QPushButton *>(tile)->click();
     QCOMPARE(topName(), segue);
     if (segue == QLatin1String("to_intergral"))
-        QCOMPARE(m_harness->topViewController()->property("isPer").toString(), QString::number(userType));
+        QCOMPARE(m_app->harness().topViewController()->property("isPer").toString(),
+                 QString::number(userType));
 }
 
 void TestHomePageViewController::quickStartOpensTheScanScreenAtOnce_data() {
@@ -278,7 +255,7 @@ void TestHomePageViewController::quickStartOpensTheScanScreenAtOnce() {
     setSession(1, 0);
     HomePageViewController *page = showHomePage(isQuick);
     QCOMPARE(topName(), top.isEmpty() ? page->objectName() : top);
-    QCOMPARE(m_harness->navigationController()->viewControllers().size(), top.isEmpty() ? 2 : 3);
+    QCOMPARE(m_app->harness().navigationController()->viewControllers().size(), top.isEmpty() ? 2 : 3);
 }
 
 void TestHomePageViewController::firstAppearanceWritesTheDefaults() {
@@ -286,7 +263,7 @@ void TestHomePageViewController::firstAppearanceWritesTheDefaults() {
     defaults.setValue("FristLaunch", false);
     defaults.setValue("banlance", "120");
     HomePageViewController *page = showHomePage();
-    QVERIFY(m_harness->navigationController()->isNavigationBarHidden());
+    QVERIFY(m_app->harness().navigationController()->isNavigationBarHidden());
     QCOMPARE(defaults.value("banlance"), QVariant("0"));
     QCOMPARE(defaults.value("FristLaunch"), QVariant(true));
     QCOMPARE(defaults.value("isVoice"), QVariant(true));
@@ -295,10 +272,10 @@ void TestHomePageViewController::firstAppearanceWritesTheDefaults() {
     defaults.setValue("banlance", "120");
     defaults.setValue("isVoice", false);
     page->learnBtn()->click();
-    QVERIFY(!m_harness->navigationController()->isNavigationBarHidden());
-    m_harness->navigationController()->popViewController(false);
+    QVERIFY(!m_app->harness().navigationController()->isNavigationBarHidden());
+    m_app->harness().navigationController()->popViewController(false);
     AppHarness::settle();
-    QVERIFY(m_harness->navigationController()->isNavigationBarHidden());
+    QVERIFY(m_app->harness().navigationController()->isNavigationBarHidden());
     QCOMPARE(defaults.value("banlance"), QVariant("120"));
     QCOMPARE(defaults.value("isVoice"), QVariant(false));
 }
@@ -334,24 +311,24 @@ void TestHomePageViewController::distributorPreCheck() {
     QFETCH(QString, top);
     QFETCH(QString, alert);
     setSession(1, 0);
-    m_backend->setReply("/mt/api/franchisees", reply(result, msg).delayed(50));
+    m_app->backend().setReply("/mt/api/franchisees", reply(result, msg).delayed(50));
     HomePageViewController *page = showHomePage();
     page->scancodeBtn()->click();
-    AppHarness::Hud hud = m_harness->hud();
+    AppHarness::Hud hud = m_app->harness().hud();
     QVERIFY(hud.showing && hud.blocksTouches);
     QCOMPARE(hud.status, QString("加载中..."));
 
-    QTRY_COMPARE(m_backend->requests("/mt/api/franchisees").size(), 1);
-    const RecordedRequest request = m_backend->requests("/mt/api/franchisees").first();
+    QTRY_COMPARE(m_app->backend().requests("/mt/api/franchisees").size(), 1);
+    const RecordedRequest request = m_app->backend().requests("/mt/api/franchisees").first();
     QCOMPARE(request.envelopeField, QString("parma"));
     QCOMPARE(request.fields.value("userid").toString(), UserId);
     QVERIFY(request.signValid());
     QCOMPARE(request.signVariant, RecordedRequest::SignVariant::LoginSuccess);
 
-    QTRY_VERIFY(!m_harness->hud().showing);
+    QTRY_VERIFY(!m_app->harness().hud().showing);
     AppHarness::settle(20);
     QCOMPARE(topName(), top.isEmpty() ? page->objectName() : top);
-    AlertView *shown = m_harness->visibleAlert();
+    AlertView *shown = m_app->harness().visibleAlert();
     QCOMPARE(shown ? shown->message() : QString(), alert);
 }
 
@@ -370,13 +347,13 @@ void TestHomePageViewController::preCheckNetworkFailure() {
     QFETCH(QString, path);
     QFETCH(QString, error);
     setSession(userType, 1);
-    m_backend->setReply(path, FakeBackend::Reply::raw(500, "down"));
+    m_app->backend().setReply(path, FakeBackend::Reply::raw(500, "down"));
     HomePageViewController *page = showHomePage();
     page->scancodeBtn()->click();
-    QTRY_COMPARE(m_harness->hud().mark, ProgressHUD::Mark::Error);
-    QCOMPARE(m_harness->hud().status, error);
+    QTRY_COMPARE(m_app->harness().hud().mark, ProgressHUD::Mark::Error);
+    QCOMPARE(m_app->harness().hud().status, error);
     QCOMPARE(topName(), page->objectName());
-    QVERIFY(!m_harness->visibleAlert());
+    QVERIFY(!m_app->harness().visibleAlert());
 }
 
 void TestHomePageViewController::licencePreCheck_data() {
@@ -394,40 +371,40 @@ void TestHomePageViewController::licencePreCheck_data() {
 void TestHomePageViewController::licencePreCheck() {
     QFETCH(QJsonValue, result);
     QFETCH(bool, toMall);
-    m_backend->setReply("/mt/getShopInfo", FakeBackend::Reply::json(QJsonObject{{"result", result}}));
+    m_app->backend().setReply("/mt/getShopInfo", FakeBackend::Reply::json(QJsonObject{{"result", result}}));
     HomePageViewController *page = showHomePage();
     QCOMPARE(page->isPer(), 2);
     page->scancodeBtn()->click();
-    QCOMPARE(m_harness->hud().status, QString("加载中..."));
-    QTRY_COMPARE(m_backend->requests("/mt/getShopInfo").size(), 1);
-    const RecordedRequest request = m_backend->requests("/mt/getShopInfo").first();
+    QCOMPARE(m_app->harness().hud().status, QString("加载中..."));
+    QTRY_COMPARE(m_app->backend().requests("/mt/getShopInfo").size(), 1);
+    const RecordedRequest request = m_app->backend().requests("/mt/getShopInfo").first();
     QCOMPARE(request.envelopeField, QString("parm"));
     QCOMPARE(request.fields.value("id").toString(), UserId);
     QVERIFY(request.signValid());
 
     if (toMall) {
         QTRY_COMPARE(topName(), QString("to_integralshop"));
-        QVERIFY(!m_harness->visibleAlert());
+        QVERIFY(!m_app->harness().visibleAlert());
     } else {
-        AlertView *alert = m_harness->waitForAlert();
+        AlertView *alert = m_app->harness().waitForAlert();
         QVERIFY(alert);
         QCOMPARE(alert->title(), QString("没有上传营业执照照片，请先上传执照照片"));
         QCOMPARE(alert->tag(), 401);
         QCOMPARE(alert->buttonTitles(), QStringList({"取消", "确定"}));
-        QVERIFY(m_harness->pressAlertButton("取消"));
+        QVERIFY(m_app->harness().pressAlertButton("取消"));
         QCOMPARE(topName(), page->objectName());
     }
-    QVERIFY(!m_harness->hud().showing);
+    QVERIFY(!m_app->harness().hud().showing);
 }
 
 void TestHomePageViewController::missingLicenceAlertLeadsToThePersonalCentre() {
     setSession(2, 3);
-    m_backend->setReply("/mt/getShopInfo", FakeBackend::Reply::json(QJsonObject{
-                                               {"result", jsonText(QJsonObject{{"licenceImg", ""}})}}));
+    m_app->backend().setReply("/mt/getShopInfo", FakeBackend::Reply::json(QJsonObject{
+                                                     {"result", jsonText(QJsonObject{{"licenceImg", ""}})}}));
     HomePageViewController *page = showHomePage();
     page->scancodeBtn()->click();
-    QVERIFY(m_harness->waitForAlert());
-    QVERIFY(m_harness->pressAlertButton("确定"));
+    QVERIFY(m_app->harness().waitForAlert());
+    QVERIFY(m_app->harness().pressAlertButton("确定"));
     QCOMPARE(topName(), QString("to_doorshop"));
 }
 
@@ -449,10 +426,10 @@ void TestHomePageViewController::franchiseePopupOnlyForErrorWithAList() {
     QFETCH(QString, result);
     QFETCH(QJsonValue, msg);
     QFETCH(bool, offered);
-    m_backend->setReply("/mt/existShopFranchisees", reply(result, msg));
+    m_app->backend().setReply("/mt/existShopFranchisees", reply(result, msg));
     HomePageViewController *page = showHomePage();
-    QTRY_COMPARE(m_backend->requests("/mt/existShopFranchisees").size(), 1);
-    const RecordedRequest request = m_backend->requests("/mt/existShopFranchisees").first();
+    QTRY_COMPARE(m_app->backend().requests("/mt/existShopFranchisees").size(), 1);
+    const RecordedRequest request = m_app->backend().requests("/mt/existShopFranchisees").first();
     QCOMPARE(request.envelopeField, QString("parm"));
     QCOMPARE(request.fields.value("userid").toString(), UserId);
 
@@ -472,27 +449,27 @@ void TestHomePageViewController::franchiseePopupOnlyForErrorWithAList() {
 }
 
 void TestHomePageViewController::confirmWithoutChoiceSendsNothing() {
-    m_backend->setReply("/mt/existShopFranchisees", reply("error", jsonText(twoFranchisees())));
-    m_backend->setReply("/mt/changeFranchisees", reply("success", ""));
+    m_app->backend().setReply("/mt/existShopFranchisees", reply("error", jsonText(twoFranchisees())));
+    m_app->backend().setReply("/mt/changeFranchisees", reply("success", ""));
     showHomePage();
     BoutiqueView *popup = waitForPopup();
     QVERIFY(popup);
     popup->confirmButton()->click();
     AppHarness::settle(50);
-    QCOMPARE(m_backend->requests("/mt/changeFranchisees").size(), 0);
+    QCOMPARE(m_app->backend().requests("/mt/changeFranchisees").size(), 0);
     QVERIFY(popup->isShown());
 }
 
 void TestHomePageViewController::failedChangeShowsTheListAgain() {
     int offers = 0;
-    m_backend->setHandler("/mt/existShopFranchisees", [&offers](const RecordedRequest &) {
+    m_app->backend().setHandler("/mt/existShopFranchisees", [&offers](const RecordedRequest &) {
         ++offers;
         QJsonArray list = twoFranchisees();
         if (offers > 1)
             list.append(QJsonObject{{"id", 33}, {"realname", "新增医药"}});
         return reply("error", jsonText(list));
     });
-    m_backend->setReply("/mt/changeFranchisees", reply("fail", "该专营商不可选"));
+    m_app->backend().setReply("/mt/changeFranchisees", reply("fail", "该专营商不可选"));
     showHomePage();
     BoutiqueView *popup = waitForPopup();
     QVERIFY(popup);
@@ -504,12 +481,12 @@ void TestHomePageViewController::failedChangeShowsTheListAgain() {
     QCOMPARE(popup->textfield1()->text(), QString("<b>南方</b>医药"));
     QVERIFY(!popup->tableView()->isVisible());
     popup->confirmButton()->click();
-    QCOMPARE(m_harness->hud().status, QString("加载中..."));
+    QCOMPARE(m_app->harness().hud().status, QString("加载中..."));
 
-    AlertView *alert = m_harness->waitForAlert();
+    AlertView *alert = m_app->harness().waitForAlert();
     QVERIFY(alert);
     QCOMPARE(alert->message(), QString("该专营商不可选"));
-    const RecordedRequest change = m_backend->requests("/mt/changeFranchisees").first();
+    const RecordedRequest change = m_app->backend().requests("/mt/changeFranchisees").first();
     QCOMPARE(change.fields.value("userid").toString(), UserId);
     QCOMPARE(change.fields.value("franchiseesId").toInt(), 32);
     QVERIFY(change.signValid());
@@ -521,30 +498,31 @@ void TestHomePageViewController::failedChangeShowsTheListAgain() {
     QVERIFY(popup->isShown());
     QVERIFY(popup->isInWindow());
     QCOMPARE(popup->textfield1()->text(), QString("请选择专营商"));
-    QVERIFY(m_harness->pressAlertButton("确定"));
+    QVERIFY(m_app->harness().pressAlertButton("确定"));
     QCOMPARE(topName(), m_page->objectName());
 }
 
 void TestHomePageViewController::successfulChangeAsksForANewLogin() {
-    m_backend->setReply("/mt/existShopFranchisees", reply("error", jsonText(twoFranchisees())));
-    m_backend->setReply("/mt/changeFranchisees", reply("success", ""));
+    m_app->backend().setReply("/mt/existShopFranchisees", reply("error", jsonText(twoFranchisees())));
+    m_app->backend().setReply("/mt/changeFranchisees", reply("success", ""));
     showHomePage();
     BoutiqueView *popup = waitForPopup();
     QVERIFY(popup);
     popup->selectRow(0);
     popup->confirmButton()->click();
 
-    AlertView *alert = m_harness->waitForAlert();
+    AlertView *alert = m_app->harness().waitForAlert();
     QVERIFY(alert);
     QCOMPARE(alert->title(), QString("提示"));
     QCOMPARE(alert->message(), QString("专营商更改成功，请重新登录!"));
     QCOMPARE(alert->tag(), 101);
-    QCOMPARE(m_backend->requests("/mt/changeFranchisees").first().fields.value("franchiseesId").toInt(), 31);
+    QCOMPARE(m_app->backend().requests("/mt/changeFranchisees").first().fields.value("franchiseesId").toInt(),
+             31);
     QVERIFY(!popup->isShown());
     QTRY_VERIFY(!popup->isInWindow());
-    QCOMPARE(m_backend->requests("/mt/existShopFranchisees").size(), 1);
+    QCOMPARE(m_app->backend().requests("/mt/existShopFranchisees").size(), 1);
 
-    QVERIFY(m_harness->pressAlertButton("确定"));
+    QVERIFY(m_app->harness().pressAlertButton("确定"));
     QTRY_COMPARE(topName(), QString("login"));
 }
 
@@ -566,7 +544,7 @@ void TestHomePageViewController::badgeCountsUnreadMessages() {
     m_page = page;
     page->setProperty("isQuick", "1");
     QSignalSpy updated(page, &HomePageViewController::badgeUpdated);
-    m_harness->setRoot(page);
+    m_app->harness().setRoot(page);
     QTRY_VERIFY(updated.count() >= 2); // the empty badge of the set-up, then the count
     QCOMPARE(page->unreadlabel()->text(), QString("3"));
     QVERIFY(page->unreadlabel()->styleSheet().contains("background: red"));
@@ -612,7 +590,7 @@ void TestHomePageViewController::badgeFollowsReceiveMsg() {
 void TestHomePageViewController::countArrivingAfterThePageWentIsDropped() {
     auto *page = new HomePageViewController;
     page->setProperty("isQuick", "1");
-    m_harness->navigationController()->setViewControllers({page}, false);
+    m_app->harness().navigationController()->setViewControllers({page}, false);
     AppState::instance().unreadMessageCount = 42;
     delete page; // before the count could come back
     AppHarness::settle(100);
@@ -641,14 +619,14 @@ void TestHomePageViewController::conflictOnTheRealServerReturnsToLogin() {
                     password);
     QVERIFY(second.signIn());
 
-    AlertView *alert = m_harness->waitForAlert(10000);
+    AlertView *alert = m_app->harness().waitForAlert(10000);
     QVERIFY(alert);
     QCOMPARE(alert->title(), QString("提示"));
     QCOMPARE(alert->message(), QString("同一手机号已登录,请重新登录"));
     QCOMPARE(alert->tag(), 201);
     AppHarness::settle(50);
     QCOMPARE(AlertView::visibleAlerts().size(), 1);
-    QVERIFY(m_harness->pressAlertButton("确定"));
+    QVERIFY(m_app->harness().pressAlertButton("确定"));
     QTRY_COMPARE(topName(), QString("login"));
     QTRY_VERIFY(!m_page);
     disconnect(stream, &XmppStream::connected, this, nullptr);

@@ -1,15 +1,12 @@
-#include "app/AppDelegate.h"
 #include "core/AppState.h"
 #include "net/BaseEngine.h"
 #include "net/ParamCipher.h"
-#include "net/SettableReachability.h"
 #include "platform/device/UserDefaults.h"
 #include "platform/screens/NavigationController.h"
 #include "platform/web/CustomURLCache.h"
 #include "platform/web/WebProfile.h"
 #include "platform/web/WebView.h"
-#include "tests/support/app/AppHarness.h"
-#include "tests/support/backend/FakeBackend.h"
+#include "tests/support/launch/LaunchedApp.h"
 #include "ui/shell/LearnFieldViewController.h"
 #include "ui/shell/SetWebViewController.h"
 #include "ui/shell/ShellScenes.h"
@@ -59,15 +56,12 @@ private:
     void click(WebView *view, const QString &elementId);
     QString topName() const;
 
-    std::unique_ptr<AppHarness> m_harness;
-    std::unique_ptr<FakeBackend> m_backend;
-    std::unique_ptr<AppDelegate> m_delegate;
+    std::unique_ptr<LaunchedApp> m_app;
     QList<QUrl> m_opened;
 };
 
 void TestLearnField::initTestCase() {
-    Reachability::setFactory(
-        [](Reachability::Scope, const QString &) { return new SettableReachability(Reachability::ViaWiFi); });
+    LaunchedApp::assumeWiFi();
     VersionCheck::setOpenUrlHook([this](const QUrl &url) {
         m_opened.append(url);
         return true;
@@ -75,45 +69,33 @@ void TestLearnField::initTestCase() {
 }
 
 void TestLearnField::init() {
-    m_harness = std::make_unique<AppHarness>();
-    UserDefaults::resetStandard();
-    m_backend = std::make_unique<FakeBackend>();
-    QVERIFY(m_backend->listen());
-    m_harness->config().backendHost = m_backend->hostWithPort();
-    m_harness->applyConfig();
-    m_delegate = std::make_unique<AppDelegate>();
-    AppDelegate::LaunchOptions launch;
-    launch.redirectConsole = false;
-    launch.installCrashHandler = false;
-    QVERIFY(m_delegate->didFinishLaunching(launch));
+    m_app = std::make_unique<LaunchedApp>();
+    QVERIFY(m_app->launch());
 
     UserDefaults &defaults = UserDefaults::standard();
     defaults.setValues({{"userId", "7"}, {"userType", "2"}, {"type", "3"}, {"username", "13800000002"}});
-    m_backend->setReply("/mt/pageView",
-                        html("<a id='list' href='/mt/learn/getListPageForM?category=1'>list</a>"));
-    m_backend->setReply("/mt/learn/getListPageForM",
-                        html("<a id='detail' href='/mt/learn/queryObjectForM.json?id=3'>detail</a>"));
-    m_backend->setReply("/mt/learn/queryObjectForM.json",
-                        html("<p>article</p><a id='more' href='/elsewhere'>more</a>"));
-    m_backend->setReply("/elsewhere", html("elsewhere"));
+    m_app->backend().setReply("/mt/pageView",
+                              html("<a id='list' href='/mt/learn/getListPageForM?category=1'>list</a>"));
+    m_app->backend().setReply("/mt/learn/getListPageForM",
+                              html("<a id='detail' href='/mt/learn/queryObjectForM.json?id=3'>detail</a>"));
+    m_app->backend().setReply("/mt/learn/queryObjectForM.json",
+                              html("<p>article</p><a id='more' href='/elsewhere'>more</a>"));
+    m_app->backend().setReply("/elsewhere", html("elsewhere"));
     m_opened.clear();
 }
 
 void TestLearnField::cleanup() {
-    m_harness.reset();
-    m_delegate.reset();
-    m_backend.reset();
+    m_app.reset();
     CustomURLCache::setShared(nullptr);
-    UserDefaults::resetStandard();
 }
 
 LearnFieldViewController *TestLearnField::showLearnField() {
     auto *login = new StandInScreen;
     login->setObjectName("login");
-    m_harness->setRoot(login);
+    m_app->harness().setRoot(login);
     auto *screen = new LearnFieldViewController;
     screen->setObjectName("learn");
-    m_harness->navigationController()->pushViewController(screen, false);
+    m_app->harness().navigationController()->pushViewController(screen, false);
     AppHarness::settle();
     return screen;
 }
@@ -130,7 +112,7 @@ void TestLearnField::click(WebView *view, const QString &elementId) {
 
 QString TestLearnField::topName() const {
     AppHarness::settle();
-    ViewController *top = m_harness->topViewController();
+    ViewController *top = m_app->harness().topViewController();
     return top ? top->objectName() : QString();
 }
 
@@ -148,25 +130,26 @@ void TestLearnField::webPagePostBody() {
     // Each value is its cipher text as it stands: no percent-encoding of "+", "/" or "=".
     QCOMPARE(body, "a=" + AES128ParmEncryptWithKey(value).toUtf8() +
                        "&path=" + AES128ParmEncryptWithKey("x").toUtf8());
-    QCOMPARE(m_backend->crypto().decrypt(QString::fromUtf8(body.mid(2, body.indexOf('&') - 2))),
+    QCOMPARE(m_app->backend().crypto().decrypt(QString::fromUtf8(body.mid(2, body.indexOf('&') - 2))),
              value.toUtf8());
 }
 
 void TestLearnField::startPageIsTheSignedPostTheBackEndExpects() {
     LearnFieldViewController *screen = showLearnField();
     QCOMPARE(screen->title(), QString("学习园地"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_backend->requests("/mt/pageView").size(), 1, 15000);
-    const RecordedRequest request = m_backend->requests("/mt/pageView").first();
+    QTRY_COMPARE_WITH_TIMEOUT(m_app->backend().requests("/mt/pageView").size(), 1, 15000);
+    const RecordedRequest request = m_app->backend().requests("/mt/pageView").first();
     QCOMPARE(request.method, QByteArray("POST"));
     QCOMPARE(request.body, WebPagePost::body({{"type", "3"}, {"usertype", "2"}, {"path", "learning"}}));
     QCOMPARE(request.header("content-type"), QByteArray("application/x-www-form-urlencoded"));
     QVERIFY(request.signValid());
     QCOMPARE(request.signVariant, RecordedRequest::SignVariant::LoginSuccess);
-    QCOMPARE(QUrl(m_backend->baseUrl() + "/mt/pageView"), WebPagePost::url());
+    QCOMPARE(QUrl(m_app->backend().baseUrl() + "/mt/pageView"), WebPagePost::url());
     // The shared page cache is the learning field's: 300 s under Caches/URLCACHE.
     QVERIFY(CustomURLCache::shared());
     QCOMPARE(CustomURLCache::shared()->cacheTime(), 300);
-    QCOMPARE(CustomURLCache::shared()->cacheFolder(), m_harness->dataFolder() + "/Library/Caches/URLCACHE");
+    QCOMPARE(CustomURLCache::shared()->cacheFolder(),
+             m_app->harness().dataFolder() + "/Library/Caches/URLCACHE");
 }
 
 void TestLearnField::backWalksDetailListStartAndOut() {
@@ -179,15 +162,15 @@ void TestLearnField::backWalksDetailListStartAndOut() {
     QVERIFY(LearnFieldViewController::isListPage(screen->latestAddress()));
     QVERIFY(waitForLoad(view, [&] { click(view, "detail"); }));
     QVERIFY(LearnFieldViewController::isDetailPage(screen->latestAddress()));
-    QCOMPARE(screen->latestListPage(), m_backend->baseUrl() + "/mt/learn/getListPageForM?category=1");
+    QCOMPARE(screen->latestListPage(), m_app->backend().baseUrl() + "/mt/learn/getListPageForM?category=1");
 
     // Detail -> the last list page, by GET.
-    m_backend->clearRequests();
+    m_app->backend().clearRequests();
     QVERIFY(waitForLoad(view, [&] { screen->LearnFieldBackAction(); }));
     QCOMPARE(screen->latestAddress(), screen->latestListPage());
     // List -> the start page, posted again.
     QVERIFY(waitForLoad(view, [&] { screen->LearnFieldBackAction(); }));
-    QCOMPARE(m_backend->requests("/mt/pageView").size(), 1);
+    QCOMPARE(m_app->backend().requests("/mt/pageView").size(), 1);
     QCOMPARE(topName(), QString("learn"));
     // Start page -> out of the screen.
     screen->LearnFieldBackAction();
@@ -203,15 +186,15 @@ void TestLearnField::revisitedPageComesFromTheCache() {
     QVERIFY(waitForLoad(view, [&] { click(view, "list"); }));
     QTRY_VERIFY_WITH_TIMEOUT(!cached.isEmpty(), 10000);
     QVERIFY(waitForLoad(view, [&] { click(view, "detail"); }));
-    const int listRequests = int(m_backend->requests("/mt/learn/getListPageForM").size());
+    const int listRequests = int(m_app->backend().requests("/mt/learn/getListPageForM").size());
     QCOMPARE(listRequests, 2); // the page and the cache's own copy
 
     QVERIFY(waitForLoad(view, [&] { screen->LearnFieldBackAction(); }));
-    QCOMPARE(m_backend->requests("/mt/learn/getListPageForM").size(), listRequests);
+    QCOMPARE(m_app->backend().requests("/mt/learn/getListPageForM").size(), listRequests);
     QVERIFY(view->webPage()->lastPageFromCache());
     // The POSTed start page is never answered from the cache.
     QVERIFY(waitForLoad(view, [&] { screen->LearnFieldBackAction(); }));
-    QCOMPARE(m_backend->requests("/mt/pageView").size(), 2);
+    QCOMPARE(m_app->backend().requests("/mt/pageView").size(), 2);
 }
 
 void TestLearnField::settingsPagesPostTheirFields_data() {
@@ -229,19 +212,19 @@ void TestLearnField::settingsPagesPostTheirFields() {
     QFETCH(int, type);
     QFETCH(QString, title);
     QFETCH(QStringList, fields);
-    m_harness->setRoot(new StandInScreen);
+    m_app->harness().setRoot(new StandInScreen);
     auto *page = new SetWebViewController;
     page->setType(type);
-    m_harness->navigationController()->pushViewController(page, false);
+    m_app->harness().navigationController()->pushViewController(page, false);
     AppHarness::settle();
     QCOMPARE(page->title(), title);
-    QTRY_COMPARE_WITH_TIMEOUT(m_backend->requests("/mt/pageView").size(), 1, 15000);
-    const RecordedRequest request = m_backend->requests("/mt/pageView").first();
+    QTRY_COMPARE_WITH_TIMEOUT(m_app->backend().requests("/mt/pageView").size(), 1, 15000);
+    const RecordedRequest request = m_app->backend().requests("/mt/pageView").first();
     QStringList sent;
     for (const QByteArray &pair : request.body.split('&')) {
         const QByteArray name = pair.left(pair.indexOf('='));
-        sent << QString::fromUtf8(name + '=' +
-                                  m_backend->crypto().decrypt(QString::fromUtf8(pair.mid(name.size() + 1))));
+        sent << QString::fromUtf8(
+            name + '=' + m_app->backend().crypto().decrypt(QString::fromUtf8(pair.mid(name.size() + 1))));
     }
     QCOMPARE(sent, fields);
     QVERIFY(request.signValid());
@@ -254,15 +237,15 @@ void TestLearnField::homeAddressAfterUrlOpensOutside() {
     QCOMPARE(SetWebViewController::outsideAddress(QUrl("url:http://elsewhere.test/")), QString());
     QCOMPARE(SetWebViewController::outsideAddress(QUrl(home)), QString());
 
-    m_backend->setReply("/mt/pageView", html(QStringLiteral("<a id='site' href='url:%1'>site</a>"
-                                                            "<a id='other' href='/elsewhere'>other</a>")
-                                                 .arg(home)));
-    m_harness->setRoot(new StandInScreen);
+    m_app->backend().setReply("/mt/pageView", html(QStringLiteral("<a id='site' href='url:%1'>site</a>"
+                                                                  "<a id='other' href='/elsewhere'>other</a>")
+                                                       .arg(home)));
+    m_app->harness().setRoot(new StandInScreen);
     auto *page = new SetWebViewController;
     page->setType(1);
-    m_harness->navigationController()->pushViewController(page, false);
+    m_app->harness().navigationController()->pushViewController(page, false);
     AppHarness::settle();
-    QTRY_COMPARE_WITH_TIMEOUT(m_backend->requests("/mt/pageView").size(), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_app->backend().requests("/mt/pageView").size(), 1, 15000);
     QTRY_VERIFY_WITH_TIMEOUT(!page->webView()->page()->isLoading(), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(page->webView()->url().path() == "/mt/pageView", 15000);
     click(page->webView(), "site");

@@ -14,6 +14,7 @@
 #include "tests/support/RequiredService.h"
 #include "tests/support/app/AppHarness.h"
 #include "tests/support/backend/FakeBackend.h"
+#include "tests/support/launch/LaunchedApp.h"
 #include "tests/support/xmpp/Prosody.h"
 #include "ui/shell/LoginViewController.h"
 #include "ui/shell/LoginXmppSignIn.h"
@@ -696,12 +697,7 @@ private:
         applySession();
 
         m_delegate = std::make_unique<AppDelegate>();
-        AppDelegate::LaunchOptions launch;
-        launch.redirectConsole = false;
-        launch.installCrashHandler = false;
-        m_delegate->didFinishLaunching(launch);
-        // Durations are scaled down; the back end on loopback still gets the time a loaded machine needs.
-        m_delegate->baseEngine()->setTimeoutMs(5000);
+        LaunchedApp::launchDelegate(*m_delegate, 5000);
 
         m_login = new LoginViewController;
         m_harness->setRoot(m_login);

@@ -1,16 +1,12 @@
-#include "app/AppDelegate.h"
 #include "app/SessionLogout.h"
 #include "core/AppConfig.h"
-#include "net/BaseEngine.h"
-#include "net/SettableReachability.h"
 #include "platform/device/UserDefaults.h"
 #include "platform/screens/NavigationController.h"
 #include "platform/screens/Storyboard.h"
 #include "push/XMPPManager.h"
 #include "push/XmppReconnect.h"
 #include "push/XmppStream.h"
-#include "tests/support/app/AppHarness.h"
-#include "tests/support/backend/FakeBackend.h"
+#include "tests/support/launch/LaunchedApp.h"
 #include "tests/support/xmpp/Prosody.h"
 #include "tests/support/xmpp/XmppPeer.h"
 #include "ui/shell/SetWebViewController.h"
@@ -66,15 +62,12 @@ private:
     SettingsScreen *show(bool person);
     QString topName() const;
 
-    std::unique_ptr<AppHarness> m_harness;
-    std::unique_ptr<FakeBackend> m_backend;
-    std::unique_ptr<AppDelegate> m_delegate;
+    std::unique_ptr<LaunchedApp> m_app;
     QList<QUrl> m_opened;
 };
 
 void TestSettings::initTestCase() {
-    Reachability::setFactory(
-        [](Reachability::Scope, const QString &) { return new SettableReachability(Reachability::ViaWiFi); });
+    LaunchedApp::assumeWiFi();
     VersionCheck::setOpenUrlHook([this](const QUrl &url) {
         m_opened.append(url);
         return true;
@@ -82,21 +75,9 @@ void TestSettings::initTestCase() {
 }
 
 void TestSettings::init() {
-    AppHarness::Options options;
-    options.durationScale = 0.05;
-    m_harness = std::make_unique<AppHarness>(options);
-    UserDefaults::resetStandard();
-    m_backend = std::make_unique<FakeBackend>();
-    QVERIFY(m_backend->listen());
-    m_harness->config().backendHost = m_backend->hostWithPort();
-    m_harness->config().xmppTls = false;
-    m_harness->applyConfig();
-    m_delegate = std::make_unique<AppDelegate>();
-    AppDelegate::LaunchOptions launch;
-    launch.redirectConsole = false;
-    launch.installCrashHandler = false;
-    QVERIFY(m_delegate->didFinishLaunching(launch));
-    m_delegate->baseEngine()->setTimeoutMs(5000);
+    m_app = std::make_unique<LaunchedApp>(0.05);
+    m_app->harness().config().xmppTls = false;
+    QVERIFY(m_app->launch(5000));
 
     Storyboard &board = Storyboard::main();
     board.clear();
@@ -119,26 +100,23 @@ void TestSettings::init() {
 }
 
 void TestSettings::cleanup() {
-    m_harness.reset();
-    m_delegate.reset();
-    m_backend.reset();
-    UserDefaults::resetStandard();
+    m_app.reset();
 }
 
 SettingsScreen *TestSettings::show(bool person) {
     auto *login = new StandInScreen;
     login->setObjectName("login");
-    m_harness->setRoot(login);
+    m_app->harness().setRoot(login);
     SettingsScreen *screen = person ? static_cast<SettingsScreen *>(new SettingTableViewController)
                                     : new TerminalSetTableViewController;
-    m_harness->navigationController()->pushViewController(screen, false);
+    m_app->harness().navigationController()->pushViewController(screen, false);
     AppHarness::settle();
     return screen;
 }
 
 QString TestSettings::topName() const {
     AppHarness::settle();
-    ViewController *top = m_harness->topViewController();
+    ViewController *top = m_app->harness().topViewController();
     return top ? top->objectName() : QString();
 }
 
@@ -228,8 +206,8 @@ void TestSettings::rowsOpenTheirScenes() {
     QTest::mouseClick(rowView, Qt::LeftButton, {}, QPoint(60, 20));
     QCOMPARE(topName(), scene.isEmpty() ? QString("settings") : scene);
     if (webType >= 0)
-        QCOMPARE(m_harness->topViewController()->property("type").toInt(), webType);
-    QCOMPARE(m_backend->requestCount(), 0);
+        QCOMPARE(m_app->harness().topViewController()->property("type").toInt(), webType);
+    QCOMPARE(m_app->backend().requestCount(), 0);
 }
 
 void TestSettings::versionCheck_data() {
@@ -263,34 +241,34 @@ void TestSettings::versionCheck() {
     QFETCH(QJsonObject, reply);
     QFETCH(QString, alert);
     QFETCH(int, tag);
-    m_backend->setReply("/mt/updateBySet", FakeBackend::Reply::json(reply).delayed(100));
+    m_app->backend().setReply("/mt/updateBySet", FakeBackend::Reply::json(reply).delayed(100));
     SettingsScreen *screen = show(person);
     screen->tableView()->selectRow(person ? 7 : 4);
-    QTRY_COMPARE(m_harness->hud().status, QString("检测更新中..."));
-    QVERIFY(m_harness->hud().blocksTouches);
+    QTRY_COMPARE(m_app->harness().hud().status, QString("检测更新中..."));
+    QVERIFY(m_app->harness().hud().blocksTouches);
 
-    QTRY_COMPARE(m_backend->requests("/mt/updateBySet").size(), 1);
-    const RecordedRequest request = m_backend->requests("/mt/updateBySet").first();
+    QTRY_COMPARE(m_app->backend().requests("/mt/updateBySet").size(), 1);
+    const RecordedRequest request = m_app->backend().requests("/mt/updateBySet").first();
     QCOMPARE(request.envelopeField, person ? QString("param") : QString("parm"));
     QCOMPARE(request.signVariant, RecordedRequest::SignVariant::LoginBefore);
     QVERIFY(request.signValid());
     QCOMPARE(request.fields, (QJsonObject{{"plat", "ios"}, {"id", "7"}, {"type", "1"}}));
 
     if (alert.isEmpty()) {
-        QTRY_VERIFY(!m_harness->hud().showing);
+        QTRY_VERIFY(!m_app->harness().hud().showing);
         AppHarness::settle(100);
-        QVERIFY(!m_harness->visibleAlert());
+        QVERIFY(!m_app->harness().visibleAlert());
         return;
     }
-    AlertView *shown = m_harness->waitForAlert();
+    AlertView *shown = m_app->harness().waitForAlert();
     QVERIFY(shown);
-    QVERIFY(!m_harness->hud().showing);
+    QVERIFY(!m_app->harness().hud().showing);
     if (tag) {
         QCOMPARE(shown->title(), alert);
         QCOMPARE(shown->tag(), tag);
         QCOMPARE(shown->buttonTitles(), (QStringList{"稍后提示", "立即更新"}));
         QCOMPARE(screen->updateUrl(), QString("http://x.test/v"));
-        QVERIFY(m_harness->pressAlertButton("稍后提示"));
+        QVERIFY(m_app->harness().pressAlertButton("稍后提示"));
         QVERIFY(m_opened.isEmpty());
     } else {
         QCOMPARE(shown->title(), QString("提示"));
@@ -310,49 +288,49 @@ void TestSettings::updateOpensOnlyWebAddresses_data() {
 void TestSettings::updateOpensOnlyWebAddresses() {
     QFETCH(QString, url);
     QFETCH(bool, opened);
-    m_backend->setReply("/mt/updateBySet",
-                        FakeBackend::Reply::json(QJsonObject{
-                            {"result", "success"}, {"flag", "y"}, {"version", 40}, {"url", url}}));
+    m_app->backend().setReply("/mt/updateBySet",
+                              FakeBackend::Reply::json(QJsonObject{
+                                  {"result", "success"}, {"flag", "y"}, {"version", 40}, {"url", url}}));
     show(false)->GetVersion();
-    QVERIFY(m_harness->waitForAlert());
-    QVERIFY(m_harness->pressAlertButton("立即更新"));
+    QVERIFY(m_app->harness().waitForAlert());
+    QVERIFY(m_app->harness().pressAlertButton("立即更新"));
     QCOMPARE(m_opened, opened ? QList<QUrl>{QUrl(url)} : QList<QUrl>{});
 }
 
 void TestSettings::versionCheckNetworkFailure() {
-    m_backend->setReply("/mt/updateBySet", FakeBackend::Reply::raw(500, "down"));
+    m_app->backend().setReply("/mt/updateBySet", FakeBackend::Reply::raw(500, "down"));
     show(true)->GetVersion();
-    QTRY_COMPARE(m_harness->hud().mark, ProgressHUD::Mark::Error);
-    QCOMPARE(m_harness->hud().status, QString("网络异常,请重试!"));
-    QVERIFY(!m_harness->visibleAlert());
+    QTRY_COMPARE(m_app->harness().hud().mark, ProgressHUD::Mark::Error);
+    QCOMPARE(m_app->harness().hud().status, QString("网络异常,请重试!"));
+    QVERIFY(!m_app->harness().visibleAlert());
 }
 
 void TestSettings::logoutNeedsConfirmation() {
     SettingsScreen *screen = show(true);
     screen->setObjectName("settings");
     QTest::mouseClick(screen->loginOutButton(), Qt::LeftButton);
-    AlertView *alert = m_harness->waitForAlert();
+    AlertView *alert = m_app->harness().waitForAlert();
     QVERIFY(alert);
     QCOMPARE(alert->title(), QString("您确定退出吗?"));
     QCOMPARE(alert->tag(), 100);
-    QVERIFY(m_harness->pressAlertButton("取消"));
+    QVERIFY(m_app->harness().pressAlertButton("取消"));
     QCOMPARE(topName(), QString("settings"));
     QCOMPARE(UserDefaults::standard().value("isLogin"), QVariant(true));
 
     show(false)->LoginOutAction();
-    QCOMPARE(m_harness->waitForAlert()->tag(), 101);
+    QCOMPARE(m_app->harness().waitForAlert()->tag(), 101);
 }
 
 void TestSettings::logoutOfflineStillReturnsToLogin() {
     XmppStream *stream = XMPPManager::getInstance();
     QVERIFY(!stream->isConnected());
     show(false)->LoginOutAction();
-    QVERIFY(m_harness->pressAlertButton("确定"));
+    QVERIFY(m_app->harness().pressAlertButton("确定"));
     QTRY_COMPARE(topName(), QString("login"));
     QCOMPARE(UserDefaults::standard().value("isLogin"), QVariant(false));
     QCOMPARE(UserDefaults::standard().value("userId"), QVariant("7")); // nothing else is cleared
     QCOMPARE(stream->state(), XmppStream::State::Disconnected);
-    QVERIFY(!m_delegate->xmppReconnect()->isReconnectScheduled());
+    QVERIFY(!m_app->delegate()->xmppReconnect()->isReconnectScheduled());
 }
 
 void TestSettings::logoutOnTheRealServerSaysUnavailable() {
@@ -382,7 +360,7 @@ void TestSettings::logoutOnTheRealServerSaysUnavailable() {
     QVERIFY(watcher.waitFor(fromApp, 10000)); // online first
 
     show(true)->LoginOutAction();
-    QVERIFY(m_harness->pressAlertButton("确定"));
+    QVERIFY(m_app->harness().pressAlertButton("确定"));
     auto unavailable = watcher.waitFor(
         [&](const gloox::Tag &tag) { return fromApp(tag) && tag.findAttribute("type") == "unavailable"; },
         10000);
@@ -392,7 +370,7 @@ void TestSettings::logoutOnTheRealServerSaysUnavailable() {
     // Nothing signs the account in again.
     QTest::qWait(500);
     QCOMPARE(stream->state(), XmppStream::State::Disconnected);
-    QVERIFY(!m_delegate->xmppReconnect()->isReconnectScheduled());
+    QVERIFY(!m_app->delegate()->xmppReconnect()->isReconnectScheduled());
     disconnect(stream, &XmppStream::connected, this, nullptr);
 }
 

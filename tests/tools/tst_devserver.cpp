@@ -8,6 +8,7 @@
 #include "push/XmppStream.h"
 #include "tests/support/app/AppHarness.h"
 #include "tests/support/app/BlockingRequest.h"
+#include "tests/support/launch/LaunchedApp.h"
 #include "tests/support/xmpp/Prosody.h"
 #include "tools/devserver/DevServer.h"
 #include "ui/shell/LoginViewController.h"
@@ -186,11 +187,7 @@ private slots:
         m_harness->applyConfig();
 
         m_delegate = std::make_unique<AppDelegate>();
-        AppDelegate::LaunchOptions launch;
-        launch.redirectConsole = false;
-        launch.installCrashHandler = false;
-        m_delegate->didFinishLaunching(launch);
-        m_delegate->baseEngine()->setTimeoutMs(5000);
+        LaunchedApp::launchDelegate(*m_delegate, 5000);
         auto *login = new LoginViewController;
         m_harness->setRoot(login);
         login->usernameText()->setText("13800000001");

@@ -5,6 +5,7 @@
 #include "platform/overlays/AlertView.h"
 #include "platform/screens/NavigationController.h"
 #include "tests/support/app/AppHarness.h"
+#include "tests/support/launch/LaunchedApp.h"
 #include "tools/devserver/DevServer.h"
 #include "ui/points/centre/IntegralViewController.h"
 #include "ui/points/exchange/QXIntegralCenterViewController.h"
@@ -42,11 +43,7 @@ private slots:
         harness.applyConfig();
         UserDefaults::resetStandard();
         AppDelegate delegate;
-        AppDelegate::LaunchOptions launch;
-        launch.redirectConsole = false;
-        launch.installCrashHandler = false;
-        delegate.didFinishLaunching(launch);
-        delegate.baseEngine()->setTimeoutMs(5000);
+        LaunchedApp::launchDelegate(delegate, 5000);
         UserDefaults::standard().setValues({{"userId", "10001"},
                                             {"userType", "1"},
                                             {"username", "13800000001"},

@@ -6,6 +6,7 @@
 #include "platform/screens/Storyboard.h"
 #include "tests/support/app/AppHarness.h"
 #include "tests/support/app/BlockingRequest.h"
+#include "tests/support/launch/LaunchedApp.h"
 #include "tools/devserver/DevServer.h"
 #include "ui/account/AccountScenes.h"
 #include "ui/account/registration/Register1NewViewController.h"
@@ -207,11 +208,7 @@ private slots:
         m_harness->config().xmppPort = 9;
         m_harness->applyConfig();
         m_delegate = std::make_unique<AppDelegate>();
-        AppDelegate::LaunchOptions launch;
-        launch.redirectConsole = false;
-        launch.installCrashHandler = false;
-        m_delegate->didFinishLaunching(launch);
-        m_delegate->baseEngine()->setTimeoutMs(5000);
+        LaunchedApp::launchDelegate(*m_delegate, 5000);
         Storyboard::main().clear();
         registerShellScenes();
         registerAccountScenes();

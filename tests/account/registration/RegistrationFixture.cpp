@@ -1,7 +1,6 @@
 #include "RegistrationFixture.h"
 
 #include "net/BaseEngine.h"
-#include "platform/device/UserDefaults.h"
 #include "platform/screens/NavigationController.h"
 #include "platform/screens/Storyboard.h"
 #include "ui/account/AccountScenes.h"
@@ -11,43 +10,24 @@
 #include <QLineEdit>
 
 RegistrationFixture::RegistrationFixture() {
-    AppHarness::Options options;
-    options.durationScale = 0.02;
-    m_harness = std::make_unique<AppHarness>(options);
-    UserDefaults::resetStandard();
-    m_backend = std::make_unique<FakeBackend>();
-    if (!m_backend->listen())
-        qFatal("fake back end cannot listen");
-    m_harness->config().backendHost = m_backend->hostWithPort();
-    m_harness->config().xmppPort = 9;
-    m_harness->applyConfig();
-    m_delegate = std::make_unique<AppDelegate>();
-    AppDelegate::LaunchOptions launch;
-    launch.redirectConsole = false;
-    launch.installCrashHandler = false;
-    m_delegate->didFinishLaunching(launch);
-    m_delegate->baseEngine()->setTimeoutMs(5000);
+    m_app = std::make_unique<LaunchedApp>(0.02);
+    harness().config().xmppPort = 9;
+    if (!m_app->launch(5000))
+        qFatal("launch failed");
 
     Storyboard::main().clear();
     registerAccountScenes();
     auto *login = new ViewController;
     login->setObjectName(QStringLiteral("login"));
     m_login = login;
-    m_harness->setRoot(login);
-    QApplication::setActiveWindow(m_harness->window());
-}
-
-RegistrationFixture::~RegistrationFixture() {
-    m_harness.reset();
-    m_delegate.reset();
-    m_backend.reset();
-    UserDefaults::resetStandard();
+    harness().setRoot(login);
+    QApplication::setActiveWindow(harness().window());
 }
 
 ViewController *RegistrationFixture::openRegistration() {
     m_login->performSegue(QStringLiteral("to_registernew"));
     AppHarness::settle();
-    NavigationController *presented = m_harness->navigationController()->presentedController();
+    NavigationController *presented = harness().navigationController()->presentedController();
     if (!presented)
         return nullptr;
     presented->finishTransition();
@@ -55,7 +35,7 @@ ViewController *RegistrationFixture::openRegistration() {
 }
 
 bool RegistrationFixture::registrationShows() const {
-    NavigationController *root = m_harness->navigationController();
+    NavigationController *root = harness().navigationController();
     if (NavigationController *presented = root->presentedController())
         presented->finishTransition();
     root->finishTransition();
@@ -77,6 +57,6 @@ bool RegistrationFixture::pick(QLineEdit *field, PickerView *picker, const QStri
 }
 
 bool RegistrationFixture::waitForReplies(int timeoutMs) const {
-    const BaseEngine *engine = m_delegate->baseEngine();
+    const BaseEngine *engine = m_app->delegate()->baseEngine();
     return QTest::qWaitFor([engine] { return engine->runningRequests() == 0; }, timeoutMs);
 }

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "app/AppDelegate.h"
-#include "tests/support/app/AppHarness.h"
-#include "tests/support/backend/FakeBackend.h"
+#include "tests/support/launch/LaunchedApp.h"
 
 #include <QPointer>
 
@@ -16,10 +14,9 @@ class QLineEdit;
 class RegistrationFixture {
 public:
     RegistrationFixture();
-    ~RegistrationFixture();
 
-    AppHarness &harness() { return *m_harness; }
-    FakeBackend &backend() { return *m_backend; }
+    AppHarness &harness() const { return m_app->harness(); }
+    FakeBackend &backend() const { return m_app->backend(); }
     ViewController *login() const { return m_login; }
 
     // Opens the registration stack over the login stand-in; its root is returned.
@@ -34,8 +31,6 @@ public:
     static void focus(QLineEdit *field);
 
 private:
-    std::unique_ptr<AppHarness> m_harness;
-    std::unique_ptr<FakeBackend> m_backend;
-    std::unique_ptr<AppDelegate> m_delegate;
+    std::unique_ptr<LaunchedApp> m_app;
     QPointer<ViewController> m_login;
 };

@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(panel->detailButton()->text(), QString("归集明细"));
         panel->postIntergerButton()->click();
         QTRY_COMPARE(segues, QStringList{leftSegue});
-        m_fixture.harness->navigationController()->popViewController(false);
+        m_fixture.harness().navigationController()->popViewController(false);
         AppHarness::settle(400);
         screen->clickDetailButton();
         QTRY_COMPARE(segues, QStringList({leftSegue, rightSegue}));
@@ -230,7 +230,7 @@ private slots:
         QFETCH(QString, stateAfter);
         IntegralViewController *screen = open("1", "1");
         const QString path = state == 0 ? "/mt/api/cancelConvert" : "/mt/api/confirmReceipt";
-        m_fixture.backend->setReply(path, BackendReply::json(QJsonObject{{"msg", msg}}));
+        m_fixture.backend().setReply(path, BackendReply::json(QJsonObject{{"msg", msg}}));
         screen->IntegralTabbarItemAction(IntegralViewController::ExchangeTab);
         ExchangeDetailList *list = screen->exchangeList();
         QTRY_COMPARE(list->tableView()->rowCount(), 10);
@@ -239,7 +239,7 @@ private slots:
         QVERIFY(cell && cell->actionButton());
         cell->actionButton()->click();
         QCOMPARE(m_fixture.alertText(), state == 0 ? QString("确定取消兑换吗?") : QString("确定收款吗?"));
-        m_fixture.harness->pressAlertButton("确定");
+        m_fixture.harness().pressAlertButton("确定");
         const RecordedRequest request = m_fixture.waitForRequest(path);
         QCOMPARE(request.fields, QJsonObject({{"userId", "7"},
                                               {"cashId", QString("C%1").arg(state)},
@@ -259,7 +259,7 @@ private slots:
             auto *redrawn = qobject_cast<ExchangeDetailCell *>(list->tableView()->rowAt(state));
             QVERIFY(redrawn->lineTexts().last().startsWith("交易已完成/"));
         }
-        QCOMPARE(m_fixture.backend->requests("/mt/person/getExpenditureDetailsIOS").size(), 1);
+        QCOMPARE(m_fixture.backend().requests("/mt/person/getExpenditureDetailsIOS").size(), 1);
     }
 
     void rowLayouts() {
@@ -287,18 +287,18 @@ private:
         const BackendReply record =
             BackendReply::json(QJsonObject{{"result", "success"}, {"baseIntegral", "10"}});
         if (overview)
-            m_fixture.backend->setHandler("/mt/shop/getIntegralIOS", overview);
+            m_fixture.backend().setHandler("/mt/shop/getIntegralIOS", overview);
         else
-            m_fixture.backend->setReply("/mt/shop/getIntegralIOS", record);
-        m_fixture.backend->setReply("/mt/person/getIntegralIOS", record);
-        m_fixture.backend->setHandler("/mt/person/getExpenditureDetailsIOS", exchangePage);
-        m_fixture.backend->setReply(
+            m_fixture.backend().setReply("/mt/shop/getIntegralIOS", record);
+        m_fixture.backend().setReply("/mt/person/getIntegralIOS", record);
+        m_fixture.backend().setHandler("/mt/person/getExpenditureDetailsIOS", exchangePage);
+        m_fixture.backend().setReply(
             "/mt/api/sellerIOS",
             BackendReply::json(QJsonObject{{"dataList", QJsonArray{"a,b,c"}}, {"totalPage", 1}}));
-        m_fixture.backend->setReply("/mt/getMSCPLP", BackendReply::json(QJsonObject{{"result", "success"}}));
+        m_fixture.backend().setReply("/mt/getMSCPLP", BackendReply::json(QJsonObject{{"result", "success"}}));
         auto *screen = new IntegralViewController;
         screen->setIsPer(isPer);
-        m_fixture.harness->setRoot(screen);
+        m_fixture.harness().setRoot(screen);
         return screen;
     }
 

@@ -97,19 +97,19 @@ private slots:
         screen->sureButton()->click();
         if (!confirmation.isEmpty()) {
             QCOMPARE(m_fixture.alertText(), confirmation);
-            QVERIFY(m_fixture.harness->pressAlertButton("确定"));
+            QVERIFY(m_fixture.harness().pressAlertButton("确定"));
         }
         if (!alert.isEmpty()) {
             QTRY_COMPARE(m_fixture.alertText(), alert);
             AppHarness::settle(100);
-            QCOMPARE(m_fixture.backend->requests("/mt/api/insert").size(), 0);
+            QCOMPARE(m_fixture.backend().requests("/mt/api/insert").size(), 0);
             return;
         }
         const RecordedRequest request = m_fixture.waitForRequest("/mt/api/insert");
         QCOMPARE(request.fields, QJsonObject({{"userid", "7"}, {"jifen", jifen}, {"dpjifen", dpjifen}}));
         QTRY_COMPARE(m_fixture.alertText(), QString("归集成功"));
         QCOMPARE(screen->getUseIntegerText()->text(), QString());
-        QTRY_COMPARE(m_fixture.backend->requests("/mt/api/getShopIntegral").size(), 2);
+        QTRY_COMPARE(m_fixture.backend().requests("/mt/api/getShopIntegral").size(), 2);
     }
 
     void collectAllReloadsStaleBalancesAndATransportFailureKeepsTheFields() {
@@ -122,22 +122,22 @@ private slots:
                 QJsonObject{{"baseDpIntegral", "80"}, {"baseIntegral", QJsonValue::Null}});
         });
         QTRY_COMPARE(balanceReplies, 1);
-        QTRY_COMPARE(m_fixture.harness->hud().status, QString("网络异常,请重试!"));
+        QTRY_COMPARE(m_fixture.harness().hud().status, QString("网络异常,请重试!"));
         screen->allPostButton()->click();
         QCOMPARE(m_fixture.alertText(), QString("确定提交全部单品积分、非单品积分到连锁总部"));
-        m_fixture.harness->pressAlertButton("确定");
+        m_fixture.harness().pressAlertButton("确定");
         const RecordedRequest request = m_fixture.waitForRequest("/mt/api/insert");
         QCOMPARE(balanceReplies, 2); // read again before the whole balances are sent
         QCOMPARE(request.fields, QJsonObject({{"userid", "7"}, {"jifen", "0.00"}, {"dpjifen", "80"}}));
         QCOMPARE(screen->unUseIntegerLable()->text(), QString("0.00"));
 
         QTRY_COMPARE(m_fixture.alertText(), QString("归集成功"));
-        m_fixture.harness->pressAlertButton("确定");
-        m_fixture.backend->setReply("/mt/api/insert", BackendReply::raw(500, "down"));
+        m_fixture.harness().pressAlertButton("确定");
+        m_fixture.backend().setReply("/mt/api/insert", BackendReply::raw(500, "down"));
         screen->getUseIntegerText()->insert("5");
         screen->sureButton()->click();
-        m_fixture.harness->pressAlertButton("确定");
-        QTRY_COMPARE(m_fixture.harness->hud().status, QString("网络异常,请重试!"));
+        m_fixture.harness().pressAlertButton("确定");
+        QTRY_COMPARE(m_fixture.harness().hud().status, QString("网络异常,请重试!"));
         QCOMPARE(screen->getUseIntegerText()->text(), QString("5"));
         QTRY_COMPARE(balanceReplies, 4);
     }
@@ -149,26 +149,26 @@ private slots:
         NotificationCenter::defaultCenter().addObserver(&observer, "refreshInteger",
                                                         [&posts](const QVariant &) { ++posts; });
         auto *next = new ViewController;
-        m_fixture.harness->navigationController()->pushViewController(next, false);
+        m_fixture.harness().navigationController()->pushViewController(next, false);
         QTRY_COMPARE(posts, 1);
-        m_fixture.harness->navigationController()->popViewController(false);
+        m_fixture.harness().navigationController()->popViewController(false);
         AppHarness::settle(50);
         Q_UNUSED(screen);
-        m_fixture.harness->navigationController()->popToRootViewController(false);
+        m_fixture.harness().navigationController()->popToRootViewController(false);
         QTRY_COMPARE(posts, 2); // every disappearance, going back included
     }
 
     void storeListPagesSearchesAndShowsDetails() {
         if (!m_fixture.start({{"userId", "7"}, {"unique_id", "u-hq"}}))
             return;
-        m_fixture.backend->setHandler("/mt/api/getShopListPage", storePage);
+        m_fixture.backend().setHandler("/mt/api/getShopListPage", storePage);
         registerPointsScenes();
         auto *screen = new CheckDoorIntegerVC;
-        m_fixture.harness->setRoot(screen);
+        m_fixture.harness().setRoot(screen);
         PagedTableView *table = screen->list()->tableView();
         QCOMPARE(m_fixture.waitForRequest("/mt/api/getShopListPage").fields,
                  QJsonObject({{"shopCode", "u-hq"}, {"currentPage", "1"}}));
-        QVERIFY(!m_fixture.harness->hud().blocksTouches);
+        QVERIFY(!m_fixture.harness().hud().blocksTouches);
         for (int page = 2; page <= 3; ++page) {
             QTRY_COMPARE(table->rowCount(), (page - 1) * 10);
             QVERIFY(table->isLoadMoreRowShown());
@@ -190,12 +190,12 @@ private slots:
                  QString("门店0"));
 
         screen->selectRow(1);
-        auto *detail = m_fixture.harness->waitForTop<ChainIntegerDetailVC>();
+        auto *detail = m_fixture.harness().waitForTop<ChainIntegerDetailVC>();
         QVERIFY(detail);
         QCOMPARE(detail->nameLabel()->text(), QString("门店1"));
         QCOMPARE(detail->values(),
                  QStringList({"10.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00"}));
-        m_fixture.harness->navigationController()->popViewController(false);
+        m_fixture.harness().navigationController()->popViewController(false);
         AppHarness::settle(50);
         QVERIFY(table->loadMoreCell()->displayText().isEmpty() ||
                 table->loadMoreCell()->displayText() == LoadMoreCell::MoreText);
@@ -209,7 +209,7 @@ private slots:
     void collectionRecordsShowTheirNoteAndKeepTheConfirmedRange() {
         if (!m_fixture.start({{"userId", "7"}, {"unique_id", "u-store"}}))
             return;
-        m_fixture.backend->setHandler("/mt/api/getListPage", [](const RecordedRequest &request) {
+        m_fixture.backend().setHandler("/mt/api/getListPage", [](const RecordedRequest &request) {
             if (!request.fields.contains("begintime"))
                 return BackendReply::json(
                     QJsonObject{{"result", "success"}, {"obj", QJsonArray()}, {"totalpage", 0}});
@@ -220,7 +220,7 @@ private slots:
             return BackendReply::json(QJsonObject{{"result", "success"}, {"obj", list}, {"totalpage", 2}});
         });
         auto *screen = new DoorPostDetailVC;
-        m_fixture.harness->setRoot(screen);
+        m_fixture.harness().setRoot(screen);
         PagedTableView *table = screen->list()->tableView();
         QCOMPARE(m_fixture.waitForRequest("/mt/api/getListPage").fields,
                  QJsonObject({{"shopCode", "u-store"}, {"currentPage", "1"}}));
@@ -266,16 +266,17 @@ private:
         if (!m_fixture.start({{"userId", "7"}, {"unique_id", "u-store"}}))
             return nullptr;
         if (balances)
-            m_fixture.backend->setHandler("/mt/api/getShopIntegral", balances);
+            m_fixture.backend().setHandler("/mt/api/getShopIntegral", balances);
         else
-            m_fixture.backend->setReply(
+            m_fixture.backend().setReply(
                 "/mt/api/getShopIntegral",
                 BackendReply::json(QJsonObject{{"baseDpIntegral", "100"}, {"baseIntegral", "50"}}));
-        m_fixture.backend->setReply("/mt/api/insert", BackendReply::json(QJsonObject{{"result", "success"}}));
+        m_fixture.backend().setReply("/mt/api/insert",
+                                     BackendReply::json(QJsonObject{{"result", "success"}}));
         auto *root = new ViewController;
-        m_fixture.harness->setRoot(root);
+        m_fixture.harness().setRoot(root);
         auto *screen = new GetIntergerViewController;
-        m_fixture.harness->navigationController()->pushViewController(screen, false);
+        m_fixture.harness().navigationController()->pushViewController(screen, false);
         AppHarness::settle(50);
         return screen;
     }

@@ -96,7 +96,7 @@ private slots:
         header->buttonGetVerifyCode()->click();
         QCOMPARE(m_fixture.alertText(), ZeroAlert);
         QVERIFY(header->buttonGetVerifyCode()->isEnabled());
-        m_fixture.harness->pressAlertButton("确定");
+        m_fixture.harness().pressAlertButton("确定");
 
         header->textFieldIntegral()->setText("0.5");
         header->buttonGetVerifyCode()->click();
@@ -113,7 +113,7 @@ private slots:
         header->textFieldVerifyCode()->insert("123456");
         header->buttonExchange()->click();
         QCOMPARE(m_fixture.alertText(), ZeroAlert);
-        m_fixture.harness->pressAlertButton("确定");
+        m_fixture.harness().pressAlertButton("确定");
 
         header->textFieldIntegral()->setText("0"); // the zero test belongs to the get-code button
         header->buttonExchange()->click();
@@ -124,10 +124,10 @@ private slots:
                                               {"shopCode", "s-1"},
                                               {"mobile", "13800000001"},
                                               {"validCode", "123456"}}));
-        QCOMPARE(m_fixture.backend->requests("/mt/integralChange").size(), 1);
+        QCOMPARE(m_fixture.backend().requests("/mt/integralChange").size(), 1);
         QTRY_COMPARE(m_fixture.alertText(), QString("兑换积分不能小于100"));
         // The record is asked again either way; a refusal of that reload keeps the figures shown.
-        QTRY_COMPARE(m_fixture.backend->requests("/mt/person/getIntegralIOS").size(), 2);
+        QTRY_COMPARE(m_fixture.backend().requests("/mt/person/getIntegralIOS").size(), 2);
         QCOMPARE(centre->tableHeaderView()->labelIntegral()->text(), QString("1061.50"));
     }
 
@@ -144,18 +144,19 @@ private:
                 {{"userId", "7"}, {"userType", "1"}, {"username", "13800000001"}, {"shop_uuid", "s-1"}}))
             return nullptr;
         m_records = 0;
-        m_fixture.backend->setHandler("/mt/person/getIntegralIOS", [this](const RecordedRequest &) {
+        m_fixture.backend().setHandler("/mt/person/getIntegralIOS", [this](const RecordedRequest &) {
             // The first record, then refusals.
             return BackendReply::json(
                 ++m_records == 1 ? personRecord() : QJsonObject{{"result", "fail"}, {"msg", "系统繁忙"}});
         });
-        m_fixture.backend->setReply("/mt/integerSms", BackendReply::json(QJsonObject{{"result", "success"}}));
-        m_fixture.backend->setReply(
+        m_fixture.backend().setReply("/mt/integerSms",
+                                     BackendReply::json(QJsonObject{{"result", "success"}}));
+        m_fixture.backend().setReply(
             "/mt/integralChange",
             BackendReply::json(QJsonObject{{"result", "fail"}, {"msg", "兑换积分不能小于100"}}));
         auto *screen = new IntegralViewController;
         screen->setIsPer("1");
-        m_fixture.harness->setRoot(screen);
+        m_fixture.harness().setRoot(screen);
         QXIntegralCenterViewController *centre = screen->integralCenterVC();
         if (!QTest::qWaitFor([centre] { return !centre->rowValues().isEmpty(); }, 5000))
             qWarning("the points record never came");

@@ -1,13 +1,10 @@
-#include "app/AppDelegate.h"
 #include "core/AppState.h"
 #include "net/BaseEngine.h"
-#include "net/SettableReachability.h"
 #include "platform/device/NotificationCenter.h"
 #include "platform/device/UserDefaults.h"
 #include "platform/screens/NavigationController.h"
 #include "platform/web/WebView.h"
-#include "tests/support/app/AppHarness.h"
-#include "tests/support/backend/FakeBackend.h"
+#include "tests/support/launch/LaunchedApp.h"
 #include "ui/points/PointsScenes.h"
 #include "ui/points/lists/PagedTableView.h"
 #include "ui/points/lists/PagingController.h"
@@ -69,29 +66,17 @@ private:
     void click(const QString &elementId);
     QString pageText();
 
-    std::unique_ptr<AppHarness> m_harness;
-    std::unique_ptr<FakeBackend> m_backend;
-    std::unique_ptr<AppDelegate> m_delegate;
+    std::unique_ptr<LaunchedApp> m_app;
     QPointer<IntegralShopViewController> m_mall;
 };
 
 void TestIntegralShop::initTestCase() {
-    Reachability::setFactory(
-        [](Reachability::Scope, const QString &) { return new SettableReachability(Reachability::ViaWiFi); });
+    LaunchedApp::assumeWiFi();
 }
 
 void TestIntegralShop::init() {
-    m_harness = std::make_unique<AppHarness>();
-    UserDefaults::resetStandard();
-    m_backend = std::make_unique<FakeBackend>();
-    QVERIFY(m_backend->listen());
-    m_harness->config().backendHost = m_backend->hostWithPort();
-    m_harness->applyConfig();
-    m_delegate = std::make_unique<AppDelegate>();
-    AppDelegate::LaunchOptions launch;
-    launch.redirectConsole = false;
-    launch.installCrashHandler = false;
-    QVERIFY(m_delegate->didFinishLaunching(launch));
+    m_app = std::make_unique<LaunchedApp>();
+    QVERIFY(m_app->launch());
     UserDefaults::standard().setValues({{"userId", "9"},
                                         {"userType", "2"},
                                         {"type", "1"},
@@ -105,14 +90,14 @@ void TestIntegralShop::init() {
     QJsonArray page;
     for (int i = 1; i <= 3; ++i)
         page.append(product(i, i != 2, i * 100));
-    m_backend->setReply("/mt/api/getNew10Productmb/",
-                        BackendReply::json(QJsonObject{{"dataList", page}, {"totalPage", 1}}));
-    m_backend->setReply(
+    m_app->backend().setReply("/mt/api/getNew10Productmb/",
+                              BackendReply::json(QJsonObject{{"dataList", page}, {"totalPage", 1}}));
+    m_app->backend().setReply(
         "/mt/shop/getIntegralIOS",
         BackendReply::json(
             QJsonObject{{"result", "success"}, {"baseDpIntegral", "800.00"}, {"baseIntegral", "120.00"}}));
     // A product page that reports the balance, shows it by script and offers the other commands.
-    m_backend->setReply(
+    m_app->backend().setReply(
         "/mobile/usermanage2.jsp",
         html("<b id='score'>-</b><a id='score-cmd' href='integralshopclass:integralshopscore:750;"
              "document.getElementById(\"score\").textContent=\"750\"'>s</a>"
@@ -120,24 +105,21 @@ void TestIntegralShop::init() {
              "<a id='cart' href='integralshopclass:shoppingcart:x;2'>c</a>"
              "<a id='order' href='integralshopclass:order:x'>o</a>"
              "<a id='address' href='integralshopclass:address:x'>a</a>"));
-    m_backend->setReply("/mobile/usermanage.jsp", html("tab page"));
-    m_backend->setReply("/mt/pageView", html("address page"));
+    m_app->backend().setReply("/mobile/usermanage.jsp", html("tab page"));
+    m_app->backend().setReply("/mt/pageView", html("address page"));
 }
 
 void TestIntegralShop::cleanup() {
-    m_harness.reset();
-    m_delegate.reset();
-    m_backend.reset();
-    UserDefaults::resetStandard();
+    m_app.reset();
 }
 
 IntegralShopViewController *TestIntegralShop::showMall() {
     auto *home = new StandInScreen;
     home->setObjectName("home");
-    m_harness->setRoot(home);
+    m_app->harness().setRoot(home);
     m_mall = new IntegralShopViewController;
     m_mall->setObjectName("mall");
-    m_harness->navigationController()->pushViewController(m_mall, false);
+    m_app->harness().navigationController()->pushViewController(m_mall, false);
     AppHarness::settle();
     (void)QTest::qWaitFor([this] { return m_mall->paging()->count() > 0; }, 10000);
     return m_mall;
@@ -208,7 +190,7 @@ void TestIntegralShop::openingRequestsListAndBalances() {
     IntegralShopViewController *mall = showMall();
     QCOMPARE(mall->title(), QString("积分商城"));
     QCOMPARE(mall->tableView()->rowCount(), 3);
-    const RecordedRequest list = m_backend->requests("/mt/api/getNew10Productmb/").first();
+    const RecordedRequest list = m_app->backend().requests("/mt/api/getNew10Productmb/").first();
     QCOMPARE(list.envelopeField, QString("param"));
     QCOMPARE(list.signVariant, RecordedRequest::SignVariant::LoginSuccess);
     QCOMPARE(list.fields, (QJsonObject{{"type", "1"},
@@ -219,7 +201,7 @@ void TestIntegralShop::openingRequestsListAndBalances() {
                                        {"currentPage", "1"},
                                        {"showCount", "10"}}));
     QTRY_COMPARE(UserDefaults::standard().value("baseDpIntegral"), QVariant("800.00"));
-    QCOMPARE(m_backend->requests("/mt/shop/getIntegralIOS").first().envelopeField, QString("parm"));
+    QCOMPARE(m_app->backend().requests("/mt/shop/getIntegralIOS").first().envelopeField, QString("parm"));
     QCOMPARE(mall->selectedTab(), 100);
     QCOMPARE(mall->tabButton(100)->property("backgroundColor").value<QColor>(), QColor(225, 20, 20));
     QCOMPARE(mall->tabButton(101)->property("backgroundColor").value<QColor>(), QColor(255, 64, 64));
@@ -234,7 +216,7 @@ void TestIntegralShop::openingRequestsListAndBalances() {
     QVERIFY(other->proSignImage()->isHidden());
 
     // A null balance removes the key.
-    m_backend->setReply(
+    m_app->backend().setReply(
         "/mt/shop/getIntegralIOS",
         BackendReply::json(QJsonObject{{"baseDpIntegral", QJsonValue::Null}, {"baseIntegral", "1"}}));
     NotificationCenter::defaultCenter().post("refreshInteger");
@@ -242,14 +224,14 @@ void TestIntegralShop::openingRequestsListAndBalances() {
 }
 
 void TestIntegralShop::lastPageHidesTheLoadMoreRow() {
-    m_backend->setReply(
+    m_app->backend().setReply(
         "/mt/api/getNew10Productmb/",
         BackendReply::json(QJsonObject{{"dataList", QJsonArray{product(1, true, 5)}}, {"totalPage", 2}}));
     IntegralShopViewController *mall = showMall();
     QVERIFY(mall->tableView()->isLoadMoreRowShown());
     mall->tableView()->loadMoreCell()->tapped();
-    QTRY_COMPARE(m_backend->requests("/mt/api/getNew10Productmb/").size(), 2);
-    QCOMPARE(m_backend->requests("/mt/api/getNew10Productmb/").last().fields.value("currentPage"),
+    QTRY_COMPARE(m_app->backend().requests("/mt/api/getNew10Productmb/").size(), 2);
+    QCOMPARE(m_app->backend().requests("/mt/api/getNew10Productmb/").last().fields.value("currentPage"),
              QJsonValue("2"));
     QTRY_COMPARE(mall->tableView()->rowCount(), 2);
     QVERIFY(!mall->tableView()->isLoadMoreRowShown());
@@ -271,7 +253,7 @@ void TestIntegralShop::productTitleFromTheStoredBalance() {
     QFETCH(int, row);
     QFETCH(QString, stored);
     QFETCH(QString, title);
-    m_backend->setReply("/mt/shop/getIntegralIOS", BackendReply::silence());
+    m_app->backend().setReply("/mt/shop/getIntegralIOS", BackendReply::silence());
     IntegralShopViewController *mall = showMall();
     const QString key = row == 0 ? "baseDpIntegral" : "baseIntegral";
     UserDefaults::standard().setValue(key, stored.isEmpty() ? QVariant() : QVariant(stored));
@@ -286,31 +268,31 @@ void TestIntegralShop::commandsFromTheBackEndsPages() {
     mall->openProduct(0);
     QVERIFY(finished.wait(15000));
     QTRY_VERIFY(mall->tableView()->isHidden());
-    QCOMPARE(m_backend->requests("/mobile/usermanage2.jsp").size(), 1);
+    QCOMPARE(m_app->backend().requests("/mobile/usermanage2.jsp").size(), 1);
 
     // Score: the balance stored, the title back, the script run in the page, nothing loaded.
-    const int pages = int(m_backend->requestCount());
+    const int pages = int(m_app->backend().requestCount());
     click("score-cmd");
     QTRY_COMPARE(UserDefaults::standard().value("banlance"), QVariant("750"));
     QCOMPARE(mall->title(), QString("积分商城"));
     QTRY_VERIFY(pageText().startsWith("750"));
 
     // x;1 shows the list again without a request.
-    const int lists = int(m_backend->requests("/mt/api/getNew10Productmb/").size());
+    const int lists = int(m_app->backend().requests("/mt/api/getNew10Productmb/").size());
     click("list");
     QTRY_VERIFY(!mall->tableView()->isHidden());
     QCOMPARE(mall->selectedTab(), 100);
-    QCOMPARE(m_backend->requests("/mt/api/getNew10Productmb/").size(), lists);
-    QVERIFY(m_backend->requests("/mobile/usermanage.jsp").isEmpty());
+    QCOMPARE(m_app->backend().requests("/mt/api/getNew10Productmb/").size(), lists);
+    QVERIFY(m_app->backend().requests("/mobile/usermanage.jsp").isEmpty());
 
     // x;2 opens the cart page.
     click("cart");
-    QTRY_COMPARE(m_backend->requests("/mobile/usermanage.jsp").size(), 1);
-    QCOMPARE(m_backend->requests("/mobile/usermanage.jsp").first().query.section('&', 0, 0),
+    QTRY_COMPARE(m_app->backend().requests("/mobile/usermanage.jsp").size(), 1);
+    QCOMPARE(m_app->backend().requests("/mobile/usermanage.jsp").first().query.section('&', 0, 0),
              QString("locationtype=3"));
     QCOMPARE(mall->selectedTab(), 101);
     QTRY_VERIFY(mall->tableView()->isHidden());
-    QVERIFY(m_backend->requestCount() > pages);
+    QVERIFY(m_app->backend().requestCount() > pages);
 }
 
 void TestIntegralShop::commandFromAnotherOriginIsIgnored() {
@@ -332,17 +314,17 @@ void TestIntegralShop::commandFromAnotherOriginIsIgnored() {
 void TestIntegralShop::backFromAProductReloadsTheList() {
     IntegralShopViewController *mall = showMall();
     mall->openProduct(1);
-    const int lists = int(m_backend->requests("/mt/api/getNew10Productmb/").size());
+    const int lists = int(m_app->backend().requests("/mt/api/getNew10Productmb/").size());
     mall->IntegralShopBackAction();
     QCOMPARE(mall->state(), int(IntegralShopViewController::ListState));
     QCOMPARE(mall->title(), QString("积分商城"));
     QCOMPARE(mall->selectedTab(), 100);
-    QTRY_COMPARE(m_backend->requests("/mt/api/getNew10Productmb/").size(), lists + 1);
-    QCOMPARE(m_backend->requests("/mt/api/getNew10Productmb/").last().fields.value("currentPage"),
+    QTRY_COMPARE(m_app->backend().requests("/mt/api/getNew10Productmb/").size(), lists + 1);
+    QCOMPARE(m_app->backend().requests("/mt/api/getNew10Productmb/").last().fields.value("currentPage"),
              QJsonValue("1"));
     // From the list, back leaves the mall.
     mall->IntegralShopBackAction();
-    QTRY_COMPARE(m_harness->topViewController()->objectName(), QString("home"));
+    QTRY_COMPARE(m_app->harness().topViewController()->objectName(), QString("home"));
 }
 
 int main(int argc, char *argv[]) {

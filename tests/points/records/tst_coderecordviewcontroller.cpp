@@ -9,6 +9,7 @@
 #include "store/DatabaseUtil.h"
 #include "tests/support/app/AppHarness.h"
 #include "tests/support/backend/FakeBackend.h"
+#include "tests/support/launch/LaunchedApp.h"
 #include "ui/points/records/CodeRecordCell.h"
 #include "ui/points/records/CodeRecordViewController.h"
 #include "ui/points/scan/ScanCodeViewController.h"
@@ -461,10 +462,7 @@ private:
     // Launches the application (its start-up purge included), signs the user in and opens the screen.
     CodeRecordViewController *open() {
         m_delegate = std::make_unique<AppDelegate>();
-        AppDelegate::LaunchOptions options;
-        options.redirectConsole = false;
-        options.installCrashHandler = false;
-        m_delegate->didFinishLaunching(options);
+        LaunchedApp::launchDelegate(*m_delegate);
         UserDefaults &defaults = UserDefaults::standard();
         defaults.setValue("userId", UserId);
         defaults.setValue("terminalCode", Terminal);

@@ -58,7 +58,7 @@ private slots:
         popup->selectMenuRow(1);
         popup->textfield2()->setText("衡康");
         popup->MakeSureAction();
-        QCOMPARE(m_fixture.harness->hud().status, QString("加载中..."));
+        QCOMPARE(m_fixture.harness().hud().status, QString("加载中..."));
         const RecordedRequest search = m_fixture.waitForRequest("/mt/getMSCPLP", 2);
         QCOMPARE(search.fields,
                  QJsonObject({{"userId", "7"}, {"currentPage", "1"}, {"productsEnterprise", "衡康"}}));
@@ -119,14 +119,14 @@ private slots:
         auto *screen = open("2");
         RuleList *list = screen->ruleList();
         QTRY_COMPARE(list->tableView()->rowCount(), 10);
-        m_fixture.backend->setReply(
+        m_fixture.backend().setReply(
             "/mt/getMSCPLP", BackendReply::json(QJsonObject{{"result", "fail"}, {"totalpage", 3}}, status));
         if (search)
             list->RightButtonAction("产品名称", "阿莫西林");
         else
             list->GetRule();
-        QTRY_COMPARE(m_fixture.harness->hud().status, message);
-        QCOMPARE(m_fixture.harness->hud().mark, ProgressHUD::Mark::Error);
+        QTRY_COMPARE(m_fixture.harness().hud().status, message);
+        QCOMPARE(m_fixture.harness().hud().mark, ProgressHUD::Mark::Error);
         QCOMPARE(list->tableView()->rowCount(), 10); // the records shown stay
     }
 
@@ -162,9 +162,9 @@ private:
     IntegralRuleViewController *open(const QString &userType) {
         if (!m_fixture.start({{"userId", "7"}, {"userType", userType}}))
             return nullptr;
-        m_fixture.backend->setHandler("/mt/getMSCPLP", rulesReply);
+        m_fixture.backend().setHandler("/mt/getMSCPLP", rulesReply);
         auto *screen = new IntegralRuleViewController;
-        m_fixture.harness->setRoot(screen);
+        m_fixture.harness().setRoot(screen);
         return screen;
     }
 

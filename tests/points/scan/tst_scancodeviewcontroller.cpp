@@ -1,7 +1,5 @@
-#include "app/AppDelegate.h"
 #include "core/AppState.h"
 #include "core/Clock.h"
-#include "net/SettableReachability.h"
 #include "platform/camera/CameraSource.h"
 #include "platform/camera/FrameDecodeWorker.h"
 #include "platform/device/ScanFeedback.h"
@@ -12,9 +10,8 @@
 #include "platform/screens/NavigationItem.h"
 #include "platform/screens/Storyboard.h"
 #include "store/DatabaseUtil.h"
-#include "tests/support/app/AppHarness.h"
-#include "tests/support/backend/FakeBackend.h"
 #include "tests/support/frames/SyntheticFrame.h"
+#include "tests/support/launch/LaunchedApp.h"
 #include "ui/points/PointsScenes.h"
 #include "ui/points/scan/ScanCodeViewController.h"
 
@@ -88,32 +85,17 @@ private:
     int storedCount(int state) const;
     void setSession();
 
-    std::unique_ptr<AppHarness> m_harness;
-    std::unique_ptr<FakeBackend> m_backend;
-    std::unique_ptr<AppDelegate> m_delegate;
+    std::unique_ptr<LaunchedApp> m_app;
     QPointer<ScanCodeViewController> m_screen;
 };
 
 void TestScanCodeViewController::initTestCase() {
-    Reachability::setFactory(
-        [](Reachability::Scope, const QString &) { return new SettableReachability(Reachability::ViaWiFi); });
+    LaunchedApp::assumeWiFi();
 }
 
 void TestScanCodeViewController::init() {
-    AppHarness::Options options;
-    options.durationScale = 0.05; // arming every 100 ms, HUD and hiding delays shrunk alike
-    m_harness = std::make_unique<AppHarness>(options);
-    UserDefaults::resetStandard();
-    m_backend = std::make_unique<FakeBackend>();
-    QVERIFY(m_backend->listen());
-    m_harness->config().backendHost = m_backend->hostWithPort();
-    m_harness->applyConfig();
-
-    m_delegate = std::make_unique<AppDelegate>();
-    AppDelegate::LaunchOptions launch;
-    launch.redirectConsole = false;
-    launch.installCrashHandler = false;
-    QVERIFY(m_delegate->didFinishLaunching(launch));
+    m_app = std::make_unique<LaunchedApp>(0.05); // arming every 100 ms, HUD and hiding delays shrunk alike
+    QVERIFY(m_app->launch());
     AppState::instance().networkReachable = true;
     setSession();
 
@@ -124,15 +106,13 @@ void TestScanCodeViewController::init() {
           QStringLiteral("SettingTableViewController")})
         Storyboard::main().registerScene(scene, [] { return new StandInScreen; });
     Vibrator::resetCount();
-    m_backend->setReply("/mt/s", FakeBackend::Reply::json(QJsonObject{{"result", "fail"}, {"msg", "x"}}));
+    m_app->backend().setReply("/mt/s",
+                              FakeBackend::Reply::json(QJsonObject{{"result", "fail"}, {"msg", "x"}}));
 }
 
 void TestScanCodeViewController::cleanup() {
     delete m_screen;
-    m_harness.reset();
-    m_delegate.reset();
-    m_backend.reset();
-    UserDefaults::resetStandard();
+    m_app.reset();
     QLocale::setDefault(QLocale::c());
 }
 
@@ -150,13 +130,13 @@ void TestScanCodeViewController::setSession() {
 }
 
 ScanCodeViewController *TestScanCodeViewController::pushScreen() {
-    m_harness->setRoot(new StandInScreen);
+    m_app->harness().setRoot(new StandInScreen);
     m_screen = new ScanCodeViewController();
-    m_harness->navigationController()->pushViewController(m_screen, false);
+    m_app->harness().navigationController()->pushViewController(m_screen, false);
     AppHarness::settle();
     if (QMediaDevices::videoInputs().isEmpty()) {
-        m_harness->waitForAlert();
-        m_harness->pressAlertButton("确定");
+        m_app->harness().waitForAlert();
+        m_app->harness().pressAlertButton("确定");
     }
     return m_screen;
 }
@@ -220,14 +200,14 @@ void TestScanCodeViewController::loadsWithTitleBalanceAndRegion() {
 void TestScanCodeViewController::withoutCameraShowsTheAccessAlert() {
     if (!QMediaDevices::videoInputs().isEmpty())
         QSKIP("this machine has a camera");
-    m_harness->setRoot(new StandInScreen);
+    m_app->harness().setRoot(new StandInScreen);
     m_screen = new ScanCodeViewController();
-    m_harness->navigationController()->pushViewController(m_screen, false);
-    AlertView *alert = m_harness->waitForAlert();
+    m_app->harness().navigationController()->pushViewController(m_screen, false);
+    AlertView *alert = m_app->harness().waitForAlert();
     QVERIFY(alert);
     QCOMPARE(alert->message(), QString("请在iPhone的“设置-隐私-相机”选项中，允许积点通访问您的相机"));
-    QVERIFY(m_harness->pressAlertButton("确定"));
-    QCOMPARE(m_harness->topViewController(), m_screen.data());
+    QVERIFY(m_app->harness().pressAlertButton("确定"));
+    QCOMPARE(m_app->harness().topViewController(), m_screen.data());
     // The torch does nothing without a camera.
     m_screen->FlashlightAction();
     QVERIFY(m_screen->flashlightOff());
@@ -237,7 +217,7 @@ void TestScanCodeViewController::heldCodeIsStoredAndSentOnce() {
     QLocale::setDefault(QLocale(QLocale::German)); // a decimal comma must not reach the request
     AppState::instance().currentLatitude = 31.2345678;
     AppState::instance().currentLongitude = 121.5;
-    m_backend->setReply("/mt/s", FakeBackend::Reply::json(replyNaming(code)));
+    m_app->backend().setReply("/mt/s", FakeBackend::Reply::json(replyNaming(code)));
     ScanCodeViewController *screen = pushScreen();
     const QImage picture = pictureWithCodeInRegion();
     screen->scanTimer()->stop(); // no re-arming until the test lets the timer run again
@@ -249,7 +229,7 @@ void TestScanCodeViewController::heldCodeIsStoredAndSentOnce() {
     QTRY_COMPARE(storedCount(1), 1);
     QCOMPARE(screen->feedback()->soundCount(), 1);
 
-    const QList<RecordedRequest> requests = m_backend->requests("/mt/s");
+    const QList<RecordedRequest> requests = m_app->backend().requests("/mt/s");
     QCOMPARE(requests.size(), 1);
     QVERIFY(requests.first().signValid());
     const QJsonObject fields = requests.first().fields;
@@ -277,7 +257,7 @@ void TestScanCodeViewController::heldCodeIsStoredAndSentOnce() {
     pushFrame(picture);
     QCOMPARE(screen->alertLabel()->text(), code + "重复扫描");
     AppHarness::settle(50);
-    QCOMPARE(m_backend->requests("/mt/s").size(), 1);
+    QCOMPARE(m_app->backend().requests("/mt/s").size(), 1);
     QCOMPARE(screen->feedback()->soundCount(), 1);
 }
 
@@ -327,18 +307,18 @@ void TestScanCodeViewController::cameraCodeChecks() {
 void TestScanCodeViewController::offlineScanningWithoutNetworkStoresAndFailsQuietly() {
     AppState::instance().networkReachable = false;
     UserDefaults::standard().setValue("offline", true);
-    m_backend->setReply("/mt/s", FakeBackend::Reply::raw(503, "unreachable"));
+    m_app->backend().setReply("/mt/s", FakeBackend::Reply::raw(503, "unreachable"));
     ScanCodeViewController *screen = pushScreen();
 
     screen->captureOutput(code);
     QCOMPARE(screen->alertLabel()->text(), code + "扫描成功");
     QCOMPARE(storedCount(0), 1);
-    QTRY_COMPARE(m_backend->requests("/mt/s").size(), 1); // sent even so
+    QTRY_COMPARE(m_app->backend().requests("/mt/s").size(), 1); // sent even so
     AppHarness::settle(50);
     QCOMPARE(storedCount(0), 1);
     QCOMPARE(screen->alertLabel()->text(), code + "扫描成功");
-    QVERIFY(!m_harness->visibleAlert());
-    QVERIFY(!m_harness->hud().showing);
+    QVERIFY(!m_app->harness().visibleAlert());
+    QVERIFY(!m_app->harness().hud().showing);
 }
 
 void TestScanCodeViewController::withoutNetworkAndOfflineOffNothingIsStored() {
@@ -349,7 +329,7 @@ void TestScanCodeViewController::withoutNetworkAndOfflineOffNothingIsStored() {
     QVERIFY(screen->isScan()); // stays armed
     QCOMPARE(storedCount(0), 0);
     AppHarness::settle(50);
-    QCOMPARE(m_backend->requests("/mt/s").size(), 0);
+    QCOMPARE(m_app->backend().requests("/mt/s").size(), 0);
 }
 
 void TestScanCodeViewController::databaseFailureShowsScanFailed() {
@@ -359,15 +339,15 @@ void TestScanCodeViewController::databaseFailureShowsScanFailed() {
     screen->captureOutput(code);
     QCOMPARE(screen->alertLabel()->text(), code + "扫描失败");
     AppHarness::settle(50);
-    QCOMPARE(m_backend->requests("/mt/s").size(), 0);
+    QCOMPARE(m_app->backend().requests("/mt/s").size(), 0);
 }
 
 void TestScanCodeViewController::replyMarksTheCodeSentAfterTheScreenIsGone() {
-    m_backend->setReply("/mt/s", FakeBackend::Reply::json(replyNaming(code)).delayed(200));
+    m_app->backend().setReply("/mt/s", FakeBackend::Reply::json(replyNaming(code)).delayed(200));
     ScanCodeViewController *screen = pushScreen();
     screen->captureOutput(code);
     QCOMPARE(storedCount(0), 1);
-    m_harness->navigationController()->popViewController(false);
+    m_app->harness().navigationController()->popViewController(false);
     QTRY_VERIFY(m_screen.isNull());
     QCOMPARE(storedCount(0), 1);
     QTRY_COMPARE(storedCount(1), 1);
@@ -398,15 +378,15 @@ void TestScanCodeViewController::feedbackFollowsTheSettings() {
 void TestScanCodeViewController::manualEntryOfNineteenDigitsShowsHudThenDialogAgain() {
     ScanCodeViewController *screen = pushScreen();
     QTest::mouseClick(screen->inputButton(), Qt::LeftButton);
-    AlertView *dialog = m_harness->visibleAlert();
+    AlertView *dialog = m_app->harness().visibleAlert();
     QCOMPARE(dialog, screen->inputCodeAlertView());
     QCOMPARE(dialog->title(), QString("输入条形码20位数字"));
     QCOMPARE(dialog->buttonTitles(), (QStringList{"取消", "确定"}));
 
     const QString nineteen = code.left(19);
     QTest::keyClicks(dialog->textField(), nineteen);
-    QVERIFY(m_harness->pressAlertButton("确定"));
-    const AppHarness::Hud hud = m_harness->hud();
+    QVERIFY(m_app->harness().pressAlertButton("确定"));
+    const AppHarness::Hud hud = m_app->harness().hud();
     QVERIFY(hud.showing);
     QCOMPARE(hud.status, QString("请输入20位条形码!"));
     QCOMPARE(hud.mark, ProgressHUD::Mark::Error);
@@ -417,7 +397,7 @@ void TestScanCodeViewController::manualEntryOfNineteenDigitsShowsHudThenDialogAg
     QCOMPARE(storedCount(0), 0);
 
     // "取消" just closes it; the next "手动输入" starts empty.
-    QVERIFY(m_harness->pressAlertButton("取消"));
+    QVERIFY(m_app->harness().pressAlertButton("取消"));
     AppHarness::settle(100);
     QVERIFY(!dialog->isVisible());
     screen->InputCodeAction();
@@ -425,8 +405,8 @@ void TestScanCodeViewController::manualEntryOfNineteenDigitsShowsHudThenDialogAg
     QCOMPARE(dialog->textField()->text(), QString());
 
     // An empty entry also comes back, with the HUD.
-    QVERIFY(m_harness->pressAlertButton("确定"));
-    QCOMPARE(m_harness->hud().status, QString("请输入20位条形码!"));
+    QVERIFY(m_app->harness().pressAlertButton("确定"));
+    QCOMPARE(m_app->harness().hud().status, QString("请输入20位条形码!"));
     QTRY_VERIFY(dialog->isVisible());
 }
 
@@ -457,7 +437,7 @@ void TestScanCodeViewController::manualFieldTakesDigitsOnlyUpToTwenty() {
 }
 
 void TestScanCodeViewController::manualEntryStoresAndSendsWithoutArming() {
-    m_backend->setReply("/mt/s", FakeBackend::Reply::json(replyNaming(code)));
+    m_app->backend().setReply("/mt/s", FakeBackend::Reply::json(replyNaming(code)));
     ScanCodeViewController *screen = pushScreen();
     screen->scanTimer()->stop();
     screen->captureOutput("11111111111111111111"); // disarms
@@ -468,12 +448,17 @@ void TestScanCodeViewController::manualEntryStoresAndSendsWithoutArming() {
     QTest::keyClicks(screen->inputCodeAlertView()->textField(), code);
     // Enter in the field presses "确定".
     QTest::keyClick(screen->inputCodeAlertView()->textField(), Qt::Key_Return);
-    QVERIFY(!m_harness->hud().showing);
+    QVERIFY(!m_app->harness().hud().showing);
     QTRY_COMPARE(storedCount(1), 1);
-    QCOMPARE(m_backend->requests("/mt/s").size(), 2);
-    QCOMPARE(
-        m_backend->requests("/mt/s").last().fields.value("codes").toArray().first()["barCode"].toString(),
-        code);
+    QCOMPARE(m_app->backend().requests("/mt/s").size(), 2);
+    QCOMPARE(m_app->backend()
+                 .requests("/mt/s")
+                 .last()
+                 .fields.value("codes")
+                 .toArray()
+                 .first()["barCode"]
+                 .toString(),
+             code);
     QVERIFY(!screen->isScan());
     QCOMPARE(screen->alertLabel()->text(), shown); // a typed code writes no message
     QCOMPARE(screen->feedback()->soundCount(), 2);
@@ -503,13 +488,13 @@ void TestScanCodeViewController::sessionValuesReachTheRecordAndRequestAsText() {
     QFETCH(QJsonValue, sentMasterCode);
     UserDefaults::standard().setValue("userId", storedUserId);
     UserDefaults::standard().setValue("master_code", storedMasterCode); // none removes the key
-    m_backend->setReply("/mt/s", FakeBackend::Reply::json(replyNaming(code)));
+    m_app->backend().setReply("/mt/s", FakeBackend::Reply::json(replyNaming(code)));
     ScanCodeViewController *screen = pushScreen();
     screen->InputCodeAction();
     QTest::keyClicks(screen->inputCodeAlertView()->textField(), code);
-    QVERIFY(m_harness->pressAlertButton("确定"));
-    QTRY_COMPARE(m_backend->requests("/mt/s").size(), 1);
-    const QJsonObject fields = m_backend->requests("/mt/s").first().fields;
+    QVERIFY(m_app->harness().pressAlertButton("确定"));
+    QTRY_COMPARE(m_app->backend().requests("/mt/s").size(), 1);
+    const QJsonObject fields = m_app->backend().requests("/mt/s").first().fields;
     QVERIFY(fields.contains("master_code"));
     QCOMPARE(fields.value("master_code"), sentMasterCode);
     QCOMPARE(fields.value("userId"), QJsonValue::fromVariant(storedUserId));
@@ -529,12 +514,12 @@ void TestScanCodeViewController::manualDuplicateSendsNothing() {
 
     screen->InputCodeAction();
     QTest::keyClicks(screen->inputCodeAlertView()->textField(), code);
-    QVERIFY(m_harness->pressAlertButton("确定"));
+    QVERIFY(m_app->harness().pressAlertButton("确定"));
     AppHarness::settle(100);
-    QCOMPARE(m_backend->requests("/mt/s").size(), 0);
+    QCOMPARE(m_app->backend().requests("/mt/s").size(), 0);
     QVERIFY(!screen->alertLabel()->isVisible());
     QCOMPARE(screen->feedback()->soundCount(), 0);
-    QVERIFY(!m_harness->hud().showing);
+    QVERIFY(!m_app->harness().hud().showing);
     QVERIFY(!screen->inputCodeAlertView()->isVisible());
 }
 
@@ -543,7 +528,7 @@ void TestScanCodeViewController::manualEntryWithoutNetworkShowsAndHidesTheMessag
     ScanCodeViewController *screen = pushScreen();
     screen->InputCodeAction();
     QTest::keyClicks(screen->inputCodeAlertView()->textField(), code);
-    QVERIFY(m_harness->pressAlertButton("确定"));
+    QVERIFY(m_app->harness().pressAlertButton("确定"));
     QCOMPARE(screen->alertLabel()->text(), QString("网络连接断开并且离线扫码功能关闭!"));
     QVERIFY(screen->alertLabel()->isVisible());
     QVERIFY(screen->isAlertHidingPending());
@@ -553,7 +538,7 @@ void TestScanCodeViewController::manualEntryWithoutNetworkShowsAndHidesTheMessag
     // A pending hiding is cancelled by a later 20-digit camera code.
     screen->InputCodeAction();
     QTest::keyClicks(screen->inputCodeAlertView()->textField(), code);
-    QVERIFY(m_harness->pressAlertButton("确定"));
+    QVERIFY(m_app->harness().pressAlertButton("确定"));
     QVERIFY(screen->isAlertHidingPending());
     AppState::instance().networkReachable = true;
     screen->captureOutput(code);
@@ -570,14 +555,14 @@ void TestScanCodeViewController::timersPauseWhileHiddenAndRearmOnReturn() {
 
     screen->CodeRecordAction();
     AppHarness::settle();
-    QTRY_VERIFY(qobject_cast<StandInScreen *>(m_harness->topViewController()));
+    QTRY_VERIFY(qobject_cast<StandInScreen *>(m_app->harness().topViewController()));
     QVERIFY(!screen->scanTimer()->isActive());
     QVERIFY(!screen->lineTimer()->isActive());
     QVERIFY(!screen->isScan()); // kept while hidden
 
-    m_harness->navigationController()->popViewController(false);
+    m_app->harness().navigationController()->popViewController(false);
     AppHarness::settle();
-    QCOMPARE(m_harness->topViewController(), screen);
+    QCOMPARE(m_app->harness().topViewController(), screen);
     QVERIFY(screen->scanTimer()->isActive());
     QVERIFY(screen->lineTimer()->isActive());
     QVERIFY(screen->isScan()); // the timer fires at once on return
@@ -623,8 +608,8 @@ void TestScanCodeViewController::buttonsPerformTheirSegues() {
         screen->navigationItem()->rightBarButtonItem()->trigger();
     else
         QTest::mouseClick(screen->findChild<QPushButton *>(control), Qt::LeftButton);
-    QTRY_VERIFY(m_harness->topViewController() != screen);
-    QCOMPARE(m_harness->topViewController()->sceneIdentifier(), scene);
+    QTRY_VERIFY(m_app->harness().topViewController() != screen);
+    QCOMPARE(m_app->harness().topViewController()->sceneIdentifier(), scene);
 }
 
 QTEST_MAIN(TestScanCodeViewController)

@@ -9,6 +9,7 @@
 #include "push/XMPPManager.h"
 #include "push/XmppStream.h"
 #include "tests/support/app/AppHarness.h"
+#include "tests/support/launch/LaunchedApp.h"
 #include "tests/support/xmpp/Prosody.h"
 #include "tests/support/xmpp/XmppPeer.h"
 #include "ui/shell/messages/InformationViewController.h"
@@ -203,10 +204,7 @@ void TestInformationViewController::pushedMessageShowsWhileOpen() {
     m_harness->applyConfig();
 
     AppDelegate delegate;
-    AppDelegate::LaunchOptions launch;
-    launch.redirectConsole = false;
-    launch.installCrashHandler = false;
-    QVERIFY(delegate.didFinishLaunching(launch));
+    QVERIFY(LaunchedApp::launchDelegate(delegate));
     logIn();
     XmppStream *stream = XMPPManager::getInstance();
     stream->setHostName(server.host());
