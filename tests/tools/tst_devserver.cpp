@@ -1,3 +1,5 @@
+#include "DevServerFixture.h"
+
 #include "app/AppDelegate.h"
 #include "net/BaseEngine.h"
 #include "platform/device/RecordingLocalNotifier.h"
@@ -10,7 +12,6 @@
 #include "tests/support/app/BlockingRequest.h"
 #include "tests/support/launch/LaunchedApp.h"
 #include "tests/support/xmpp/Prosody.h"
-#include "tools/devserver/DevServer.h"
 #include "ui/shell/LoginViewController.h"
 #include "ui/shell/ShellScenes.h"
 
@@ -31,28 +32,20 @@ private slots:
     void cleanupTestCase() { LocalNotifier::setInstance(nullptr); }
 
     void init() {
-        m_harness = std::make_unique<AppHarness>();
-        m_server = std::make_unique<DevServer>(AppConfig::current());
-        QVERIFY(m_server->listen(QHostAddress::LocalHost, 0));
-        m_harness->config().backendHost = QStringLiteral("127.0.0.1:%1").arg(m_server->port());
-        m_harness->config().xmppPort = 9;
-        m_harness->applyConfig();
-        UserDefaults::resetStandard();
-        m_engine = std::make_unique<BaseEngine>(m_harness->config().backendHost);
-        m_engine->setTimeoutMs(5000);
+        m_dev = std::make_unique<DevServerFixture>();
+        QVERIFY(m_dev->listening());
+        m_dev->harness().config().xmppPort = 9;
+        m_dev->harness().applyConfig();
     }
 
     void cleanup() {
         m_delegate.reset();
-        m_engine.reset();
-        m_server.reset();
-        m_harness.reset();
-        UserDefaults::resetStandard();
+        m_dev.reset();
     }
 
     void everyDemoAccountLogsIn() {
         QSet<QString> kinds;
-        for (const DemoAccount &account : m_server->data().accounts()) {
+        for (const DemoAccount &account : m_dev->server().data().accounts()) {
             const QJsonObject reply = post(
                 "/mt/mobileLogin", {{"userName", account.phone}, {"passWord", DemoData::demoPassword()}});
             QCOMPARE(reply.value("result").toString(), QString("success"));
@@ -91,7 +84,7 @@ private slots:
     void unsignedRequestIsRefused() {
         QJsonObject reply;
         bool done = false;
-        m_engine->postSomethingToAES(
+        m_dev->engine()->postSomethingToAES(
             "/mt/mobileLogin", {{"parm", "not an envelope"}}, QString(), this,
             [&](const QJsonValue &value) {
                 reply = value.toObject();
@@ -142,7 +135,7 @@ private slots:
             QTest::ignoreMessage(QtWarningMsg, qPrintable(path + " 400 " + log));
         int status = 200;
         bool done = false;
-        m_engine->postEncrypted(
+        m_dev->engine()->postEncrypted(
             path, {{"userId", 10001}, {"userid", 10001}},
             afterLogin ? BaseEngine::SignVariant::LoginSuccess : BaseEngine::SignVariant::LoginBefore, this,
             [&](const QJsonValue &) { done = true; },
@@ -168,8 +161,8 @@ private slots:
         QFETCH(int, offered);
         QFETCH(QString, url);
         QFETCH(QString, flag);
-        m_server->data().offeredVersion = offered;
-        m_server->data().updateUrl = url;
+        m_dev->server().data().offeredVersion = offered;
+        m_dev->server().data().updateUrl = url;
         const QJsonObject reply = post("/mt/updateBySet", {{"plat", "ios"}, {"id", 10001}, {"type", "1"}});
         QCOMPARE(reply.value("result").toString(), QString("success"));
         QCOMPARE(reply.value("flag").toString(), flag);
@@ -181,20 +174,20 @@ private slots:
         Prosody xmpp;
         VENORA_START_PROSODY(xmpp);
         QVERIFY(xmpp.registerAccount("13800000001", "260517"));
-        m_harness->config().xmppPort = xmpp.port();
-        m_harness->config().xmppDomain = xmpp.domain();
-        m_harness->config().xmppPassword = "260517";
-        m_harness->applyConfig();
+        m_dev->harness().config().xmppPort = xmpp.port();
+        m_dev->harness().config().xmppDomain = xmpp.domain();
+        m_dev->harness().config().xmppPassword = "260517";
+        m_dev->harness().applyConfig();
 
         m_delegate = std::make_unique<AppDelegate>();
         LaunchedApp::launchDelegate(*m_delegate, 5000);
         auto *login = new LoginViewController;
-        m_harness->setRoot(login);
+        m_dev->harness().setRoot(login);
         login->usernameText()->setText("13800000001");
         login->passwordText()->setText(DemoData::demoPassword());
         login->loginButton()->click();
 
-        QTRY_COMPARE(m_harness->topViewController()->sceneIdentifier(), QString("homepagesid"));
+        QTRY_COMPARE(m_dev->harness().topViewController()->sceneIdentifier(), QString("homepagesid"));
         QCOMPARE(UserDefaults::standard().value("userType").toString(), QString("1"));
         XmppStream *stream = XMPPManager::getInstance();
         QTRY_VERIFY_WITH_TIMEOUT(stream->isAuthenticated(), 10000);
@@ -204,13 +197,11 @@ private slots:
 
 private:
     QJsonObject post(const QString &path, const QJsonObject &fields) {
-        return BlockingRequest::post(m_engine.get(), path, fields, BaseEngine::SignVariant::LoginBefore);
+        return BlockingRequest::post(m_dev->engine(), path, fields, BaseEngine::SignVariant::LoginBefore);
     }
 
     RecordingLocalNotifier m_notifier;
-    std::unique_ptr<AppHarness> m_harness;
-    std::unique_ptr<DevServer> m_server;
-    std::unique_ptr<BaseEngine> m_engine;
+    std::unique_ptr<DevServerFixture> m_dev;
     std::unique_ptr<AppDelegate> m_delegate;
 };
 

@@ -1,9 +1,9 @@
+#include "DevServerFixture.h"
+
 #include "net/BaseEngine.h"
-#include "platform/device/UserDefaults.h"
 #include "platform/media/ReverseGeocoder.h"
 #include "tests/support/app/AppHarness.h"
 #include "tests/support/app/BlockingRequest.h"
-#include "tools/devserver/DevServer.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -18,29 +18,19 @@ class TestDevServerAccount : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        m_harness = std::make_unique<AppHarness>();
-        m_server = std::make_unique<DevServer>(AppConfig::current());
-        QVERIFY(m_server->listen(QHostAddress::LocalHost, 0));
-        m_harness->config().backendHost = QStringLiteral("127.0.0.1:%1").arg(m_server->port());
-        m_harness->config().geocoderUrl = QStringLiteral("http://127.0.0.1:%1/reverse").arg(m_server->port());
-        m_harness->applyConfig();
-        UserDefaults::resetStandard();
-        m_engine = std::make_unique<BaseEngine>(m_harness->config().backendHost);
-        m_engine->setTimeoutMs(5000);
+        m_dev = std::make_unique<DevServerFixture>();
+        QVERIFY(m_dev->listening());
+        m_dev->harness().config().geocoderUrl = "http://" + m_dev->host() + "/reverse";
+        m_dev->harness().applyConfig();
     }
 
-    void cleanup() {
-        m_engine.reset();
-        m_server.reset();
-        m_harness.reset();
-        UserDefaults::resetStandard();
-    }
+    void cleanup() { m_dev.reset(); }
 
     void aResetPasswordWorksOnTheNextLogin() {
         const QString phone = QStringLiteral("13800000011");
         const QJsonObject code = post("/mt/forgetPasswordValid", {{"mobile", phone}});
         QCOMPARE(code.value("result").toString(), QString("success"));
-        const QString sms = m_server->data().smsCodes.value(phone);
+        const QString sms = m_dev->server().data().smsCodes.value(phone);
         QCOMPARE(sms.size(), 6);
         const QJsonObject withoutCode = post(
             "/mt/forgetUpdatePassword",
@@ -102,7 +92,7 @@ private slots:
         // Every demo store and the demo route have an address; the open sea has none.
         ReverseGeocoder geocoder;
         QSignalSpy done(&geocoder, &ReverseGeocoder::reGeocodeSearchDone);
-        for (const DemoAccount &account : m_server->data().accounts()) {
+        for (const DemoAccount &account : m_dev->server().data().accounts()) {
             geocoder.reverseGeocode(account.storeLatitude, account.storeLongitude);
             QVERIFY(done.wait(5000));
             const auto result = done.takeFirst().at(0).value<ReverseGeocodeResult>();
@@ -126,8 +116,8 @@ private slots:
         file.close();
 
         QJsonObject uploaded;
-        m_engine->postFile1To(
-            m_server->backend().baseUrl() + "/mt/fileUpload", {{"fileName", ""}}, file.fileName(),
+        m_dev->engine()->postFile1To(
+            m_dev->server().backend().baseUrl() + "/mt/fileUpload", {{"fileName", ""}}, file.fileName(),
             "licenceFileName", this, [&](const QJsonValue &reply) { uploaded = reply.toObject(); },
             [](const NetworkError &) {});
         QTRY_VERIFY(!uploaded.isEmpty());
@@ -137,7 +127,7 @@ private slots:
 
         QNetworkAccessManager manager;
         std::unique_ptr<QNetworkReply> image(
-            manager.get(QNetworkRequest(QUrl(m_server->backend().baseUrl() + path))));
+            manager.get(QNetworkRequest(QUrl(m_dev->server().backend().baseUrl() + path))));
         QTRY_VERIFY(image->isFinished());
         QCOMPARE(QImage::fromData(image->readAll()).pixelColor(5, 5), QColor(200, 10, 10));
 
@@ -167,7 +157,7 @@ private:
     }
     QJsonObject post(const QString &path, const QJsonObject &fields,
                      BaseEngine::SignVariant variant = BaseEngine::SignVariant::LoginBefore) {
-        return BlockingRequest::post(m_engine.get(), path, fields, variant);
+        return BlockingRequest::post(m_dev->engine(), path, fields, variant);
     }
     QString login(const QString &phone, const QString &password) {
         return post("/mt/mobileLogin", {{"userName", phone}, {"passWord", password}})
@@ -175,9 +165,7 @@ private:
             .toString();
     }
 
-    std::unique_ptr<AppHarness> m_harness;
-    std::unique_ptr<DevServer> m_server;
-    std::unique_ptr<BaseEngine> m_engine;
+    std::unique_ptr<DevServerFixture> m_dev;
 };
 
 QTEST_MAIN(TestDevServerAccount)

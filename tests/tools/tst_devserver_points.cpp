@@ -1,8 +1,8 @@
+#include "DevServerFixture.h"
+
 #include "net/BaseEngine.h"
-#include "net/SignHeader.h"
 #include "tests/support/app/AppHarness.h"
 #include "tests/support/app/BlockingRequest.h"
-#include "tools/devserver/DevServer.h"
 
 #include <QJsonArray>
 #include <QtTest>
@@ -14,20 +14,12 @@ class TestDevServerPoints : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        m_harness = std::make_unique<AppHarness>(AppHarness::Options{0.0, false});
-        m_server = std::make_unique<DevServer>(AppConfig::current());
-        QVERIFY(m_server->listen(QHostAddress::LocalHost, 0));
-        m_engine = std::make_unique<BaseEngine>(QStringLiteral("127.0.0.1:%1").arg(m_server->port()));
-        m_engine->setTimeoutMs(5000);
-        signInAs(10001, "13800000001");
+        m_dev = std::make_unique<DevServerFixture>(AppHarness::Options{0.0, false});
+        QVERIFY(m_dev->listening());
+        DevServerFixture::signInAs(10001, "13800000001");
     }
 
-    void cleanup() {
-        SignHeader::setSessionProvider({});
-        m_engine.reset();
-        m_server.reset();
-        m_harness.reset();
-    }
+    void cleanup() { m_dev.reset(); }
 
     void rulesComeInPagesAndHonourTheSearchedField() {
         const QJsonObject first = post("/mt/getMSCPLP", {{"userId", "10001"}, {"currentPage", "1"}});
@@ -109,7 +101,7 @@ private slots:
     }
 
     void aCollectionMovesPointsFromTheStoreToItsHeadquarters() {
-        signInAs(20003, "13800000013");
+        DevServerFixture::signInAs(20003, "13800000013");
         const QJsonObject before = post("/mt/api/getShopIntegral", {{"userid", "20003"}});
         const double storeDp = before.value("baseDpIntegral").toString().toDouble();
         const double headquartersDp = post("/mt/shop/getIntegralIOS", {{"userId", "20002"}})
@@ -154,18 +146,11 @@ private slots:
     }
 
 private:
-    void signInAs(qint64 userId, const QString &phone) {
-        SignHeader::setSessionProvider(
-            [userId, phone] { return qMakePair(QVariant(userId), QVariant(phone)); });
-    }
-
     QJsonObject post(const QString &path, const QJsonObject &fields) {
-        return BlockingRequest::post(m_engine.get(), path, fields, BaseEngine::SignVariant::LoginSuccess);
+        return BlockingRequest::post(m_dev->engine(), path, fields, BaseEngine::SignVariant::LoginSuccess);
     }
 
-    std::unique_ptr<AppHarness> m_harness;
-    std::unique_ptr<DevServer> m_server;
-    std::unique_ptr<BaseEngine> m_engine;
+    std::unique_ptr<DevServerFixture> m_dev;
 };
 
 QTEST_MAIN(TestDevServerPoints)

@@ -1,12 +1,12 @@
+#include "DevServerFixture.h"
+
 #include "app/AppDelegate.h"
-#include "net/BaseEngine.h"
 #include "platform/device/UserDefaults.h"
 #include "platform/input/FilteredLineEdit.h"
 #include "platform/overlays/AlertView.h"
 #include "platform/screens/NavigationController.h"
 #include "tests/support/app/AppHarness.h"
 #include "tests/support/launch/LaunchedApp.h"
-#include "tools/devserver/DevServer.h"
 #include "ui/points/centre/IntegralViewController.h"
 #include "ui/points/exchange/QXIntegralCenterViewController.h"
 #include "ui/points/scan/ScanCodeViewController.h"
@@ -34,14 +34,10 @@ class TestDevServerPointsRoad : public QObject {
     Q_OBJECT
 private slots:
     void anExchangeLowersTheBalanceOnTheCentreAndTheScanScreen() {
-        AppHarness::Options options;
-        options.durationScale = 0.2;
-        AppHarness harness(options);
-        DevServer server(AppConfig::current());
-        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-        harness.config().backendHost = QStringLiteral("127.0.0.1:%1").arg(server.port());
-        harness.applyConfig();
-        UserDefaults::resetStandard();
+        DevServerFixture dev(AppHarness::Options{0.2, true});
+        QVERIFY(dev.listening());
+        AppHarness &harness = dev.harness();
+        DevServer &server = dev.server();
         AppDelegate delegate;
         LaunchedApp::launchDelegate(delegate, 5000);
         UserDefaults::standard().setValues({{"userId", "10001"},

@@ -1,3 +1,5 @@
+#include "DevServerFixture.h"
+
 #include "app/AppDelegate.h"
 #include "net/BaseEngine.h"
 #include "platform/device/UserDefaults.h"
@@ -7,7 +9,6 @@
 #include "tests/support/app/AppHarness.h"
 #include "tests/support/app/BlockingRequest.h"
 #include "tests/support/launch/LaunchedApp.h"
-#include "tools/devserver/DevServer.h"
 #include "ui/account/AccountScenes.h"
 #include "ui/account/registration/Register1NewViewController.h"
 #include "ui/account/registration/Register2NewViewController.h"
@@ -30,19 +31,12 @@ class TestDevServerRegistration : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        m_harness = std::make_unique<AppHarness>(AppHarness::Options{0.02, true});
-        UserDefaults::resetStandard();
-        m_server = std::make_unique<DevServer>(AppConfig::current());
-        QVERIFY(m_server->listen(QHostAddress::LocalHost, 0));
-        m_engine = std::make_unique<BaseEngine>(QStringLiteral("127.0.0.1:%1").arg(m_server->port()));
-        m_engine->setTimeoutMs(5000);
+        m_dev = std::make_unique<DevServerFixture>(AppHarness::Options{0.02, true});
+        QVERIFY(m_dev->listening());
     }
     void cleanup() {
         m_delegate.reset();
-        m_engine.reset();
-        m_server.reset();
-        m_harness.reset();
-        UserDefaults::resetStandard();
+        m_dev.reset();
     }
 
     void registeredTerminalsLogIn_data() {
@@ -74,7 +68,7 @@ private slots:
         QFETCH(QString, type);
         const QString phone = "13912340001";
         QCOMPARE(post("/mt/smsCode", {{"phone", phone}}).value("result").toString(), QString("success"));
-        QJsonObject body = terminalBody(phone, m_server->data().smsCodes.value(phone));
+        QJsonObject body = terminalBody(phone, m_dev->server().data().smsCodes.value(phone));
         if (!masterCode.isEmpty())
             body.insert("masterCode", masterCode);
         QCOMPARE(post(path, body).value("result").toString(), QString("success"));
@@ -108,7 +102,7 @@ private slots:
         QFETCH(QString, msg);
         const QString phone = "13912340002";
         post("/mt/smsCode", {{"phone", phone}});
-        QJsonObject body = terminalBody(phone, m_server->data().smsCodes.value(phone));
+        QJsonObject body = terminalBody(phone, m_dev->server().data().smsCodes.value(phone));
         for (auto it = changes.begin(); it != changes.end(); ++it)
             body.insert(it.key(), it.value());
         const QJsonObject reply = post(path, body);
@@ -119,11 +113,11 @@ private slots:
     void aCodeIsUsedOnce() {
         const QString phone = "13912340003";
         post("/mt/smsCode", {{"phone", phone}});
-        const QString code = m_server->data().smsCodes.value(phone);
+        const QString code = m_dev->server().data().smsCodes.value(phone);
         QCOMPARE(code.size(), 6);
         QCOMPARE(post("/mt/monomerStoreInsert", terminalBody(phone, code)).value("result").toString(),
                  QString("success"));
-        QVERIFY(!m_server->data().smsCodes.contains(phone));
+        QVERIFY(!m_dev->server().data().smsCodes.contains(phone));
         QCOMPARE(post("/mt/smsCode", {{"phone", "1391234"}}).value("result").toString(), QString("fail"));
     }
 
@@ -156,7 +150,7 @@ private slots:
         post("/mt/smsCode", {{"phone", phone}});
         const QJsonObject body{{"shopId", "13800000011"},
                                {"mobile", phone},
-                               {"checkCode", m_server->data().smsCodes.value(phone)},
+                               {"checkCode", m_dev->server().data().smsCodes.value(phone)},
                                {"password", "abc12345"},
                                {"name", "赵六"},
                                {"identity", ""}};
@@ -181,7 +175,7 @@ private slots:
                      .toString(),
                  QString("fail"));
         post("/mt/psCode", {{"phone", phone}, {"oldPhone", phone}}, BaseEngine::SignVariant::LoginSuccess);
-        change.insert("checkCode", m_server->data().smsCodes.value(phone));
+        change.insert("checkCode", m_dev->server().data().smsCodes.value(phone));
         QCOMPARE(post("/mt/updateSellerInfo", change, BaseEngine::SignVariant::LoginSuccess)
                      .value("result")
                      .toString(),
@@ -204,27 +198,26 @@ private slots:
     // As a user would: from the login screen through the registration of a single drugstore, with the code
     // the back end "sent", to the home page logged in as the new terminal.
     void newDrugstoreRegistersThroughTheScreens() {
-        m_harness->config().backendHost = QStringLiteral("127.0.0.1:%1").arg(m_server->port());
-        m_harness->config().xmppPort = 9;
-        m_harness->applyConfig();
+        m_dev->harness().config().xmppPort = 9;
+        m_dev->harness().applyConfig();
         m_delegate = std::make_unique<AppDelegate>();
         LaunchedApp::launchDelegate(*m_delegate, 5000);
         Storyboard::main().clear();
         registerShellScenes();
         registerAccountScenes();
         auto *login = new LoginViewController;
-        m_harness->setRoot(login);
-        QApplication::setActiveWindow(m_harness->window());
+        m_dev->harness().setRoot(login);
+        QApplication::setActiveWindow(m_dev->harness().window());
 
         login->registerButton()->click();
-        auto *entry = m_harness->waitForTop<Register1NewViewController>();
+        auto *entry = m_dev->harness().waitForTop<Register1NewViewController>();
         QVERIFY(entry);
         entry->drugstoreButton()->click();
-        auto *kinds = m_harness->waitForTop<Register2NewViewController>();
+        auto *kinds = m_dev->harness().waitForTop<Register2NewViewController>();
         QVERIFY(kinds);
         settleTransitions();
         kinds->kindButton(3)->click();
-        auto *form = m_harness->waitForTop<TerminalRegistrationForm>();
+        auto *form = m_dev->harness().waitForTop<TerminalRegistrationForm>();
         QVERIFY(form);
         settleTransitions();
         QCOMPARE(form->title(), QString("单体药店注册"));
@@ -232,8 +225,9 @@ private slots:
         const QString phone = "13912340077";
         form->telTextField()->setText(phone);
         form->codeBtn()->click();
-        QVERIFY(QTest::qWaitFor([this, &phone] { return m_server->data().smsCodes.contains(phone); }, 5000));
-        form->codeTextField()->setText(m_server->data().smsCodes.value(phone));
+        QVERIFY(QTest::qWaitFor([this, &phone] { return m_dev->server().data().smsCodes.contains(phone); },
+                                5000));
+        form->codeTextField()->setText(m_dev->server().data().smsCodes.value(phone));
         form->pwdTextField()->setText("abc12345");
         form->pwdsTextField()->setText("abc12345");
         QVERIFY(pick(form->provinceTextField(), form->pickerView(), "浙江省"));
@@ -252,19 +246,19 @@ private slots:
         // The busy button lets its focus go, rather than to the login screen's field under the stack.
         QVERIFY(QApplication::focusWidget() != login->usernameText());
 
-        AlertView *alert = m_harness->waitForAlert();
+        AlertView *alert = m_dev->harness().waitForAlert();
         QVERIFY(alert);
         QCOMPARE(alert->title(), QString("注册成功,请完善信息!"));
-        QVERIFY(m_harness->pressAlertButton("确定"));
-        QVERIFY(m_harness->waitForTop<HomePageViewController>());
+        QVERIFY(m_dev->harness().pressAlertButton("确定"));
+        QVERIFY(m_dev->harness().waitForTop<HomePageViewController>());
         QCOMPARE(UserDefaults::standard().stringForKey("username"), phone);
         QCOMPARE(UserDefaults::standard().stringForKey("type"), QString("1"));
-        QVERIFY(!m_harness->navigationController()->presentedController());
+        QVERIFY(!m_dev->harness().navigationController()->presentedController());
     }
 
 private:
     void settleTransitions() {
-        NavigationController *root = m_harness->navigationController();
+        NavigationController *root = m_dev->harness().navigationController();
         if (NavigationController *presented = root->presentedController())
             presented->finishTransition();
         root->finishTransition();
@@ -289,12 +283,10 @@ private:
     }
     QJsonObject post(const QString &path, const QJsonObject &fields,
                      BaseEngine::SignVariant variant = BaseEngine::SignVariant::LoginBefore) {
-        return BlockingRequest::post(m_engine.get(), path, fields, variant);
+        return BlockingRequest::post(m_dev->engine(), path, fields, variant);
     }
 
-    std::unique_ptr<AppHarness> m_harness;
-    std::unique_ptr<DevServer> m_server;
-    std::unique_ptr<BaseEngine> m_engine;
+    std::unique_ptr<DevServerFixture> m_dev;
     std::unique_ptr<AppDelegate> m_delegate;
 };
 

@@ -1,11 +1,11 @@
+#include "DevServerFixture.h"
+
 #include "app/ScanUploadService.h"
 #include "core/Clock.h"
 #include "net/BaseEngine.h"
 #include "net/ParamCipher.h"
-#include "net/SignHeader.h"
 #include "tests/support/app/AppHarness.h"
 #include "tests/support/app/BlockingRequest.h"
-#include "tools/devserver/DevServer.h"
 #include "ui/points/records/CodeRecordCell.h"
 #include "ui/points/records/CodeRecordViewController.h"
 #include "ui/shell/HomePageViewController.h"
@@ -24,19 +24,13 @@ private slots:
     void init() {
         // Two days into a year: the seven listed days cross the year's end.
         Clock::setNowFunction([] { return QDateTime(QDate(2025, 1, 2), QTime(10, 0)); });
-        m_harness = std::make_unique<AppHarness>(AppHarness::Options{0.0, false});
-        m_server = std::make_unique<DevServer>(AppConfig::current());
-        QVERIFY(m_server->listen(QHostAddress::LocalHost, 0));
-        m_engine = std::make_unique<BaseEngine>(QStringLiteral("127.0.0.1:%1").arg(m_server->port()));
-        m_engine->setTimeoutMs(5000);
-        signInAs(10001, "13800000001");
+        m_dev = std::make_unique<DevServerFixture>(AppHarness::Options{0.0, false});
+        QVERIFY(m_dev->listening());
+        DevServerFixture::signInAs(10001, "13800000001");
     }
 
     void cleanup() {
-        SignHeader::setSessionProvider({});
-        m_engine.reset();
-        m_server.reset();
-        m_harness.reset();
+        m_dev.reset();
         Clock::setNowFunction({});
     }
 
@@ -112,7 +106,7 @@ private slots:
         QFETCH(qint64, userId);
         QFETCH(QString, phone);
         QFETCH(bool, opensScan);
-        signInAs(userId, phone);
+        DevServerFixture::signInAs(userId, phone);
         const QJsonObject reply = post("/mt/api/franchisees", {{"userid", userId}}, "parma");
         QCOMPARE(reply.value("result").toString(), QString("success"));
         QCOMPARE(reply.value("msg").toString().isEmpty(), opensScan);
@@ -130,18 +124,18 @@ private slots:
     void licencePreCheck() {
         QFETCH(qint64, userId);
         QFETCH(bool, hasLicence);
-        signInAs(userId, m_server->data().findById(userId)->phone);
+        DevServerFixture::signInAs(userId, m_dev->server().data().findById(userId)->phone);
         const QJsonObject reply = post("/mt/getShopInfo", {{"id", userId}});
         QCOMPARE(HomePageViewController::hasLicenceImage(reply.value("result")), hasLicence);
     }
 
     void franchiseeChoice() {
-        signInAs(20001, "13800000011");
+        DevServerFixture::signInAs(20001, "13800000011");
         QVERIFY(HomePageViewController::franchiseeList(
                     post("/mt/existShopFranchisees", {{"userid", 20001}}).value("msg"))
                     .isEmpty());
 
-        signInAs(20006, "13800000016");
+        DevServerFixture::signInAs(20006, "13800000016");
         const QJsonObject offer = post("/mt/existShopFranchisees", {{"userid", 20006}});
         QCOMPARE(offer.value("result").toString(), QString("error"));
         const QJsonArray choices = HomePageViewController::franchiseeList(offer.value("msg"));
@@ -182,7 +176,7 @@ private slots:
         QJsonObject reply;
         bool done = false;
         const QString field = path == "/mt/api/franchisees" ? "parma" : "parm";
-        m_engine->postSomethingToAES(
+        m_dev->engine()->postSomethingToAES(
             path, {{field, envelope}}, QStringLiteral("not a header"), this,
             [&](const QJsonValue &value) {
                 reply = value.toObject();
@@ -195,11 +189,6 @@ private slots:
     }
 
 private:
-    void signInAs(qint64 userId, const QString &phone) {
-        SignHeader::setSessionProvider(
-            [userId, phone] { return qMakePair(QVariant(userId), QVariant(phone)); });
-    }
-
     static QJsonObject scanFields(const QStringList &codes) {
         QJsonArray list;
         for (const QString &code : codes)
@@ -219,13 +208,11 @@ private:
     double integral() { return CodeRecordCell::jsonText(processed().value("integral")).toDouble(); }
 
     QJsonObject post(const QString &path, const QJsonObject &fields, const QString &formField = "parm") {
-        return BlockingRequest::post(m_engine.get(), path, fields, BaseEngine::SignVariant::LoginSuccess,
+        return BlockingRequest::post(m_dev->engine(), path, fields, BaseEngine::SignVariant::LoginSuccess,
                                      formField);
     }
 
-    std::unique_ptr<AppHarness> m_harness;
-    std::unique_ptr<DevServer> m_server;
-    std::unique_ptr<BaseEngine> m_engine;
+    std::unique_ptr<DevServerFixture> m_dev;
 };
 
 QTEST_MAIN(TestDevServerScan)
