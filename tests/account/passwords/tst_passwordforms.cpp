@@ -66,8 +66,16 @@ private:
     ResetPasswordViewController *showReset();
     void fillReset(const QString &phone, const QString &code, const QString &password,
                    const QString &confirm);
+    // Shows the reset form, fills it and presses its button.
+    void submitReset(const QString &phone, const QString &code, const QString &password,
+                     const QString &confirm);
     void fill(PasswordChangeViewController *form, const QString &old, const QString &newly,
               const QString &again);
+    // Shows a new change form, fills it and presses its button.
+    template <typename Form>
+    Form *submitChange(const QString &old, const QString &newly, const QString &again);
+    // The form refused its input with the alert and sent nothing.
+    void checkRefusedWithoutSending(const QString &alert);
 
     std::unique_ptr<AccountScreenFixture> m_fixture;
     QPointer<ResetPasswordViewController> m_reset;
@@ -87,11 +95,33 @@ void TestPasswordForms::fillReset(const QString &phone, const QString &code, con
     m_reset->newlysTextField()->setText(confirm);
 }
 
+void TestPasswordForms::submitReset(const QString &phone, const QString &code, const QString &password,
+                                    const QString &confirm) {
+    showReset();
+    fillReset(phone, code, password, confirm);
+    m_reset->commitBtn()->click();
+}
+
 void TestPasswordForms::fill(PasswordChangeViewController *form, const QString &old, const QString &newly,
                              const QString &again) {
     form->oldPwd()->setText(old);
     form->newlyPwd()->setText(newly);
     form->newlyPwds()->setText(again);
+}
+
+template <typename Form>
+Form *TestPasswordForms::submitChange(const QString &old, const QString &newly, const QString &again) {
+    auto *form = new Form;
+    m_fixture->show(form);
+    fill(form, old, newly, again);
+    form->submitBtn()->click();
+    return form;
+}
+
+void TestPasswordForms::checkRefusedWithoutSending(const QString &alert) {
+    QCOMPARE(m_fixture->alertText(), alert);
+    AppHarness::settle(50);
+    QCOMPARE(m_fixture->backend().requestCount(), 0);
 }
 
 void TestPasswordForms::resetChecks_data() {
@@ -133,15 +163,9 @@ void TestPasswordForms::resetChecks() {
     QFETCH(QString, alert);
     m_fixture->backend().setReply("/mt/forgetUpdatePassword",
                                   AccountScreenFixture::reply("fail", {{"msg", "x"}}));
-    showReset();
-    fillReset(phone, code, password, confirm);
-    m_reset->commitBtn()->click();
-    if (!alert.isEmpty()) {
-        QCOMPARE(m_fixture->alertText(), alert);
-        AppHarness::settle(50);
-        QCOMPARE(m_fixture->backend().requestCount(), 0);
-        return;
-    }
+    submitReset(phone, code, password, confirm);
+    if (!alert.isEmpty())
+        return checkRefusedWithoutSending(alert);
     const RecordedRequest request = m_fixture->waitForRequest("/mt/forgetUpdatePassword");
     QCOMPARE(request.fields.value("password").toString(), password);
     QCOMPARE(request.signVariant, RecordedRequest::SignVariant::LoginBefore);
@@ -246,9 +270,7 @@ void TestPasswordForms::resetOutcome() {
                                          ? AccountScreenFixture::reply(result, {{"msg", "验证码错误!"}})
                                          : FakeBackend::Reply::raw(status, "");
     m_fixture->backend().setReply("/mt/forgetUpdatePassword", reply.delayed(100));
-    showReset();
-    fillReset(Phone, "888888", "abc12345", "abc12345");
-    m_reset->commitBtn()->click();
+    submitReset(Phone, "888888", "abc12345", "abc12345");
     QVERIFY(!m_reset->commitBtn()->isEnabled());
     if (!alert.isEmpty()) {
         QVERIFY(m_fixture->harness().waitForAlert());
@@ -328,16 +350,9 @@ void TestPasswordForms::loginPasswordChecks() {
     QFETCH(QString, alert);
     m_fixture->backend().setReply("/mt/updatePassWord",
                                   AccountScreenFixture::reply("fail", {{"msg", "原密码错误!"}}));
-    auto *form = new ModifiPwdViewController;
-    m_fixture->show(form);
-    fill(form, old, newly, again);
-    form->submitBtn()->click();
-    if (!alert.isEmpty()) {
-        QCOMPARE(m_fixture->alertText(), alert);
-        AppHarness::settle(50);
-        QCOMPARE(m_fixture->backend().requestCount(), 0);
-        return;
-    }
+    submitChange<ModifiPwdViewController>(old, newly, again);
+    if (!alert.isEmpty())
+        return checkRefusedWithoutSending(alert);
     const RecordedRequest request = m_fixture->waitForRequest("/mt/updatePassWord");
     QCOMPARE(request.fields.value("userid").toString(), QString(AccountScreenFixture::UserId));
     QCOMPARE(request.fields.value("type").toString(), QString("2"));
@@ -369,10 +384,7 @@ void TestPasswordForms::loginPasswordChangeReturnsToLogin() {
 
 void TestPasswordForms::loginPasswordRefusalAndNetworkFailure() {
     m_fixture->backend().setReply("/mt/updatePassWord", FakeBackend::Reply::raw(500, ""));
-    auto *form = new ModifiPwdViewController;
-    m_fixture->show(form);
-    fill(form, "old12345", "abc12345", "abc12345");
-    form->submitBtn()->click();
+    auto *form = submitChange<ModifiPwdViewController>("old12345", "abc12345", "abc12345");
     QTRY_COMPARE(m_fixture->harness().hud().mark, ProgressHUD::Mark::Error);
     QCOMPARE(m_fixture->harness().hud().status, QString("网络异常超时,请重试!"));
     QVERIFY(form->submitBtn()->isEnabled());
@@ -421,15 +433,10 @@ void TestPasswordForms::aChangedPasswordIsForgotten() {
     UserDefaults::standard().setValue("saveusername", savedPhone);
     if (form == QLatin1String("modify")) {
         m_fixture->backend().setReply("/mt/updatePassWord", AccountScreenFixture::reply("success"));
-        auto *modify = new ModifiPwdViewController;
-        m_fixture->show(modify);
-        fill(modify, "old12345", "abc12345", "abc12345");
-        modify->submitBtn()->click();
+        submitChange<ModifiPwdViewController>("old12345", "abc12345", "abc12345");
     } else {
         m_fixture->backend().setReply("/mt/forgetUpdatePassword", AccountScreenFixture::reply("success"));
-        showReset();
-        fillReset(Phone, "888888", "abc12345", "abc12345");
-        m_reset->commitBtn()->click();
+        submitReset(Phone, "888888", "abc12345", "abc12345");
     }
     QVERIFY(m_fixture->harness().waitForAlert());
     QTRY_COMPARE_WITH_TIMEOUT(savedPasswordFound(), kept, 10000);
@@ -469,16 +476,9 @@ void TestPasswordForms::exchangePasswordChecks() {
     QFETCH(QString, alert);
     m_fixture->backend().setReply("/mt/updateDHPassWord",
                                   AccountScreenFixture::reply("fail", {{"msg", "原兑换密码错误!"}}));
-    auto *form = new ExChangePwdViewController;
-    m_fixture->show(form);
-    fill(form, old, newly, again);
-    form->submitBtn()->click();
-    if (!alert.isEmpty()) {
-        QCOMPARE(m_fixture->alertText(), alert);
-        AppHarness::settle(50);
-        QCOMPARE(m_fixture->backend().requestCount(), 0);
-        return;
-    }
+    auto *form = submitChange<ExChangePwdViewController>(old, newly, again);
+    if (!alert.isEmpty())
+        return checkRefusedWithoutSending(alert);
     const RecordedRequest request = m_fixture->waitForRequest("/mt/updateDHPassWord");
     QCOMPARE(request.fields.value("userid").toString(), QString(AccountScreenFixture::UserId));
     QVERIFY(request.fields.value("password").isString());
@@ -490,10 +490,7 @@ void TestPasswordForms::exchangePasswordChecks() {
 
 void TestPasswordForms::exchangePasswordSuccessEmptiesTheForm() {
     m_fixture->backend().setReply("/mt/updateDHPassWord", AccountScreenFixture::reply("success"));
-    auto *form = new ExChangePwdViewController;
-    m_fixture->show(form);
-    fill(form, "123456", "654321", "654321");
-    form->submitBtn()->click();
+    auto *form = submitChange<ExChangePwdViewController>("123456", "654321", "654321");
     QVERIFY(m_fixture->harness().waitForAlert());
     QCOMPARE(m_fixture->alertText(), QString("修改成功!"));
     QVERIFY(m_fixture->harness().pressAlertButton("确定"));
@@ -504,10 +501,7 @@ void TestPasswordForms::exchangePasswordSuccessEmptiesTheForm() {
 
 void TestPasswordForms::exchangePasswordNetworkFailure() {
     m_fixture->backend().setReply("/mt/updateDHPassWord", FakeBackend::Reply::raw(500, ""));
-    auto *form = new ExChangePwdViewController;
-    m_fixture->show(form);
-    fill(form, "123456", "654321", "654321");
-    form->submitBtn()->click();
+    auto *form = submitChange<ExChangePwdViewController>("123456", "654321", "654321");
     QTRY_COMPARE(m_fixture->harness().hud().mark, ProgressHUD::Mark::Error);
     QCOMPARE(m_fixture->harness().hud().status, QString("网络异常，请重新操作!"));
     QCOMPARE(form->newlyPwd()->text(), QString("654321"));
