@@ -103,7 +103,6 @@ private:
     HomePageViewController *showHomePage(const QString &isQuick = QStringLiteral("1"));
     // The same without running events.
     HomePageViewController *pushHomePage(const QString &isQuick = QStringLiteral("1"));
-    QString topName() const;
     BoutiqueView *waitForPopup() const;
 
     std::unique_ptr<LaunchedApp> m_app;
@@ -169,12 +168,6 @@ HomePageViewController *TestHomePageViewController::pushHomePage(const QString &
     return m_page;
 }
 
-QString TestHomePageViewController::topName() const {
-    AppHarness::settle();
-    ViewController *top = m_app->harness().topViewController();
-    return top ? top->objectName() : QString();
-}
-
 BoutiqueView *TestHomePageViewController::waitForPopup() const {
     (void)QTest::qWaitFor(
         [this] { return m_page && m_page->boutiqueView() && m_page->boutiqueView()->isShown(); }, 5000);
@@ -207,7 +200,7 @@ void TestHomePageViewController::personalCentreRouting() {
     setSession(userType, type);
     HomePageViewController *page = showHomePage();
     page->percentreBtn()->click();
-    QCOMPARE(topName(), segue.isEmpty() ? page->objectName() : segue);
+    QCOMPARE(m_app->harness().topName(), segue.isEmpty() ? page->objectName() : segue);
 }
 
 void TestHomePageViewController::tilesRouteByAccountKind_data() {
@@ -234,7 +227,7 @@ void TestHomePageViewController::tilesRouteByAccountKind() {
     setSession(userType, 1);
     HomePageViewController *page = showHomePage();
     page->findChild<QPushButton *>(tile)->click();
-    QCOMPARE(topName(), segue);
+    QCOMPARE(m_app->harness().topName(), segue);
     if (segue == QLatin1String("to_intergral"))
         QCOMPARE(m_app->harness().topViewController()->property("isPer").toString(),
                  QString::number(userType));
@@ -254,7 +247,7 @@ void TestHomePageViewController::quickStartOpensTheScanScreenAtOnce() {
     QFETCH(QString, top);
     setSession(1, 0);
     HomePageViewController *page = showHomePage(isQuick);
-    QCOMPARE(topName(), top.isEmpty() ? page->objectName() : top);
+    QCOMPARE(m_app->harness().topName(), top.isEmpty() ? page->objectName() : top);
     QCOMPARE(m_app->harness().navigationController()->viewControllers().size(), top.isEmpty() ? 2 : 3);
 }
 
@@ -327,7 +320,7 @@ void TestHomePageViewController::distributorPreCheck() {
 
     QTRY_VERIFY(!m_app->harness().hud().showing);
     AppHarness::settle(20);
-    QCOMPARE(topName(), top.isEmpty() ? page->objectName() : top);
+    QCOMPARE(m_app->harness().topName(), top.isEmpty() ? page->objectName() : top);
     AlertView *shown = m_app->harness().visibleAlert();
     QCOMPARE(shown ? shown->message() : QString(), alert);
 }
@@ -352,7 +345,7 @@ void TestHomePageViewController::preCheckNetworkFailure() {
     page->scancodeBtn()->click();
     QTRY_COMPARE(m_app->harness().hud().mark, ProgressHUD::Mark::Error);
     QCOMPARE(m_app->harness().hud().status, error);
-    QCOMPARE(topName(), page->objectName());
+    QCOMPARE(m_app->harness().topName(), page->objectName());
     QVERIFY(!m_app->harness().visibleAlert());
 }
 
@@ -383,7 +376,7 @@ void TestHomePageViewController::licencePreCheck() {
     QVERIFY(request.signValid());
 
     if (toMall) {
-        QTRY_COMPARE(topName(), QString("to_integralshop"));
+        QTRY_COMPARE(m_app->harness().topName(), QString("to_integralshop"));
         QVERIFY(!m_app->harness().visibleAlert());
     } else {
         AlertView *alert = m_app->harness().waitForAlert();
@@ -392,7 +385,7 @@ void TestHomePageViewController::licencePreCheck() {
         QCOMPARE(alert->tag(), 401);
         QCOMPARE(alert->buttonTitles(), QStringList({"取消", "确定"}));
         QVERIFY(m_app->harness().pressAlertButton("取消"));
-        QCOMPARE(topName(), page->objectName());
+        QCOMPARE(m_app->harness().topName(), page->objectName());
     }
     QVERIFY(!m_app->harness().hud().showing);
 }
@@ -405,7 +398,7 @@ void TestHomePageViewController::missingLicenceAlertLeadsToThePersonalCentre() {
     page->scancodeBtn()->click();
     QVERIFY(m_app->harness().waitForAlert());
     QVERIFY(m_app->harness().pressAlertButton("确定"));
-    QCOMPARE(topName(), QString("to_doorshop"));
+    QCOMPARE(m_app->harness().topName(), QString("to_doorshop"));
 }
 
 void TestHomePageViewController::franchiseePopupOnlyForErrorWithAList_data() {
@@ -499,7 +492,7 @@ void TestHomePageViewController::failedChangeShowsTheListAgain() {
     QVERIFY(popup->isInWindow());
     QCOMPARE(popup->textfield1()->text(), QString("请选择专营商"));
     QVERIFY(m_app->harness().pressAlertButton("确定"));
-    QCOMPARE(topName(), m_page->objectName());
+    QCOMPARE(m_app->harness().topName(), m_page->objectName());
 }
 
 void TestHomePageViewController::successfulChangeAsksForANewLogin() {
@@ -523,7 +516,7 @@ void TestHomePageViewController::successfulChangeAsksForANewLogin() {
     QCOMPARE(m_app->backend().requests("/mt/existShopFranchisees").size(), 1);
 
     QVERIFY(m_app->harness().pressAlertButton("确定"));
-    QTRY_COMPARE(topName(), QString("login"));
+    QTRY_COMPARE(m_app->harness().topName(), QString("login"));
 }
 
 void TestHomePageViewController::badgeCountsUnreadMessages() {
@@ -627,7 +620,7 @@ void TestHomePageViewController::conflictOnTheRealServerReturnsToLogin() {
     AppHarness::settle(50);
     QCOMPARE(AlertView::visibleAlerts().size(), 1);
     QVERIFY(m_app->harness().pressAlertButton("确定"));
-    QTRY_COMPARE(topName(), QString("login"));
+    QTRY_COMPARE(m_app->harness().topName(), QString("login"));
     QTRY_VERIFY(!m_page);
     disconnect(stream, &XmppStream::connected, this, nullptr);
     stream->disconnect();

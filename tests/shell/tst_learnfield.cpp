@@ -54,7 +54,6 @@ private:
     LearnFieldViewController *showLearnField();
     bool waitForLoad(WebView *view, const std::function<void()> &start);
     void click(WebView *view, const QString &elementId);
-    QString topName() const;
 
     std::unique_ptr<LaunchedApp> m_app;
     QList<QUrl> m_opened;
@@ -90,13 +89,9 @@ void TestLearnField::cleanup() {
 }
 
 LearnFieldViewController *TestLearnField::showLearnField() {
-    auto *login = new StandInScreen;
-    login->setObjectName("login");
-    m_app->harness().setRoot(login);
     auto *screen = new LearnFieldViewController;
     screen->setObjectName("learn");
-    m_app->harness().navigationController()->pushViewController(screen, false);
-    AppHarness::settle();
+    m_app->harness().showOver(screen, "login");
     return screen;
 }
 
@@ -108,12 +103,6 @@ bool TestLearnField::waitForLoad(WebView *view, const std::function<void()> &sta
 
 void TestLearnField::click(WebView *view, const QString &elementId) {
     view->page()->runJavaScript(QStringLiteral("document.getElementById('%1').click()").arg(elementId));
-}
-
-QString TestLearnField::topName() const {
-    AppHarness::settle();
-    ViewController *top = m_app->harness().topViewController();
-    return top ? top->objectName() : QString();
 }
 
 void TestLearnField::webPagePostBody_data() {
@@ -171,10 +160,10 @@ void TestLearnField::backWalksDetailListStartAndOut() {
     // List -> the start page, posted again.
     QVERIFY(waitForLoad(view, [&] { screen->LearnFieldBackAction(); }));
     QCOMPARE(m_app->backend().requests("/mt/pageView").size(), 1);
-    QCOMPARE(topName(), QString("learn"));
+    QCOMPARE(m_app->harness().topName(), QString("learn"));
     // Start page -> out of the screen.
     screen->LearnFieldBackAction();
-    QTRY_COMPARE(topName(), QString("login"));
+    QTRY_COMPARE(m_app->harness().topName(), QString("login"));
 }
 
 void TestLearnField::revisitedPageComesFromTheCache() {

@@ -60,7 +60,6 @@ private slots:
 
 private:
     SettingsScreen *show(bool person);
-    QString topName() const;
 
     std::unique_ptr<LaunchedApp> m_app;
     QList<QUrl> m_opened;
@@ -104,20 +103,10 @@ void TestSettings::cleanup() {
 }
 
 SettingsScreen *TestSettings::show(bool person) {
-    auto *login = new StandInScreen;
-    login->setObjectName("login");
-    m_app->harness().setRoot(login);
     SettingsScreen *screen = person ? static_cast<SettingsScreen *>(new SettingTableViewController)
                                     : new TerminalSetTableViewController;
-    m_app->harness().navigationController()->pushViewController(screen, false);
-    AppHarness::settle();
+    m_app->harness().showOver(screen, "login");
     return screen;
-}
-
-QString TestSettings::topName() const {
-    AppHarness::settle();
-    ViewController *top = m_app->harness().topViewController();
-    return top ? top->objectName() : QString();
 }
 
 void TestSettings::personSwitchesShowAndStoreTheirKeys_data() {
@@ -204,7 +193,7 @@ void TestSettings::rowsOpenTheirScenes() {
     // A click on the row, as a finger would tap it.
     QWidget *rowView = screen->tableView()->rowView(row);
     QTest::mouseClick(rowView, Qt::LeftButton, {}, QPoint(60, 20));
-    QCOMPARE(topName(), scene.isEmpty() ? QString("settings") : scene);
+    QCOMPARE(m_app->harness().topName(), scene.isEmpty() ? QString("settings") : scene);
     if (webType >= 0)
         QCOMPARE(m_app->harness().topViewController()->property("type").toInt(), webType);
     QCOMPARE(m_app->backend().requestCount(), 0);
@@ -314,7 +303,7 @@ void TestSettings::logoutNeedsConfirmation() {
     QCOMPARE(alert->title(), QString("您确定退出吗?"));
     QCOMPARE(alert->tag(), 100);
     QVERIFY(m_app->harness().pressAlertButton("取消"));
-    QCOMPARE(topName(), QString("settings"));
+    QCOMPARE(m_app->harness().topName(), QString("settings"));
     QCOMPARE(UserDefaults::standard().value("isLogin"), QVariant(true));
 
     show(false)->LoginOutAction();
@@ -326,7 +315,7 @@ void TestSettings::logoutOfflineStillReturnsToLogin() {
     QVERIFY(!stream->isConnected());
     show(false)->LoginOutAction();
     QVERIFY(m_app->harness().pressAlertButton("确定"));
-    QTRY_COMPARE(topName(), QString("login"));
+    QTRY_COMPARE(m_app->harness().topName(), QString("login"));
     QCOMPARE(UserDefaults::standard().value("isLogin"), QVariant(false));
     QCOMPARE(UserDefaults::standard().value("userId"), QVariant("7")); // nothing else is cleared
     QCOMPARE(stream->state(), XmppStream::State::Disconnected);
@@ -365,7 +354,7 @@ void TestSettings::logoutOnTheRealServerSaysUnavailable() {
         [&](const gloox::Tag &tag) { return fromApp(tag) && tag.findAttribute("type") == "unavailable"; },
         10000);
     QVERIFY(unavailable);
-    QTRY_COMPARE(topName(), QString("login"));
+    QTRY_COMPARE(m_app->harness().topName(), QString("login"));
     QCOMPARE(stream->disconnectCause(), XmppStream::DisconnectCause::UserRequest);
     // Nothing signs the account in again.
     QTest::qWait(500);

@@ -24,10 +24,6 @@
 
 namespace {
 
-class StandInScreen : public ViewController {
-    Q_OBJECT
-};
-
 BackendReply html(const QString &body) {
     return BackendReply::raw(200, ("<html><body>" + body + "</body></html>").toUtf8(),
                              "text/html; charset=utf-8");
@@ -114,13 +110,9 @@ void TestIntegralShop::cleanup() {
 }
 
 IntegralShopViewController *TestIntegralShop::showMall() {
-    auto *home = new StandInScreen;
-    home->setObjectName("home");
-    m_app->harness().setRoot(home);
     m_mall = new IntegralShopViewController;
     m_mall->setObjectName("mall");
-    m_app->harness().navigationController()->pushViewController(m_mall, false);
-    AppHarness::settle();
+    m_app->harness().showOver(m_mall, "home");
     (void)QTest::qWaitFor([this] { return m_mall->paging()->count() > 0; }, 10000);
     return m_mall;
 }

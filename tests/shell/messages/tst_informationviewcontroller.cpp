@@ -81,12 +81,8 @@ void TestInformationViewController::cleanup() {
 }
 
 InformationViewController *TestInformationViewController::open() {
-    auto *home = new StandInScreen;
-    home->setObjectName("home");
-    m_harness->setRoot(home);
     m_screen = new InformationViewController;
-    m_harness->navigationController()->pushViewController(m_screen, false);
-    AppHarness::settle();
+    m_harness->showOver(m_screen, "home");
     return m_screen;
 }
 

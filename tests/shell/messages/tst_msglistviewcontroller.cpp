@@ -74,14 +74,9 @@ void TestMsgListViewController::cleanup() {
 }
 
 MsgListViewController *TestMsgListViewController::open(qint64 type) {
-    auto *root = new StandInScreen;
-    root->setObjectName("categories");
-    m_root = root;
-    m_harness->setRoot(root);
     auto *list = new MsgListViewController;
     list->setType(type);
-    m_harness->navigationController()->pushViewController(list, false);
-    AppHarness::settle();
+    m_root = m_harness->showOver(list, "categories");
     return list;
 }
 

@@ -79,6 +79,21 @@ void AppHarness::setRoot(ViewController *controller) {
     settle();
 }
 
+ViewController *AppHarness::showOver(ViewController *screen, const QString &rootName) {
+    auto *root = new ViewController;
+    root->setObjectName(rootName);
+    setRoot(root);
+    navigationController()->pushViewController(screen, false);
+    settle();
+    return root;
+}
+
+QString AppHarness::topName() const {
+    settle();
+    ViewController *top = topViewController();
+    return top ? top->objectName() : QString();
+}
+
 ViewController *AppHarness::topViewController() const {
     NavigationController *navigation = navigationController();
     return navigation ? navigation->visibleViewController() : nullptr;

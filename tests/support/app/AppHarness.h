@@ -40,7 +40,12 @@ public:
     // Puts the screen at the root of the window's stack (deleting what was there) and lets it appear.
     void setRoot(ViewController *controller);
 
+    // Puts a plain screen of the given name at the root, standing in for the screen this one is opened
+    // from, pushes the screen over it and lets it load and appear; the stand-in is returned.
+    ViewController *showOver(ViewController *screen, const QString &rootName);
+
     ViewController *topViewController() const; // the visible screen, a presented stack's top included
+    QString topName() const;                   // its object name once queued events ran; empty without one
 
     // Waits (a few seconds at most) until the visible screen is a T; null when it never is.
     template <typename T> T *waitForTop(int timeoutMs = 5000) const {
