@@ -31,11 +31,7 @@ namespace {
 const QString UserId = QStringLiteral("7");
 const QString Phone = QStringLiteral("13800000001");
 
-// Every screen the home page opens is one of these; its object name is the segue that opened it.
-class StandInScreen : public ViewController {
-    Q_OBJECT
-};
-
+// The home page opens a stand-in for each of these; its object name is the segue that opened it.
 const QStringList Segues{"to_learn",     "to_percentre_new",     "to_ter1percentre_new",
                          "to_doorshop",  "to_ter2percentre_new", "to_yitihua",
                          "to_intergral", "to_information",       "to_set",
@@ -119,21 +115,9 @@ void TestHomePageViewController::init() {
     m_app->harness().config().xmppTls = false;
     QVERIFY(m_app->launch(5000));
 
-    Storyboard &board = Storyboard::main();
-    board.clear();
-    for (const QString &segue : Segues) {
-        board.registerScene(segue, [segue] {
-            auto *screen = new StandInScreen;
-            screen->setObjectName(segue);
-            return screen;
-        });
-        board.registerSegue(segue, segue, SegueKind::Push);
-    }
-    board.registerScene("scancodesid", [] {
-        auto *screen = new StandInScreen;
-        screen->setObjectName("scancodesid");
-        return screen;
-    });
+    Storyboard::main().clear();
+    AppHarness::registerStandInSegues(Segues);
+    AppHarness::registerStandInScene("scancodesid", "scancodesid");
     setSession(2, 1);
 }
 
@@ -158,7 +142,7 @@ HomePageViewController *TestHomePageViewController::showHomePage(const QString &
 }
 
 HomePageViewController *TestHomePageViewController::pushHomePage(const QString &isQuick) {
-    auto *login = new StandInScreen;
+    auto *login = new ViewController;
     login->setObjectName("login");
     m_login = login;
     m_app->harness().setRoot(login);

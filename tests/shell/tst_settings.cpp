@@ -78,18 +78,9 @@ void TestSettings::init() {
     m_app->harness().config().xmppTls = false;
     QVERIFY(m_app->launch(5000));
 
-    Storyboard &board = Storyboard::main();
-    board.clear();
-    for (const char *segue : {"to_modifi", "to_modifi2", "to_location", "to_setweb"}) {
-        const QString name = QString::fromLatin1(segue);
-        board.registerScene(name, [name] {
-            auto *screen = new StandInScreen;
-            screen->setObjectName(name);
-            return screen;
-        });
-        board.registerSegue(name, name, SegueKind::Push);
-    }
-    board.registerScene(QStringLiteral("setweb"), [] { return new SetWebViewController; });
+    Storyboard::main().clear();
+    AppHarness::registerStandInSegues({"to_modifi", "to_modifi2", "to_location", "to_setweb"});
+    Storyboard::main().registerScene(QStringLiteral("setweb"), [] { return new SetWebViewController; });
 
     UserDefaults &defaults = UserDefaults::standard();
     defaults.setValue("userId", "7");

@@ -51,11 +51,7 @@ private:
 
 void TestUserInfoViewController::init() {
     m_fixture = std::make_unique<AccountScreenFixture>();
-    Storyboard::main().registerScene("homepagesid", [] {
-        auto *home = new ViewController;
-        home->setObjectName("home");
-        return home;
-    });
+    AppHarness::registerStandInScene("homepagesid", "home");
 }
 
 UserInfoViewController *TestUserInfoViewController::showScreen(int type, const QString &identityTerminal) {

@@ -4,6 +4,7 @@
 #include "core/AppState.h"
 #include "core/Clock.h"
 #include "platform/screens/NavigationBarStyle.h"
+#include "platform/screens/Storyboard.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -86,6 +87,21 @@ ViewController *AppHarness::showOver(ViewController *screen, const QString &root
     navigationController()->pushViewController(screen, false);
     settle();
     return root;
+}
+
+void AppHarness::registerStandInScene(const QString &sceneId, const QString &name) {
+    Storyboard::main().registerScene(sceneId, [name] {
+        auto *screen = new ViewController;
+        screen->setObjectName(name);
+        return screen;
+    });
+}
+
+void AppHarness::registerStandInSegues(const QStringList &segueIds) {
+    for (const QString &segue : segueIds) {
+        registerStandInScene(segue, segue);
+        Storyboard::main().registerSegue(segue, segue, SegueKind::Push);
+    }
 }
 
 QString AppHarness::topName() const {

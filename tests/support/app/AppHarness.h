@@ -44,6 +44,11 @@ public:
     // from, pushes the screen over it and lets it load and appear; the stand-in is returned.
     ViewController *showOver(ViewController *screen, const QString &rootName);
 
+    // Scenes standing in for the screens a test does not look into: plain screens with the given name.
+    static void registerStandInScene(const QString &sceneId, const QString &name);
+    // Each segue pushes a stand-in scene named after the segue.
+    static void registerStandInSegues(const QStringList &segueIds);
+
     ViewController *topViewController() const; // the visible screen, a presented stack's top included
     QString topName() const;                   // its object name once queued events ran; empty without one
 
