@@ -53,6 +53,11 @@ AppDelegate *AppDelegate::instance() {
     return currentDelegate();
 }
 
+BaseEngine *AppDelegate::sharedEngine() {
+    AppDelegate *delegate = instance();
+    return delegate ? delegate->baseEngine() : nullptr;
+}
+
 PhoneWindow *AppDelegate::showLaunchScreen() {
     if (!m_window)
         m_window = new PhoneWindow();

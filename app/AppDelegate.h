@@ -35,6 +35,8 @@ public:
 
     // The delegate of the running application (the most recent one made).
     static AppDelegate *instance();
+    // The running application's request engine; null when no delegate has launched (a screen shown alone).
+    static BaseEngine *sharedEngine();
 
     // Shows the window at once with the launch screen over it, before the launch sequence runs.
     PhoneWindow *showLaunchScreen();

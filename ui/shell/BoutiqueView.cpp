@@ -207,8 +207,7 @@ void BoutiqueView::ChangeFranchisees(const QJsonValue &franchiseeId) {
          QJsonValue::fromVariant(UserDefaults::standard().value(QStringLiteral("userId")))},
         {QStringLiteral("franchiseesId"), franchiseeId}};
     ProgressHUD::show(QStringLiteral("加载中..."));
-    AppDelegate *delegate = AppDelegate::instance();
-    BaseEngine *engine = delegate ? delegate->baseEngine() : nullptr;
+    BaseEngine *engine = AppDelegate::sharedEngine();
     if (!engine) {
         ProgressHUD::dismiss();
         return;

@@ -37,11 +37,6 @@ QJsonValue sessionValue(const QString &key) {
     return QJsonValue::fromVariant(UserDefaults::standard().value(key));
 }
 
-BaseEngine *engine() {
-    AppDelegate *delegate = AppDelegate::instance();
-    return delegate ? delegate->baseEngine() : nullptr;
-}
-
 QString tileImage(const QString &name, bool large) {
     return QStringLiteral(":/images/home/%1%2.png").arg(name, large ? QStringLiteral("_5") : QString());
 }
@@ -323,7 +318,7 @@ void HomePageViewController::ScanCodeAction() {
 }
 
 void HomePageViewController::checkDistributor() {
-    BaseEngine *client = engine();
+    BaseEngine *client = AppDelegate::sharedEngine();
     auto onError = [](const NetworkError &) {
         ProgressHUD::dismiss();
         ProgressHUD::showError(QStringLiteral("网络异常,请重试!"), 1.5);
@@ -355,7 +350,7 @@ void HomePageViewController::onDistributorReply(const QJsonValue &value) {
 }
 
 void HomePageViewController::checkLicence() {
-    BaseEngine *client = engine();
+    BaseEngine *client = AppDelegate::sharedEngine();
     auto onError = [](const NetworkError &) {
         ProgressHUD::showError(QStringLiteral("网路异常,请重试!"), 1.5);
     };
@@ -384,7 +379,7 @@ void HomePageViewController::onLicenceReply(const QJsonValue &reply) {
 }
 
 void HomePageViewController::GetMexistShopFranchisees() {
-    BaseEngine *client = engine();
+    BaseEngine *client = AppDelegate::sharedEngine();
     if (!client)
         return;
     client->postEncrypted(

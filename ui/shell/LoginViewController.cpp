@@ -238,8 +238,7 @@ bool LoginViewController::LocationVerification() {
 }
 
 BaseEngine *LoginViewController::engine() const {
-    AppDelegate *delegate = AppDelegate::instance();
-    return delegate ? delegate->baseEngine() : nullptr;
+    return AppDelegate::sharedEngine();
 }
 
 void LoginViewController::LoginAction() {

@@ -113,9 +113,7 @@ int Utils::compareOneDay(const QDateTime &one, const QDateTime &another) {
 
 void Utils::CheckRequiredOptions(QObject *context, BaseEngine::Completion completion,
                                  BaseEngine::ErrorHandler error) {
-    AppDelegate *delegate = AppDelegate::instance();
-    CheckRequiredOptions(delegate ? delegate->baseEngine() : nullptr, context, std::move(completion),
-                         std::move(error));
+    CheckRequiredOptions(AppDelegate::sharedEngine(), context, std::move(completion), std::move(error));
 }
 
 void Utils::CheckRequiredOptions(BaseEngine *engine, QObject *context, BaseEngine::Completion completion,

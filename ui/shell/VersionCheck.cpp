@@ -49,8 +49,7 @@ void VersionCheck::send(QObject *context, const QString &formField,
     auto onError = [](const NetworkError &) {
         ProgressHUD::dismissWithError(QStringLiteral("网络异常,请重试!"), 1.5);
     };
-    AppDelegate *delegate = AppDelegate::instance();
-    BaseEngine *engine = delegate ? delegate->baseEngine() : nullptr;
+    BaseEngine *engine = AppDelegate::sharedEngine();
     if (!engine) {
         onError(NetworkError{});
         return;

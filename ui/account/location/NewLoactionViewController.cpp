@@ -27,11 +27,6 @@ namespace {
 constexpr int RelocateSeconds = 10;
 const QColor ReadyColor(242, 114, 51);
 
-BaseEngine *engine() {
-    AppDelegate *delegate = AppDelegate::instance();
-    return delegate ? delegate->baseEngine() : nullptr;
-}
-
 QJsonValue sessionValue(const QString &key) {
     return QJsonValue::fromVariant(UserDefaults::standard().value(key));
 }
@@ -141,7 +136,7 @@ void NewLoactionViewController::GetNewLocationAction() {
     auto onError = [](const NetworkError &) {
         ProgressHUD::showError(QStringLiteral("网络异常，请重新操作!"), 1.5);
     };
-    BaseEngine *client = engine();
+    BaseEngine *client = AppDelegate::sharedEngine();
     if (!client) {
         onError(NetworkError{});
         return;
@@ -228,7 +223,7 @@ void NewLoactionViewController::PostNewLocationAction() {
         m_postLocationBtn->setEnabled(true);
         ProgressHUD::dismissWithError(QStringLiteral("网络超时,请重新提交!"), 1.0);
     };
-    BaseEngine *client = engine();
+    BaseEngine *client = AppDelegate::sharedEngine();
     if (!client) {
         onError(NetworkError{});
         return;

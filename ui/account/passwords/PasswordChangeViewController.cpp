@@ -63,8 +63,7 @@ void PasswordChangeViewController::sendChange(const QString &path, const QJsonOb
         m_submitBtn->setEnabled(true);
         failed();
     };
-    AppDelegate *delegate = AppDelegate::instance();
-    BaseEngine *client = delegate ? delegate->baseEngine() : nullptr;
+    BaseEngine *client = AppDelegate::sharedEngine();
     if (!client) {
         onError(NetworkError{});
         return;

@@ -23,10 +23,6 @@ namespace {
 constexpr int CodeSeconds = 59;
 const QColor CodeReadyColor(242, 114, 51);
 
-BaseEngine *engine() {
-    AppDelegate *delegate = AppDelegate::instance();
-    return delegate ? delegate->baseEngine() : nullptr;
-}
 } // namespace
 
 ResetPasswordViewController::ResetPasswordViewController(QWidget *parent)
@@ -115,7 +111,7 @@ void ResetPasswordViewController::GetVerificationCodeAction() {
     auto onError = [](const NetworkError &) {
         Utils::showAlertView(QStringLiteral("网络超时,请重新获取验证码"));
     };
-    BaseEngine *client = engine();
+    BaseEngine *client = AppDelegate::sharedEngine();
     if (!client) {
         onError(NetworkError{});
         return;
@@ -175,7 +171,7 @@ void ResetPasswordViewController::CommitResetPwdAction() {
         m_commitBtn->setEnabled(true);
         ProgressHUD::showError(QStringLiteral("网络异常,请重试!"), 1.5);
     };
-    BaseEngine *client = engine();
+    BaseEngine *client = AppDelegate::sharedEngine();
     if (!client) {
         onError(NetworkError{});
         return;

@@ -181,8 +181,7 @@ void LicencePhotoUpload::startUpload() {
     m_progressbgview->raise();
     if (m_scrollView)
         m_scrollView->setEnabled(false);
-    AppDelegate *delegate = AppDelegate::instance();
-    BaseEngine *client = delegate ? delegate->baseEngine() : nullptr;
+    BaseEngine *client = AppDelegate::sharedEngine();
     auto onError = [this](const NetworkError &) {
         ProgressHUD::showError(QStringLiteral("网络超时,请重试!"), 2.0);
         endUpload();

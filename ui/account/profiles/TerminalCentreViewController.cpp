@@ -28,11 +28,6 @@ constexpr int SavedTag = 101;
 constexpr int UnchangedTag = 102;
 constexpr int RetryTag = 104;
 
-BaseEngine *engine() {
-    AppDelegate *delegate = AppDelegate::instance();
-    return delegate ? delegate->baseEngine() : nullptr;
-}
-
 QJsonValue userId() {
     return QJsonValue::fromVariant(UserDefaults::standard().value(QStringLiteral("userId")));
 }
@@ -227,7 +222,7 @@ void TerminalCentreViewController::askRequiredOptions() {
 
 void TerminalCentreViewController::GetTerInfoDetail() {
     ProgressHUD::show(QStringLiteral("加载中..."));
-    BaseEngine *client = engine();
+    BaseEngine *client = AppDelegate::sharedEngine();
     if (!client) {
         onLoadFailed();
         return;
@@ -366,7 +361,7 @@ void TerminalCentreViewController::GetCodeFromServices() {
     auto onError = [](const NetworkError &) {
         Utils::showAlertView(QStringLiteral("网络超时,请重新获取验证码"));
     };
-    BaseEngine *client = engine();
+    BaseEngine *client = AppDelegate::sharedEngine();
     if (!client) {
         onError(NetworkError{});
         return;
@@ -469,7 +464,7 @@ void TerminalCentreViewController::SaveInfoAction() {
         ProgressHUD::dismiss();
         ProgressHUD::showError(QStringLiteral("网络异常，请重试!"), 1.5);
     };
-    BaseEngine *client = engine();
+    BaseEngine *client = AppDelegate::sharedEngine();
     if (!client) {
         onError(NetworkError{});
         return;

@@ -214,8 +214,7 @@ void UserInfoViewController::SaveInfoAction() {
         ProgressHUD::dismiss();
         ProgressHUD::showError(QStringLiteral("网络异常,请重试!"), 1.5);
     };
-    AppDelegate *delegate = AppDelegate::instance();
-    BaseEngine *client = delegate ? delegate->baseEngine() : nullptr;
+    BaseEngine *client = AppDelegate::sharedEngine();
     if (!client) {
         onError(NetworkError{});
         return;

@@ -15,8 +15,7 @@
 #include <QSysInfo>
 
 BaseEngine *RegistrationSteps::engine() {
-    AppDelegate *delegate = AppDelegate::instance();
-    return delegate ? delegate->baseEngine() : nullptr;
+    return AppDelegate::sharedEngine();
 }
 
 QJsonObject RegistrationSteps::deviceFields() {

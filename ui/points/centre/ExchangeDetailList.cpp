@@ -23,10 +23,6 @@ QString session(const char *key) {
     return UserDefaults::standard().stringForKey(QLatin1String(key));
 }
 
-BaseEngine *engine() {
-    AppDelegate *delegate = AppDelegate::instance();
-    return delegate ? delegate->baseEngine() : nullptr;
-}
 } // namespace
 
 ExchangeDetailList::ExchangeDetailList(bool person, QWidget *tableParent)
@@ -118,7 +114,7 @@ void ExchangeDetailList::StateAction(int row) {
 }
 
 void ExchangeDetailList::sendOrderAction(const QString &path, const QJsonObject &record, bool cancel) {
-    if (!engine())
+    if (!AppDelegate::sharedEngine())
         return;
     const QJsonObject fields{
         {QStringLiteral("userId"), session("userId")},
@@ -128,7 +124,7 @@ void ExchangeDetailList::sendOrderAction(const QString &path, const QJsonObject 
         {QStringLiteral("exAllIntegral"), record.value(QStringLiteral("freezeAll"))},
     };
     const QString id = JsonText::text(record.value(QStringLiteral("id")));
-    engine()->postEncrypted(
+    AppDelegate::sharedEngine()->postEncrypted(
         path, fields, BaseEngine::SignVariant::LoginSuccess, this,
         [this, id, cancel](const QJsonValue &reply) {
             ProgressHUD::dismiss();

@@ -35,11 +35,6 @@ QString session(const char *key) {
     return UserDefaults::standard().stringForKey(QLatin1String(key));
 }
 
-BaseEngine *engine() {
-    AppDelegate *delegate = AppDelegate::instance();
-    return delegate ? delegate->baseEngine() : nullptr;
-}
-
 // A reply that says it failed keeps the balances shown; one without "result" is the record itself.
 bool isRefusal(const QJsonObject &reply) {
     const QJsonValue result = reply.value(QStringLiteral("result"));
@@ -189,9 +184,9 @@ QPushButton *IntegralViewController::tabButton(int tag) const {
 }
 
 void IntegralViewController::GetTerminalIntegral() {
-    if (!engine())
+    if (!AppDelegate::sharedEngine())
         return;
-    engine()->postEncrypted(
+    AppDelegate::sharedEngine()->postEncrypted(
         QStringLiteral("/mt/shop/getIntegralIOS"), QJsonObject{{QStringLiteral("userId"), session("userId")}},
         BaseEngine::SignVariant::LoginSuccess, this,
         [this](const QJsonValue &value) {
@@ -210,9 +205,9 @@ void IntegralViewController::GetTerminalIntegral() {
 }
 
 void IntegralViewController::GetPersonIntegral() {
-    if (!engine())
+    if (!AppDelegate::sharedEngine())
         return;
-    engine()->postEncrypted(
+    AppDelegate::sharedEngine()->postEncrypted(
         QStringLiteral("/mt/person/getIntegralIOS"),
         QJsonObject{{QStringLiteral("userId"), session("userId")}}, BaseEngine::SignVariant::LoginSuccess,
         this,

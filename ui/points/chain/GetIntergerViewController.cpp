@@ -23,11 +23,6 @@ QString session(const char *key) {
     return UserDefaults::standard().stringForKey(QLatin1String(key));
 }
 
-BaseEngine *engine() {
-    AppDelegate *delegate = AppDelegate::instance();
-    return delegate ? delegate->baseEngine() : nullptr;
-}
-
 QString balanceText(const QJsonObject &record, const char *key) {
     const QString text = JsonText::text(record.value(QLatin1String(key)));
     return text.isEmpty() ? QStringLiteral("0.00") : text;
@@ -133,9 +128,9 @@ void GetIntergerViewController::endEditing() {
 }
 
 void GetIntergerViewController::GetDoorIntegral(bool keepHud) {
-    if (!engine())
+    if (!AppDelegate::sharedEngine())
         return;
-    engine()->postEncrypted(
+    AppDelegate::sharedEngine()->postEncrypted(
         QStringLiteral("/mt/api/getShopIntegral"), QJsonObject{{QStringLiteral("userid"), session("userId")}},
         BaseEngine::SignVariant::LoginSuccess, this,
         [this, keepHud](const QJsonValue &reply) {
@@ -233,10 +228,10 @@ bool GetIntergerViewController::LocationVerification() {
 void GetIntergerViewController::postAllInteger() {
     // Balances that failed to load may be stale: the whole balances are sent only as just read.
     if (m_balancesStale) {
-        if (!engine())
+        if (!AppDelegate::sharedEngine())
             return;
         ProgressHUD::show(QStringLiteral("加载中..."));
-        engine()->postEncrypted(
+        AppDelegate::sharedEngine()->postEncrypted(
             QStringLiteral("/mt/api/getShopIntegral"),
             QJsonObject{{QStringLiteral("userid"), session("userId")}}, BaseEngine::SignVariant::LoginSuccess,
             this,
@@ -263,13 +258,13 @@ void GetIntergerViewController::postAllInteger() {
 }
 
 void GetIntergerViewController::postInteger(const QString &single, const QString &nonSingle) {
-    if (!engine())
+    if (!AppDelegate::sharedEngine())
         return;
     ProgressHUD::show(QStringLiteral("正在提交..."));
     const QJsonObject fields{{QStringLiteral("userid"), session("userId")},
                              {QStringLiteral("jifen"), nonSingle},
                              {QStringLiteral("dpjifen"), single}};
-    engine()->postEncrypted(
+    AppDelegate::sharedEngine()->postEncrypted(
         QStringLiteral("/mt/api/insert"), fields, BaseEngine::SignVariant::LoginSuccess, this,
         [this](const QJsonValue &value) {
             ProgressHUD::dismiss();

@@ -26,11 +26,6 @@ QString session(const char *key) {
     return UserDefaults::standard().stringForKey(QLatin1String(key));
 }
 
-BaseEngine *engine() {
-    AppDelegate *delegate = AppDelegate::instance();
-    return delegate ? delegate->baseEngine() : nullptr;
-}
-
 // A reply that says it failed keeps the figures shown; one without "result" is the record itself.
 bool isRefusal(const QJsonObject &reply) {
     const QJsonValue result = reply.value(QStringLiteral("result"));
@@ -122,9 +117,9 @@ void QXIntegralCenterViewController::textFieldDidChanged() {
 void QXIntegralCenterViewController::headerViewOnGetVerifyCodeClicked(
     QXIntegralCenterTableViewHeader *header) {
     header->textFieldVerifyCode()->setFocus();
-    if (!engine())
+    if (!AppDelegate::sharedEngine())
         return;
-    engine()->postEncrypted(
+    AppDelegate::sharedEngine()->postEncrypted(
         QStringLiteral("/mt/integerSms"), QJsonObject{{QStringLiteral("mobile"), session("username")}},
         BaseEngine::SignVariant::LoginSuccess, this, [](const QJsonValue &) {},
         [](const NetworkError &) { ProgressHUD::showError(QStringLiteral("网络不稳定，请重新获取!"), 1.5); });
@@ -146,7 +141,7 @@ void QXIntegralCenterViewController::headerViewOnExchangeClicked(QXIntegralCente
         Utils::showAlertView(QStringLiteral("兑换积分须大于零!"));
         return;
     }
-    if (!engine())
+    if (!AppDelegate::sharedEngine())
         return;
     ProgressHUD::show(QStringLiteral("正在加载..."));
     const QJsonObject fields{
@@ -154,7 +149,7 @@ void QXIntegralCenterViewController::headerViewOnExchangeClicked(QXIntegralCente
         {QStringLiteral("logType"), QStringLiteral("0")}, {QStringLiteral("shopCode"), session("shop_uuid")},
         {QStringLiteral("mobile"), session("username")},  {QStringLiteral("validCode"), code},
     };
-    engine()->postEncrypted(
+    AppDelegate::sharedEngine()->postEncrypted(
         QStringLiteral("/mt/integralChange"), fields, BaseEngine::SignVariant::LoginSuccess, this,
         [this](const QJsonValue &value) {
             ProgressHUD::dismiss();
@@ -170,9 +165,9 @@ void QXIntegralCenterViewController::headerViewOnExchangeClicked(QXIntegralCente
 }
 
 void QXIntegralCenterViewController::getPersonIntegral() {
-    if (!engine())
+    if (!AppDelegate::sharedEngine())
         return;
-    engine()->postEncrypted(
+    AppDelegate::sharedEngine()->postEncrypted(
         QStringLiteral("/mt/person/getIntegralIOS"),
         QJsonObject{{QStringLiteral("userId"), session("userId")}}, BaseEngine::SignVariant::LoginSuccess,
         this,

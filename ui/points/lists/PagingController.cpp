@@ -84,15 +84,15 @@ void PagingController::send() {
 
 void PagingController::defaultSend(const QString &path, const QJsonObject &fields, QObject *context,
                                    BaseEngine::Completion completion, BaseEngine::ErrorHandler error) {
-    AppDelegate *delegate = AppDelegate::instance();
-    if (!delegate || !delegate->baseEngine()) {
+    BaseEngine *engine = AppDelegate::sharedEngine();
+    if (!engine) {
         QTimer::singleShot(0, context, [error] {
             error(NetworkError{NetworkError::Kind::Local, 0, QStringLiteral("no engine")});
         });
         return;
     }
-    delegate->baseEngine()->postEncrypted(path, fields, BaseEngine::SignVariant::LoginSuccess, context,
-                                          std::move(completion), std::move(error));
+    engine->postEncrypted(path, fields, BaseEngine::SignVariant::LoginSuccess, context, std::move(completion),
+                          std::move(error));
 }
 
 void PagingController::onReply(int generation, int page, const QJsonValue &value) {

@@ -35,11 +35,6 @@ QString session(const char *key) {
     return UserDefaults::standard().stringForKey(QLatin1String(key));
 }
 
-BaseEngine *engine() {
-    AppDelegate *delegate = AppDelegate::instance();
-    return delegate ? delegate->baseEngine() : nullptr;
-}
-
 void colourTab(QPushButton *button, const QColor &colour) {
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; }").arg(colour.name()));
     button->setProperty("backgroundColor", colour);
@@ -113,7 +108,7 @@ void IntegralShopViewController::viewDidLoad() {
     m_paging = new PagingController(config, this);
     m_paging->setSender([](const QString &path, const QJsonObject &fields, QObject *context,
                            BaseEngine::Completion completion, BaseEngine::ErrorHandler error) {
-        if (BaseEngine *client = engine())
+        if (BaseEngine *client = AppDelegate::sharedEngine())
             client->postEncrypted(path, fields, BaseEngine::SignVariant::LoginSuccess, context,
                                   std::move(completion), std::move(error), QStringLiteral("param"));
         else
@@ -226,7 +221,7 @@ void IntegralShopViewController::GetProductList() {
 }
 
 void IntegralShopViewController::GetTerminalIntegral() {
-    BaseEngine *client = engine();
+    BaseEngine *client = AppDelegate::sharedEngine();
     if (!client) {
         ProgressHUD::dismiss();
         return;

@@ -444,11 +444,11 @@ void CodeRecordViewController::LoadData() {
 }
 
 void CodeRecordViewController::requestProcessedRecords() {
-    AppDelegate *delegate = AppDelegate::instance();
-    if (!delegate || !delegate->baseEngine())
+    BaseEngine *engine = AppDelegate::sharedEngine();
+    if (!engine)
         return;
     ProgressHUD::show(QStringLiteral("正在加载..."));
-    delegate->baseEngine()->postEncrypted(
+    engine->postEncrypted(
         QStringLiteral("/mt/r"), QJsonObject{{QStringLiteral("userId"), sessionValue("userId")}},
         BaseEngine::SignVariant::LoginSuccess, this,
         [this](const QJsonValue &reply) {
