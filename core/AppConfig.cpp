@@ -172,6 +172,15 @@ AppConfig AppConfig::loadDefault() {
     return path.isEmpty() ? builtIn() : fromFile(path);
 }
 
+AppConfig AppConfig::forTool(const QString &path) {
+    if (!path.isEmpty())
+        return fromFile(path);
+    const QString fromEnv = qEnvironmentVariable("VENORA_CONFIG");
+    if (!fromEnv.isEmpty() && QFile::exists(fromEnv))
+        return fromFile(fromEnv);
+    return builtIn();
+}
+
 QString AppConfig::validate() const {
     if (!problems.isEmpty())
         return problems.first();

@@ -40,6 +40,9 @@ struct AppConfig {
     // Picks the file as described above; the data folder must be known (AppPaths).
     static AppConfig loadDefault();
     static QString defaultConfigPath();
+    // What a development tool runs with: the file given, else $VENORA_CONFIG when that file exists, else the
+    // built-in configuration (a tool never reads the client's data folder).
+    static AppConfig forTool(const QString &path);
 
     // Empty when usable, else a sentence saying what is wrong (e.g. a key that is not 16 bytes).
     QString validate() const;

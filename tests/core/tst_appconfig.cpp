@@ -87,6 +87,24 @@ private slots:
         qunsetenv("VENORA_CONFIG");
         AppPaths::setDataFolder({});
     }
+
+    // A tool: the file given, else $VENORA_CONFIG only when it exists, else the built-in one.
+    void toolConfigOrder() {
+        QTemporaryDir dir;
+        auto write = [&dir](const char *name, const QByteArray &host) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[backend]\nhost=" + host + "\n");
+        };
+        write("given.conf", "given.test:1");
+        write("env.conf", "env.test:2");
+        qputenv("VENORA_CONFIG", dir.filePath("env.conf").toUtf8());
+        QCOMPARE(AppConfig::forTool(dir.filePath("given.conf")).backendHost, QString("given.test:1"));
+        QCOMPARE(AppConfig::forTool({}).backendHost, QString("env.test:2"));
+        qputenv("VENORA_CONFIG", dir.filePath("missing.conf").toUtf8());
+        QCOMPARE(AppConfig::forTool({}).backendHost, AppConfig::builtIn().backendHost);
+        qunsetenv("VENORA_CONFIG");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAppConfig)

@@ -5,24 +5,10 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 #include <QProcess>
 #include <QTextStream>
 
 #include <cstdio>
-
-namespace {
-
-AppConfig loadConfig(const QString &path) {
-    if (!path.isEmpty())
-        return AppConfig::fromFile(path);
-    const QString fromEnvironment = qEnvironmentVariable("VENORA_CONFIG");
-    if (!fromEnvironment.isEmpty() && QFile::exists(fromEnvironment))
-        return AppConfig::fromFile(fromEnvironment);
-    return AppConfig::builtIn();
-}
-
-} // namespace
 
 int main(int argc, char *argv[]) {
     QCoreApplication application(argc, argv);
@@ -52,7 +38,7 @@ int main(int argc, char *argv[]) {
     parser.addOptions({portOption, configOption, listOption, versionOption, urlOption, xmppOption});
     parser.process(application);
 
-    const AppConfig config = loadConfig(parser.value(configOption));
+    const AppConfig config = AppConfig::forTool(parser.value(configOption));
     if (const QString problem = config.validate(); !problem.isEmpty()) {
         std::fprintf(stderr, "venora-devserver: configuration: %s\n", qPrintable(problem));
         return 1;

@@ -6,23 +6,9 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 #include <QTimer>
 
 #include <cstdio>
-
-namespace {
-
-AppConfig loadConfig(const QString &path) {
-    if (!path.isEmpty())
-        return AppConfig::fromFile(path);
-    const QString fromEnvironment = qEnvironmentVariable("VENORA_CONFIG");
-    if (!fromEnvironment.isEmpty() && QFile::exists(fromEnvironment))
-        return AppConfig::fromFile(fromEnvironment);
-    return AppConfig::builtIn();
-}
-
-} // namespace
 
 int main(int argc, char *argv[]) {
     QCoreApplication application(argc, argv);
@@ -43,7 +29,7 @@ int main(int argc, char *argv[]) {
     parser.addOptions({configOption, toOption, intervalOption});
     parser.process(application);
 
-    const AppConfig config = loadConfig(parser.value(configOption));
+    const AppConfig config = AppConfig::forTool(parser.value(configOption));
     AppConfig::setCurrent(config);
     const QString sender = config.pushSender;
     const qsizetype at = sender.indexOf(QLatin1Char('@'));
