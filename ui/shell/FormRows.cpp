@@ -41,6 +41,32 @@ QWidget *FormRows::row(QLabel *caption, QWidget *field, QWidget *trailing) {
     return row;
 }
 
+QPushButton *FormRows::codeButton(const QString &buttonName, const QString &labelName, const QSize &size,
+                                  const QColor &colour, QLabel **label) {
+    auto *button = new QPushButton;
+    button->setObjectName(buttonName);
+    button->setFixedSize(size);
+    button->setCursor(Qt::PointingHandCursor);
+    // Flat: the raised look pales the colour under the white text.
+    button->setFlat(true);
+    // No focus from a click: the countdown disables the button at once, and a focused button would hand the
+    // focus on to the next field, where the code would then be typed.
+    button->setFocusPolicy(Qt::TabFocus);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::Button, colour);
+    button->setPalette(palette);
+    button->setAutoFillBackground(true);
+    *label = new QLabel(QStringLiteral("获取验证码"), button);
+    (*label)->setObjectName(labelName);
+    (*label)->setAlignment(Qt::AlignCenter);
+    (*label)->setStyleSheet(QStringLiteral("color: white; font-size: 13px;"));
+    (*label)->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *labelLayout = new QHBoxLayout(button);
+    labelLayout->setContentsMargins(0, 0, 0, 0);
+    labelLayout->addWidget(*label);
+    return button;
+}
+
 QPushButton *FormRows::primaryButton(const QString &text, const QString &objectName) {
     auto *button = new QPushButton(text);
     button->setObjectName(objectName);

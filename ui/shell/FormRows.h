@@ -3,6 +3,8 @@
 #include <QString>
 
 class FilteredLineEdit;
+class QColor;
+class QSize;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -16,6 +18,10 @@ public:
     // trailing (a code button, for instance) sits after the field.
     static QWidget *row(QLabel *caption, QWidget *field, QWidget *trailing = nullptr);
     static QPushButton *primaryButton(const QString &text, const QString &objectName);
+    // The SMS-code button: flat, in the given colour, with the white label "获取验证码" over it (the
+    // countdown rewrites the label and is given the button's colour as its ready colour).
+    static QPushButton *codeButton(const QString &buttonName, const QString &labelName, const QSize &size,
+                                   const QColor &colour, QLabel **label);
 
     // Shows text with its first character in red (a required field's "*"); the plain text stays readable
     // as the label's "plainText" property.

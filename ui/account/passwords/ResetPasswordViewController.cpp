@@ -56,25 +56,8 @@ void ResetPasswordViewController::buildView() {
         password->setEchoMode(QLineEdit::Password);
     }
 
-    m_getCodeBtn = new QPushButton;
-    m_getCodeBtn->setObjectName(QStringLiteral("getCodeBtn"));
-    m_getCodeBtn->setFixedSize(120, 32);
-    m_getCodeBtn->setCursor(Qt::PointingHandCursor);
-    m_getCodeBtn->setFlat(true);
-    // No focus from a click: the countdown disables the button at once and would pass the focus on.
-    m_getCodeBtn->setFocusPolicy(Qt::TabFocus);
-    QPalette palette = m_getCodeBtn->palette();
-    palette.setColor(QPalette::Button, CodeReadyColor);
-    m_getCodeBtn->setPalette(palette);
-    m_getCodeBtn->setAutoFillBackground(true);
-    m_timeLabel = new QLabel(QStringLiteral("获取验证码"), m_getCodeBtn);
-    m_timeLabel->setObjectName(QStringLiteral("timeLabel"));
-    m_timeLabel->setAlignment(Qt::AlignCenter);
-    m_timeLabel->setStyleSheet(QStringLiteral("color: white; font-size: 13px;"));
-    m_timeLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *labelLayout = new QHBoxLayout(m_getCodeBtn);
-    labelLayout->setContentsMargins(0, 0, 0, 0);
-    labelLayout->addWidget(m_timeLabel);
+    m_getCodeBtn = FormRows::codeButton(QStringLiteral("getCodeBtn"), QStringLiteral("timeLabel"),
+                                        QSize(120, 32), CodeReadyColor, &m_timeLabel);
     connect(m_getCodeBtn, &QPushButton::clicked, this,
             &ResetPasswordViewController::GetVerificationCodeAction);
 

@@ -178,25 +178,8 @@ void TerminalCentreViewController::initview() {
 
     m_codeTextField = FormRows::field(QStringLiteral("codeTextField"), 11, QStringLiteral("请输入验证码"));
     m_codeTextField->setRule(ruleForTag(11, false));
-    m_codeBtn = new QPushButton;
-    m_codeBtn->setObjectName(QStringLiteral("codeBtn"));
-    m_codeBtn->setFixedSize(110, 32);
-    m_codeBtn->setFlat(true);
-    // No focus from a click: the countdown disables the button at once and would pass the focus on.
-    m_codeBtn->setFocusPolicy(Qt::TabFocus);
-    m_codeBtn->setCursor(Qt::PointingHandCursor);
-    QPalette palette = m_codeBtn->palette();
-    palette.setColor(QPalette::Button, QColor(224, 64, 64));
-    m_codeBtn->setPalette(palette);
-    m_codeBtn->setAutoFillBackground(true);
-    m_codeLabel = new QLabel(QStringLiteral("获取验证码"), m_codeBtn);
-    m_codeLabel->setObjectName(QStringLiteral("codeLabel"));
-    m_codeLabel->setAlignment(Qt::AlignCenter);
-    m_codeLabel->setStyleSheet(QStringLiteral("color: white; font-size: 13px;"));
-    m_codeLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *codeLayout = new QHBoxLayout(m_codeBtn);
-    codeLayout->setContentsMargins(0, 0, 0, 0);
-    codeLayout->addWidget(m_codeLabel);
+    m_codeBtn = FormRows::codeButton(QStringLiteral("codeBtn"), QStringLiteral("codeLabel"), QSize(110, 32),
+                                     QColor(224, 64, 64), &m_codeLabel);
     connect(m_codeBtn, &QPushButton::clicked, this, &TerminalCentreViewController::GetVerificationCode);
     ProfileForm::row(m_rows, QStringLiteral("验证码:"), m_codeTextField, nullptr, m_codeBtn);
 

@@ -1,5 +1,7 @@
 #include "RegistrationStyle.h"
 
+#include "ui/shell/FormRows.h"
+
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -47,26 +49,8 @@ QString formStyleSheet() {
 }
 
 QPushButton *codeButton(QLabel *&label) {
-    auto *button = new QPushButton;
-    button->setObjectName(QStringLiteral("codeBtn"));
-    button->setFixedSize(120, 34);
-    button->setCursor(Qt::PointingHandCursor);
-    // Flat: the raised look pales the red under the white text.
-    button->setFlat(true);
-    // The button takes no focus from a click: the countdown disables it at once, and a focused button would
-    // hand the focus on to the password field, where the code would then be typed.
-    button->setFocusPolicy(Qt::TabFocus);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::Button, QColor(224, 64, 64));
-    button->setPalette(palette);
-    button->setAutoFillBackground(true);
-    label = new QLabel(QStringLiteral("获取验证码"), button);
-    label->setObjectName(QStringLiteral("codeLabel"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: white; font-size: 13px;"));
-    label->setGeometry(0, 0, 120, 34);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return button;
+    return FormRows::codeButton(QStringLiteral("codeBtn"), QStringLiteral("codeLabel"), QSize(120, 34),
+                                QColor(224, 64, 64), &label);
 }
 
 QWidget *codeRow(QWidget *field, QPushButton *codeButton) {
