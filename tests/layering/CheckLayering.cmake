@@ -8,7 +8,8 @@ set(ranks
     "platform/media=2" "net=2" "store=2" "push=2"
     "platform/screens=3"
     "app=4"
-    "ui/shell=5"
+    "ui/shell/common=5"
+    "ui/shell=6"
     "ui/points=6" "ui/account=6")
 
 # The ranked folder a path lies in (the longest prefix in the table), and its rank.

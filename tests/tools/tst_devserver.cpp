@@ -12,8 +12,8 @@
 #include "tests/support/app/BlockingRequest.h"
 #include "tests/support/launch/LaunchedApp.h"
 #include "tests/support/xmpp/Prosody.h"
-#include "ui/shell/LoginViewController.h"
 #include "ui/shell/ShellScenes.h"
+#include "ui/shell/login/LoginViewController.h"
 
 #include <QPushButton>
 #include <QtTest>

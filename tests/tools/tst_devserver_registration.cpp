@@ -13,9 +13,9 @@
 #include "ui/account/registration/Register1NewViewController.h"
 #include "ui/account/registration/Register2NewViewController.h"
 #include "ui/account/registration/TerminalRegistrationForm.h"
-#include "ui/shell/HomePageViewController.h"
-#include "ui/shell/LoginViewController.h"
 #include "ui/shell/ShellScenes.h"
+#include "ui/shell/home/HomePageViewController.h"
+#include "ui/shell/login/LoginViewController.h"
 
 #include <QApplication>
 #include <QPushButton>

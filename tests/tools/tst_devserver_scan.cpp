@@ -8,7 +8,7 @@
 #include "tests/support/app/BlockingRequest.h"
 #include "ui/points/records/CodeRecordCell.h"
 #include "ui/points/records/CodeRecordViewController.h"
-#include "ui/shell/HomePageViewController.h"
+#include "ui/shell/home/HomePageViewController.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 
 #include "net/BaseEngine.h"
 #include "platform/device/UserDefaults.h"
-#include "ui/shell/LoginViewController.h"
+#include "ui/shell/login/LoginViewController.h"
 
 #include <QEventLoop>
 #include <QJsonObject>

@@ -2,7 +2,7 @@
 #include "tests/account/fixture/AccountScreenFixture.h"
 #include "ui/account/photo/LicencePhotoUpload.h"
 #include "ui/account/profiles/TerminalCentreViewController.h"
-#include "ui/shell/FormRows.h"
+#include "ui/shell/common/FormRows.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -4,7 +4,7 @@
 #include "tests/account/fixture/AccountScreenFixture.h"
 #include "ui/account/photo/LicencePhotoUpload.h"
 #include "ui/account/profiles/UserInfoViewController.h"
-#include "ui/shell/FormRows.h"
+#include "ui/shell/common/FormRows.h"
 
 #include <QLabel>
 #include <QPushButton>

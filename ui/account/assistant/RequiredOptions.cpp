@@ -2,8 +2,8 @@
 
 #include "core/LegacyNumber.h"
 #include "ui/account/registration/RegistrationStyle.h"
-#include "ui/shell/JsonText.h"
-#include "ui/shell/Utils.h"
+#include "ui/shell/common/JsonText.h"
+#include "ui/shell/common/Utils.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -5,7 +5,7 @@
 #include "platform/input/FilteredLineEdit.h"
 #include "platform/overlays/ProgressHUD.h"
 #include "platform/screens/NavigationController.h"
-#include "ui/shell/Utils.h"
+#include "ui/shell/common/Utils.h"
 
 #include <QJsonObject>
 

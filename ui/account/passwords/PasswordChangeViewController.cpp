@@ -5,9 +5,9 @@
 #include "platform/input/FilteredLineEdit.h"
 #include "platform/overlays/AlertView.h"
 #include "platform/overlays/ProgressHUD.h"
-#include "ui/shell/FormRows.h"
-#include "ui/shell/JsonText.h"
-#include "ui/shell/Utils.h"
+#include "ui/shell/common/FormRows.h"
+#include "ui/shell/common/JsonText.h"
+#include "ui/shell/common/Utils.h"
 
 #include <QLabel>
 #include <QPushButton>

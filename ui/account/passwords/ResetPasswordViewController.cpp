@@ -8,10 +8,10 @@
 #include "platform/overlays/AlertView.h"
 #include "platform/overlays/ProgressHUD.h"
 #include "platform/screens/NavigationController.h"
-#include "ui/shell/CountdownTimer.h"
-#include "ui/shell/FormRows.h"
-#include "ui/shell/JsonText.h"
-#include "ui/shell/Utils.h"
+#include "ui/shell/common/CountdownTimer.h"
+#include "ui/shell/common/FormRows.h"
+#include "ui/shell/common/JsonText.h"
+#include "ui/shell/common/Utils.h"
 
 #include <QHBoxLayout>
 #include <QJsonObject>

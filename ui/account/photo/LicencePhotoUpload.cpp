@@ -9,8 +9,8 @@
 #include "net/UploadOperation.h"
 #include "platform/overlays/ActionSheet.h"
 #include "platform/overlays/ProgressHUD.h"
-#include "ui/shell/JsonText.h"
-#include "ui/shell/Utils.h"
+#include "ui/shell/common/JsonText.h"
+#include "ui/shell/common/Utils.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "platform/input/DragScroll.h"
 #include "platform/input/FilteredLineEdit.h"
-#include "ui/shell/FormRows.h"
+#include "ui/shell/common/FormRows.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "RequiredIdentity.h"
 
 #include "core/LegacyNumber.h"
-#include "ui/shell/FormRows.h"
-#include "ui/shell/JsonText.h"
-#include "ui/shell/Utils.h"
+#include "ui/shell/common/FormRows.h"
+#include "ui/shell/common/JsonText.h"
+#include "ui/shell/common/Utils.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -12,9 +12,9 @@
 #include "platform/screens/NavigationController.h"
 #include "platform/screens/Storyboard.h"
 #include "ui/account/photo/LicencePhotoUpload.h"
-#include "ui/shell/FormRows.h"
-#include "ui/shell/JsonText.h"
-#include "ui/shell/Utils.h"
+#include "ui/shell/common/FormRows.h"
+#include "ui/shell/common/JsonText.h"
+#include "ui/shell/common/Utils.h"
 
 #include <QJsonObject>
 #include <QLabel>

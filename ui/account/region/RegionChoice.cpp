@@ -1,8 +1,8 @@
 #include "RegionChoice.h"
 
 #include "core/LegacyNumber.h"
-#include "ui/shell/JsonText.h"
-#include "ui/shell/Utils.h"
+#include "ui/shell/common/JsonText.h"
+#include "ui/shell/common/Utils.h"
 
 #include <QDebug>
 

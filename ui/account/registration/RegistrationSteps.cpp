@@ -7,8 +7,8 @@
 #include "platform/overlays/ProgressHUD.h"
 #include "platform/screens/NavigationController.h"
 #include "platform/screens/ViewController.h"
-#include "ui/shell/JsonText.h"
-#include "ui/shell/Utils.h"
+#include "ui/shell/common/JsonText.h"
+#include "ui/shell/common/Utils.h"
 
 #include <QAbstractButton>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "RegistrationStyle.h"
 
-#include "ui/shell/FormRows.h"
+#include "ui/shell/common/FormRows.h"
 
 #include <QHBoxLayout>
 #include <QIcon>

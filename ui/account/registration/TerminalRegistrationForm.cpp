@@ -8,8 +8,8 @@
 #include "net/BaseEngine.h"
 #include "platform/input/FilteredLineEdit.h"
 #include "platform/overlays/ProgressHUD.h"
-#include "ui/shell/JsonText.h"
-#include "ui/shell/Utils.h"
+#include "ui/shell/common/JsonText.h"
+#include "ui/shell/common/Utils.h"
 
 #include <QDebug>
 #include <QEvent>

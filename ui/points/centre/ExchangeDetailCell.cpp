@@ -2,7 +2,7 @@
 
 #include "core/LegacyNumber.h"
 #include "ui/points/lists/TwoToneLabel.h"
-#include "ui/shell/JsonText.h"
+#include "ui/shell/common/JsonText.h"
 
 #include <QFontMetrics>
 #include <QLabel>

@@ -10,8 +10,8 @@
 #include "platform/overlays/ProgressHUD.h"
 #include "ui/points/lists/PagedTableView.h"
 #include "ui/points/lists/PagingController.h"
-#include "ui/shell/JsonText.h"
-#include "ui/shell/Utils.h"
+#include "ui/shell/common/JsonText.h"
+#include "ui/shell/common/Utils.h"
 
 #include <QLineEdit>
 

@@ -18,7 +18,7 @@
 #include "ui/points/lists/PagingController.h"
 #include "ui/points/lists/PointsArtwork.h"
 #include "ui/points/rules/RuleList.h"
-#include "ui/shell/JsonText.h"
+#include "ui/shell/common/JsonText.h"
 
 #include <QPushButton>
 #include <QScrollArea>

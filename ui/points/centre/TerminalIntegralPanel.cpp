@@ -1,7 +1,7 @@
 #include "TerminalIntegralPanel.h"
 
 #include "ui/points/lists/PointsArtwork.h"
-#include "ui/shell/JsonText.h"
+#include "ui/shell/common/JsonText.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -3,7 +3,7 @@
 #include "platform/device/UserDefaults.h"
 #include "platform/overlays/ProgressHUD.h"
 #include "ui/points/lists/PagingController.h"
-#include "ui/shell/Utils.h"
+#include "ui/shell/common/Utils.h"
 
 #include <QLineEdit>
 

@@ -1,6 +1,6 @@
 #include "ChainText.h"
 
-#include "ui/shell/JsonText.h"
+#include "ui/shell/common/JsonText.h"
 
 #include <QFontMetrics>
 #include <QLabel>

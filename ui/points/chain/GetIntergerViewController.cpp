@@ -9,8 +9,8 @@
 #include "platform/overlays/AlertView.h"
 #include "platform/overlays/ProgressHUD.h"
 #include "ui/points/lists/PointsAmount.h"
-#include "ui/shell/JsonText.h"
-#include "ui/shell/Utils.h"
+#include "ui/shell/common/JsonText.h"
+#include "ui/shell/common/Utils.h"
 
 #include <QLabel>
 #include <QPushButton>

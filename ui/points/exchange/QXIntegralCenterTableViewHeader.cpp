@@ -2,7 +2,7 @@
 
 #include "core/Clock.h"
 #include "platform/input/FilteredLineEdit.h"
-#include "ui/shell/Utils.h"
+#include "ui/shell/common/Utils.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -14,8 +14,8 @@
 #include "platform/screens/Storyboard.h"
 #include "platform/screens/ViewController.h"
 #include "ui/points/lists/PointsAmount.h"
-#include "ui/shell/JsonText.h"
-#include "ui/shell/Utils.h"
+#include "ui/shell/common/JsonText.h"
+#include "ui/shell/common/Utils.h"
 
 #include <QLabel>
 #include <QScrollArea>

@@ -1,7 +1,7 @@
 #include "IntegralTimePickerView.h"
 
 #include "core/Clock.h"
-#include "ui/shell/Utils.h"
+#include "ui/shell/common/Utils.h"
 
 #include <QCalendarWidget>
 #include <QEvent>

@@ -4,7 +4,7 @@
 
 #include "core/AppState.h"
 #include "platform/media/ImageLoader.h"
-#include "ui/shell/JsonText.h"
+#include "ui/shell/common/JsonText.h"
 
 #include <QLabel>
 #include <QMouseEvent>

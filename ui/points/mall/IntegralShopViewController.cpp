@@ -16,7 +16,7 @@
 #include "platform/web/WebView.h"
 #include "ui/points/lists/PagedTableView.h"
 #include "ui/points/lists/PagingController.h"
-#include "ui/shell/WebPagePost.h"
+#include "ui/shell/common/WebPagePost.h"
 
 #include <QDebug>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "core/LegacyNumber.h"
 #include "ui/points/lists/PointsArtwork.h"
-#include "ui/shell/JsonText.h"
+#include "ui/shell/common/JsonText.h"
 
 #include <QFontMetrics>
 #include <QLabel>

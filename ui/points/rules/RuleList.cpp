@@ -7,7 +7,7 @@
 #include "platform/overlays/ProgressHUD.h"
 #include "ui/points/lists/PagedTableView.h"
 #include "ui/points/lists/PagingController.h"
-#include "ui/shell/Utils.h"
+#include "ui/shell/common/Utils.h"
 
 namespace {
 const QString Loading = QStringLiteral("加载中...");

@@ -16,7 +16,7 @@
 #include "platform/screens/BarButtonItem.h"
 #include "platform/screens/NavigationController.h"
 #include "platform/screens/NavigationItem.h"
-#include "ui/shell/Utils.h"
+#include "ui/shell/common/Utils.h"
 
 #include <QJsonArray>
 #include <QLabel>

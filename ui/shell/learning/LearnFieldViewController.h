@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WebPagePost.h"
+#include "ui/shell/common/WebPagePost.h"
 
 #include "platform/screens/ViewController.h"
 

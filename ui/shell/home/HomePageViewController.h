@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BoutiqueView.h"
+#include "ui/shell/common/BoutiqueView.h"
 
 #include "platform/screens/ViewController.h"
 

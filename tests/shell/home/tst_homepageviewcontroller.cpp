@@ -11,8 +11,8 @@
 #include "tests/support/launch/LaunchedApp.h"
 #include "tests/support/xmpp/Prosody.h"
 #include "tests/support/xmpp/XmppPeer.h"
-#include "ui/shell/BoutiqueView.h"
-#include "ui/shell/HomePageViewController.h"
+#include "ui/shell/common/BoutiqueView.h"
+#include "ui/shell/home/HomePageViewController.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

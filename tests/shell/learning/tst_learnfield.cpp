@@ -7,11 +7,11 @@
 #include "platform/web/WebProfile.h"
 #include "platform/web/WebView.h"
 #include "tests/support/launch/LaunchedApp.h"
-#include "ui/shell/LearnFieldViewController.h"
-#include "ui/shell/SetWebViewController.h"
 #include "ui/shell/ShellScenes.h"
-#include "ui/shell/VersionCheck.h"
-#include "ui/shell/WebPagePost.h"
+#include "ui/shell/common/VersionCheck.h"
+#include "ui/shell/common/WebPagePost.h"
+#include "ui/shell/learning/LearnFieldViewController.h"
+#include "ui/shell/settings/SetWebViewController.h"
 
 #include <QApplication>
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
 #include "LoginViewController.h"
 
-#include "JsonText.h"
 #include "LoginXmppSignIn.h"
-#include "Utils.h"
-#include "VersionCheck.h"
+#include "ui/shell/common/JsonText.h"
+#include "ui/shell/common/Utils.h"
+#include "ui/shell/common/VersionCheck.h"
 
 #include "app/AppDelegate.h"
 #include "core/LogText.h"

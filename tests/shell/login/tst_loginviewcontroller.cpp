@@ -16,10 +16,10 @@
 #include "tests/support/backend/FakeBackend.h"
 #include "tests/support/launch/LaunchedApp.h"
 #include "tests/support/xmpp/Prosody.h"
-#include "ui/shell/LoginViewController.h"
-#include "ui/shell/LoginXmppSignIn.h"
 #include "ui/shell/ShellScenes.h"
-#include "ui/shell/VersionCheck.h"
+#include "ui/shell/common/VersionCheck.h"
+#include "ui/shell/login/LoginViewController.h"
+#include "ui/shell/login/LoginXmppSignIn.h"
 
 #include <QCoreApplication>
 #include <QFile>

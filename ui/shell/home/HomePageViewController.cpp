@@ -1,7 +1,7 @@
 #include "HomePageViewController.h"
 
-#include "JsonText.h"
-#include "Utils.h"
+#include "ui/shell/common/JsonText.h"
+#include "ui/shell/common/Utils.h"
 
 #include "app/AppDelegate.h"
 #include "core/AppState.h"

@@ -4,8 +4,8 @@
 #include "platform/overlays/AlertView.h"
 #include "platform/overlays/ProgressHUD.h"
 #include "tests/support/backend/FakeBackend.h"
-#include "ui/shell/DeviceModel.h"
-#include "ui/shell/Utils.h"
+#include "ui/shell/common/DeviceModel.h"
+#include "ui/shell/common/Utils.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

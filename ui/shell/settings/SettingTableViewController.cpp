@@ -1,7 +1,7 @@
 #include "SettingTableViewController.h"
 
 #include "SettingsTable.h"
-#include "SwitchControl.h"
+#include "ui/shell/common/SwitchControl.h"
 
 #include "platform/overlays/ProgressHUD.h"
 

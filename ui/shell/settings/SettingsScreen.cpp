@@ -1,9 +1,9 @@
 #include "SettingsScreen.h"
 
 #include "SettingsTable.h"
-#include "SwitchControl.h"
-#include "Utils.h"
-#include "VersionCheck.h"
+#include "ui/shell/common/SwitchControl.h"
+#include "ui/shell/common/Utils.h"
+#include "ui/shell/common/VersionCheck.h"
 
 #include "app/SessionLogout.h"
 #include "platform/device/UserDefaults.h"

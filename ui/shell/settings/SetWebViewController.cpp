@@ -1,6 +1,6 @@
 #include "SetWebViewController.h"
 
-#include "VersionCheck.h"
+#include "ui/shell/common/VersionCheck.h"
 
 #include "core/AppState.h"
 #include "platform/overlays/ProgressHUD.h"

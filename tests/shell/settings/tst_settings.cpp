@@ -9,12 +9,12 @@
 #include "tests/support/launch/LaunchedApp.h"
 #include "tests/support/xmpp/Prosody.h"
 #include "tests/support/xmpp/XmppPeer.h"
-#include "ui/shell/SetWebViewController.h"
-#include "ui/shell/SettingTableViewController.h"
-#include "ui/shell/SettingsTable.h"
-#include "ui/shell/SwitchControl.h"
-#include "ui/shell/TerminalSetTableViewController.h"
-#include "ui/shell/VersionCheck.h"
+#include "ui/shell/common/SwitchControl.h"
+#include "ui/shell/common/VersionCheck.h"
+#include "ui/shell/settings/SetWebViewController.h"
+#include "ui/shell/settings/SettingTableViewController.h"
+#include "ui/shell/settings/SettingsTable.h"
+#include "ui/shell/settings/TerminalSetTableViewController.h"
 
 #include <QLabel>
 #include <QPushButton>
