@@ -29,7 +29,29 @@ QJsonObject exchangeRecord(int id, int state) {
             {"cash", "5.00"},
             {"dftof", "0.01"},
             {"state", QString::number(state)},
-            {"wxState", "等待"}};
+            {"wxState", QString("备注%1").arg(id)}};
+}
+
+// A one-page reply of the given records.
+FakeBackend::Handler exchangeList(const QJsonArray &records) {
+    return [records](const RecordedRequest &) {
+        return BackendReply::json(QJsonObject{{"dataList", records}, {"totalPage", 1}});
+    };
+}
+
+// Exchanges without "id", told apart only by their order codes and contents.
+QJsonArray exchangesWithoutIds(const QStringList &states) {
+    QJsonArray records;
+    for (int row = 0; row < states.size(); ++row) {
+        QJsonObject record = exchangeRecord(row, 0);
+        record.remove("id");
+        record["state"] = states.at(row);
+        record["logContent"] = QString("兑换时间：2016-05-0%1 10:00:00,订单编号：DH%1,兑换积分：%2")
+                                   .arg(row + 1)
+                                   .arg(100 * (row + 1));
+        records.append(record);
+    }
+    return records;
 }
 
 BackendReply exchangePage(const RecordedRequest &request) {
@@ -207,27 +229,41 @@ private slots:
         QTest::addColumn<QString>("msg");
         QTest::addColumn<QString>("alert");
         QTest::addColumn<QString>("stateAfter");
+        QTest::addColumn<QString>("lineAfter");   // the row's state line once the reply is in
+        QTest::addColumn<QString>("buttonAfter"); // the row's action button, empty for none
         QTest::newRow("cancel success") << 0 << "success"
                                         << "取消成功!"
-                                        << "3";
+                                        << "3"
+                                        << "兑换已取消/"
+                                        << "";
         QTest::newRow("cancel error") << 0 << "error"
                                       << "取消失败!"
-                                      << "0";
+                                      << "0"
+                                      << "核审进行中/备注0"
+                                      << "取消兑换";
         QTest::newRow("cancel refused") << 0 << "fail"
                                         << "订单无法取消!"
-                                        << "0";
+                                        << "0"
+                                        << "核审进行中/备注0"
+                                        << "取消兑换";
         QTest::newRow("receipt success") << 1 << "success"
                                          << ""
-                                         << "4";
+                                         << "4"
+                                         << "交易已完成/"
+                                         << "";
         QTest::newRow("receipt refused") << 1 << "fail"
                                          << ""
-                                         << "1";
+                                         << "1"
+                                         << "核审已通过/备注1"
+                                         << "确认收款";
     }
     void orderActionsAnswerByTheReply() {
         QFETCH(int, state);
         QFETCH(QString, msg);
         QFETCH(QString, alert);
         QFETCH(QString, stateAfter);
+        QFETCH(QString, lineAfter);
+        QFETCH(QString, buttonAfter);
         IntegralViewController *screen = open("1", "1");
         const QString path = state == 0 ? "/mt/api/cancelConvert" : "/mt/api/confirmReceipt";
         m_fixture.backend().setReply(path, BackendReply::json(QJsonObject{{"msg", msg}}));
@@ -237,7 +273,7 @@ private slots:
         const QJsonArray before = list->paging()->records();
         auto *cell = qobject_cast<ExchangeDetailCell *>(list->tableView()->rowAt(state));
         QVERIFY(cell && cell->actionButton());
-        cell->actionButton()->click();
+        QTest::mouseClick(cell->actionButton(), Qt::LeftButton);
         QCOMPARE(m_fixture.alertText(), state == 0 ? QString("确定取消兑换吗?") : QString("确定收款吗?"));
         m_fixture.harness().pressAlertButton("确定");
         const RecordedRequest request = m_fixture.waitForRequest(path);
@@ -255,19 +291,116 @@ private slots:
             if (row != state)
                 QCOMPARE(list->paging()->records().at(row), before.at(row));
         }
-        if (stateAfter == "4") {
-            auto *redrawn = qobject_cast<ExchangeDetailCell *>(list->tableView()->rowAt(state));
-            QVERIFY(redrawn->lineTexts().last().startsWith("交易已完成/"));
-        }
+        auto *redrawn = qobject_cast<ExchangeDetailCell *>(list->tableView()->rowAt(state));
+        QCOMPARE(redrawn->lineTexts().last(), lineAfter);
+        QCOMPARE(redrawn->actionButton() ? redrawn->actionButton()->text() : QString(), buttonAfter);
         QCOMPARE(m_fixture.backend().requests("/mt/person/getExpenditureDetailsIOS").size(), 1);
+    }
+
+    // The row and the tap read "state" alike, however the reply writes the number.
+    void theTapAsksForWhatTheRowOffers_data() {
+        QTest::addColumn<QJsonValue>("state");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("1.0 as text") << QJsonValue("1.0") << "确认收款"
+                                     << "确定收款吗?"
+                                     << "/mt/api/confirmReceipt";
+        QTest::newRow("1 as number") << QJsonValue(1) << "确认收款"
+                                     << "确定收款吗?"
+                                     << "/mt/api/confirmReceipt";
+        QTest::newRow("1 with a tail") << QJsonValue("1 ") << "确认收款"
+                                       << "确定收款吗?"
+                                       << "/mt/api/confirmReceipt";
+        QTest::newRow("0.0 as text") << QJsonValue("0.0") << "取消兑换"
+                                     << "确定取消兑换吗?"
+                                     << "/mt/api/cancelConvert";
+        QTest::newRow("0 as number") << QJsonValue(0.0) << "取消兑换"
+                                     << "确定取消兑换吗?"
+                                     << "/mt/api/cancelConvert";
+    }
+    void theTapAsksForWhatTheRowOffers() {
+        QFETCH(QJsonValue, state);
+        QFETCH(QString, button);
+        QFETCH(QString, question);
+        QFETCH(QString, path);
+        IntegralViewController *screen = open("1", "1");
+        QJsonObject record = exchangeRecord(42, 0);
+        record["state"] = state;
+        m_fixture.backend().setHandler("/mt/person/getExpenditureDetailsIOS", exchangeList({record}));
+        m_fixture.backend().setReply(path, BackendReply::json(QJsonObject{{"msg", "fail"}}));
+        screen->IntegralTabbarItemAction(IntegralViewController::ExchangeTab);
+        ExchangeDetailList *list = screen->exchangeList();
+        QTRY_COMPARE(list->tableView()->rowCount(), 1);
+        auto *cell = qobject_cast<ExchangeDetailCell *>(list->tableView()->rowAt(0));
+        QVERIFY(cell->actionButton());
+        QCOMPARE(cell->actionButton()->text(), button);
+        QTest::mouseClick(cell->actionButton(), Qt::LeftButton);
+        QCOMPARE(m_fixture.alertText(), question);
+        m_fixture.harness().pressAlertButton("确定");
+        QCOMPARE(m_fixture.waitForRequest(path).fields.value("logId").toString(), QString("42"));
+        QCOMPARE(m_fixture.backend().requests("/mt/api/cancelConvert").size() +
+                     m_fixture.backend().requests("/mt/api/confirmReceipt").size(),
+                 1);
+    }
+
+    // The reply changes the row that was tapped; when the list was loaded anew before it came, the new
+    // list stays as the back end sent it.
+    void theReplyChangesTheTappedRow_data() {
+        QTest::addColumn<bool>("reloadBeforeReply");
+        QTest::newRow("same list") << false;
+        QTest::newRow("list loaded anew with a row above") << true;
+    }
+    void theReplyChangesTheTappedRow() {
+        QFETCH(bool, reloadBeforeReply);
+        IntegralViewController *screen = open("1", "1");
+        const QJsonArray first = exchangesWithoutIds({"0", "1", "0", "2"});
+        QJsonArray second = first;
+        second.prepend(exchangesWithoutIds({"0", "0", "0", "0", "4"}).at(4));
+        int lists = 0;
+        m_fixture.backend().setHandler("/mt/person/getExpenditureDetailsIOS", [&](const RecordedRequest &) {
+            const QJsonArray records = ++lists == 1 ? first : second;
+            return BackendReply::json(QJsonObject{{"dataList", records}, {"totalPage", 1}});
+        });
+        m_fixture.backend().setReply("/mt/api/cancelConvert",
+                                     BackendReply::json(QJsonObject{{"msg", "success"}}).delayed(300));
+        screen->IntegralTabbarItemAction(IntegralViewController::ExchangeTab);
+        ExchangeDetailList *list = screen->exchangeList();
+        QTRY_COMPARE(list->tableView()->rowCount(), 4);
+        auto *cell = qobject_cast<ExchangeDetailCell *>(list->tableView()->rowAt(2));
+        QTest::mouseClick(cell->actionButton(), Qt::LeftButton);
+        m_fixture.harness().pressAlertButton("确定");
+        QCOMPARE(m_fixture.waitForRequest("/mt/api/cancelConvert").fields.value("orderCode").toString(),
+                 QString("DH2"));
+        if (reloadBeforeReply) {
+            screen->IntegralTabbarItemAction(IntegralViewController::PointsTab);
+            screen->IntegralTabbarItemAction(IntegralViewController::ExchangeTab);
+            QTRY_COMPARE(list->tableView()->rowCount(), 5);
+        }
+        QTRY_COMPARE(m_fixture.alertText(), QString("取消成功!"));
+        AppHarness::settle(50);
+        QJsonArray expected = reloadBeforeReply ? second : first;
+        if (!reloadBeforeReply) {
+            QJsonObject tapped = expected.at(2).toObject();
+            tapped["state"] = "3";
+            tapped.remove("wxState");
+            expected[2] = tapped;
+        }
+        QCOMPARE(list->paging()->records(), expected);
     }
 
     void rowLayouts() {
         QJsonObject twoParts = exchangeRecord(1, 7);
         twoParts["logContent"] = "兑换时间：2016,订单";
         ExchangeDetailCell person(twoParts, true, 0, 375);
-        QCOMPARE(person.lineTexts(), QStringList({"兑换时间：2016", "订单", "", "/等待"}));
+        QCOMPARE(person.lineTexts(), QStringList({"兑换时间：2016", "订单", "", "/备注1"}));
         QCOMPARE(person.actionButton(), nullptr);
+        // The texts keep clear of the window's edges.
+        ExchangeDetailCell terminal(exchangeRecord(2, 4), false, 0, 375);
+        for (ExchangeDetailCell *cell : {&person, &terminal}) {
+            QVERIFY(cell->childrenRect().left() >= 8);
+            QVERIFY(cell->childrenRect().right() <= 375 - 8);
+        }
         QCOMPARE(ExchangeDetailCell::figuresLine(exchangeRecord(1, 0)),
                  QString("积分/金额/比率：500/5.00(元)/0.01"));
         QStringList twelve;

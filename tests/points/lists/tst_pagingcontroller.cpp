@@ -66,6 +66,9 @@ private slots:
         QTest::newRow("2 as number") << QJsonValue(2) << true;
         QTest::newRow("2 as text") << QJsonValue("2") << true;
         QTest::newRow("text that is no number") << QJsonValue("many") << false;
+        QTest::newRow("2.0 as text") << QJsonValue("2.0") << true;
+        QTest::newRow("beyond int, as number") << QJsonValue(1e300) << true;
+        QTest::newRow("below int, as number") << QJsonValue(-1e300) << false;
     }
     void pageCountDecidesTheLoadMoreRow() {
         QFETCH(QJsonValue, totalPage);

@@ -49,6 +49,8 @@ private slots:
     void pageCommandParsing_data();
     void pageCommandParsing();
     void pageAddresses();
+    void singleProductReadsTheSwitchAsANumber_data();
+    void singleProductReadsTheSwitchAsANumber();
     void openingRequestsListAndBalances();
     void lastPageHidesTheLoadMoreRow();
     void productTitleFromTheStoredBalance_data();
@@ -162,6 +164,26 @@ void TestIntegralShop::pageCommandParsing() {
         QCOMPARE(command->name, name);
         QCOMPARE(command->values, values);
     }
+}
+
+void TestIntegralShop::singleProductReadsTheSwitchAsANumber_data() {
+    QTest::addColumn<QJsonValue>("integralSwitch");
+    QTest::addColumn<bool>("single");
+    QTest::newRow("1 as number") << QJsonValue(1) << true;
+    QTest::newRow("1 as text") << QJsonValue("1") << true;
+    QTest::newRow("1.0 as text") << QJsonValue("1.0") << true;
+    QTest::newRow("2 as text") << QJsonValue("2") << false;
+    QTest::newRow("0 as number") << QJsonValue(0) << false;
+    QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << false;
+}
+
+void TestIntegralShop::singleProductReadsTheSwitchAsANumber() {
+    QFETCH(QJsonValue, integralSwitch);
+    QFETCH(bool, single);
+    QJsonObject inner{{"productName", "礼品7"}};
+    if (!integralSwitch.isUndefined())
+        inner.insert("integralSwitch", integralSwitch);
+    QCOMPARE(IShopHomeCell::isSingleProduct(QJsonObject{{"product", inner}}), single);
 }
 
 void TestIntegralShop::pageAddresses() {

@@ -14,6 +14,7 @@
 namespace {
 constexpr int LineHeight = 20;
 constexpr int ActionStrip = 80;
+constexpr int SideMargin = 10; // text clear of the window's edge
 
 QString field(const QJsonObject &record, const char *key) {
     return JsonText::text(record.value(QLatin1String(key)));
@@ -27,6 +28,10 @@ int fittedHeight(const QString &text, int width, int pixelSize) {
         .height();
 }
 } // namespace
+
+int ExchangeDetailCell::reviewState(const QJsonObject &record) {
+    return LegacyNumber::intValue(record.value(QStringLiteral("state")).toVariant());
+}
 
 QString ExchangeDetailCell::stateText(const QJsonValue &state) {
     static const QStringList texts{QStringLiteral("核审进行中"), QStringLiteral("核审已通过"),
@@ -73,18 +78,18 @@ QLabel *ExchangeDetailCell::addLabel(const QString &text, const QRect &frame, in
 
 void ExchangeDetailCell::buildPerson(const QJsonObject &record, int row, int width) {
     setFixedHeight(80);
-    const int textWidth = width - ActionStrip;
+    const int textWidth = width - ActionStrip - SideMargin;
     const QStringList parts = field(record, "logContent").split(QLatin1Char(','));
     auto *first = new TwoToneLabel(parts.value(0), 5, 14, this);
-    first->setGeometry(0, 0, textWidth, LineHeight);
+    first->setGeometry(SideMargin, 0, textWidth, LineHeight);
     m_lines.append(first);
-    addLabel(parts.value(1), QRect(0, 20, textWidth, LineHeight), 14);
-    addLabel(figuresLine(record), QRect(0, 40, textWidth, LineHeight), 14);
+    addLabel(parts.value(1), QRect(SideMargin, 20, textWidth, LineHeight), 14);
+    addLabel(figuresLine(record), QRect(SideMargin, 40, textWidth, LineHeight), 14);
     addLabel(QStringLiteral("%1/%2").arg(stateText(record.value(QStringLiteral("state"))),
                                          field(record, "wxState")),
-             QRect(0, 60, textWidth, LineHeight), 15);
+             QRect(SideMargin, 60, textWidth, LineHeight), 15);
 
-    const int state = LegacyNumber::intValue(record.value(QStringLiteral("state")).toVariant());
+    const int state = reviewState(record);
     if (state == 0 || state == 1) {
         m_action =
             new QPushButton(state == 0 ? QStringLiteral("取消兑换") : QStringLiteral("确认收款"), this);
@@ -102,13 +107,14 @@ void ExchangeDetailCell::buildPerson(const QJsonObject &record, int row, int wid
 
 void ExchangeDetailCell::buildTerminal(const QJsonObject &record, int width) {
     const QStringList parts = field(record, "logContent").split(QLatin1Char(','));
+    const int textWidth = width - 2 * SideMargin;
     auto *first = new TwoToneLabel(parts.value(0), 4, 14, this);
-    first->setGeometry(0, 0, width, LineHeight);
+    first->setGeometry(SideMargin, 0, textWidth, LineHeight);
     m_lines.append(first);
-    addLabel(parts.value(1), QRect(0, 20, width, LineHeight), 14);
+    addLabel(parts.value(1), QRect(SideMargin, 20, textWidth, LineHeight), 14);
     const QString third = parts.value(2);
-    const int height = fittedHeight(third, width, 14);
-    QLabel *last = addLabel(third, QRect(0, 40, width, height), 14);
+    const int height = fittedHeight(third, textWidth, 14);
+    QLabel *last = addLabel(third, QRect(SideMargin, 40, textWidth, height), 14);
     last->setWordWrap(true);
     setFixedHeight(height + 40 + 1);
 }

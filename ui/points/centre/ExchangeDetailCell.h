@@ -14,6 +14,8 @@ class ExchangeDetailCell : public QWidget {
 public:
     ExchangeDetailCell(const QJsonObject &record, bool person, int row, int width, QWidget *parent = nullptr);
 
+    // The record's review state, "state" read as every number of a reply is ("1.0" is 1).
+    static int reviewState(const QJsonObject &record);
     // "核审进行中" ... "交易已完成" for the states 0 to 4, empty for any other.
     static QString stateText(const QJsonValue &state);
     // The person row's figures line; empty when "logContent" has fewer than three parts.

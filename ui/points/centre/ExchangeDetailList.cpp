@@ -23,6 +23,14 @@ QString session(const char *key) {
     return UserDefaults::standard().stringForKey(QLatin1String(key));
 }
 
+// The record as it reads once an order action has moved it to the new state. "wxState" is the back end's
+// remark on the state it sent, so it goes with it rather than stand beside a state it does not describe.
+QJsonObject afterOrderAction(QJsonObject record, int state) {
+    record.insert(QStringLiteral("state"), QString::number(state));
+    record.remove(QStringLiteral("wxState"));
+    return record;
+}
+
 } // namespace
 
 ExchangeDetailList::ExchangeDetailList(bool person, QWidget *tableParent)
@@ -96,24 +104,25 @@ void ExchangeDetailList::StateAction(int row) {
     if (row < 0 || row >= m_paging->count())
         return;
     const QJsonObject record = m_paging->records().at(row).toObject();
-    const int state = JsonText::text(record.value(QStringLiteral("state"))).toInt();
+    const int state = ExchangeDetailCell::reviewState(record);
     if (state != 0 && state != 1)
         return;
     const bool cancel = state == 0;
     auto *alert = new AlertView(cancel ? QStringLiteral("确定取消兑换吗?") : QStringLiteral("确定收款吗?"),
                                 QString(), QStringLiteral("取消"), {QStringLiteral("确定")});
     alert->setCallback(
-        [this, record, cancel](AlertView *, int index) {
+        [this, row, record, cancel](AlertView *, int index) {
             if (index == 1)
                 sendOrderAction(cancel ? QStringLiteral("/mt/api/cancelConvert")
                                        : QStringLiteral("/mt/api/confirmReceipt"),
-                                record, cancel);
+                                row, record, cancel);
         },
         this);
     alert->show();
 }
 
-void ExchangeDetailList::sendOrderAction(const QString &path, const QJsonObject &record, bool cancel) {
+void ExchangeDetailList::sendOrderAction(const QString &path, int row, const QJsonObject &record,
+                                         bool cancel) {
     if (!AppDelegate::sharedEngine())
         return;
     const QJsonObject fields{
@@ -123,12 +132,11 @@ void ExchangeDetailList::sendOrderAction(const QString &path, const QJsonObject 
         {QStringLiteral("orderCode"), record.value(QStringLiteral("orderCode"))},
         {QStringLiteral("exAllIntegral"), record.value(QStringLiteral("freezeAll"))},
     };
-    const QString id = JsonText::text(record.value(QStringLiteral("id")));
     AppDelegate::sharedEngine()->postEncrypted(
         path, fields, BaseEngine::SignVariant::LoginSuccess, this,
-        [this, id, cancel](const QJsonValue &reply) {
+        [this, row, record, cancel](const QJsonValue &reply) {
             ProgressHUD::dismiss();
-            onOrderReply(id, cancel, JsonText::text(reply.toObject().value(QStringLiteral("msg"))));
+            onOrderReply(row, record, cancel, JsonText::text(reply.toObject().value(QStringLiteral("msg"))));
         },
         [](const NetworkError &) {
             ProgressHUD::dismiss();
@@ -136,7 +144,7 @@ void ExchangeDetailList::sendOrderAction(const QString &path, const QJsonObject 
         });
 }
 
-void ExchangeDetailList::onOrderReply(const QString &id, bool cancel, const QString &msg) {
+void ExchangeDetailList::onOrderReply(int row, const QJsonObject &tapped, bool cancel, const QString &msg) {
     const bool success = msg == QStringLiteral("success");
     if (cancel && !success) {
         Utils::showAlertView(msg == QStringLiteral("error") ? QStringLiteral("取消失败!")
@@ -147,14 +155,9 @@ void ExchangeDetailList::onOrderReply(const QString &id, bool cancel, const QStr
         return;
     if (cancel)
         Utils::showAlertView(QStringLiteral("取消成功!"));
-    // The record is found again by its id: a reload since the tap may have moved it.
-    const QJsonArray &records = m_paging->records();
-    for (int row = 0; row < records.size(); ++row) {
-        QJsonObject record = records.at(row).toObject();
-        if (JsonText::text(record.value(QStringLiteral("id"))) != id)
-            continue;
-        record.insert(QStringLiteral("state"), cancel ? QStringLiteral("3") : QStringLiteral("4"));
-        m_paging->replaceRecord(row, record);
+    // The tapped row changes, and only while it still holds the record that was tapped: a reload or a new
+    // date range since the tap shows the back end's own view of the order.
+    if (row >= m_paging->count() || m_paging->records().at(row).toObject() != tapped)
         return;
-    }
+    m_paging->replaceRecord(row, afterOrderAction(tapped, cancel ? 3 : 4));
 }

@@ -34,8 +34,8 @@ public:
 
 private:
     void request(const QString &start, const QString &end);
-    void sendOrderAction(const QString &path, const QJsonObject &record, bool cancel);
-    void onOrderReply(const QString &id, bool cancel, const QString &msg);
+    void sendOrderAction(const QString &path, int row, const QJsonObject &record, bool cancel);
+    void onOrderReply(int row, const QJsonObject &tapped, bool cancel, const QString &msg);
 
     bool m_person;
     PagingController *m_paging;

@@ -14,10 +14,8 @@ PagingController::PagingController(Config config, QObject *parent)
     , m_config(std::move(config)) {}
 
 int PagingController::pageCount(const QJsonValue &value) {
-    if (value.isDouble())
-        return int(value.toDouble());
-    if (value.isString())
-        return LegacyNumber::intValue(value.toString());
+    if (value.isDouble() || value.isString())
+        return LegacyNumber::intValue(value.toVariant());
     return 0;
 }
 

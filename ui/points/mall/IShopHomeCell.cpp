@@ -3,6 +3,7 @@
 #include "MallArtwork.h"
 
 #include "core/AppState.h"
+#include "core/LegacyNumber.h"
 #include "platform/media/ImageLoader.h"
 #include "ui/shell/common/JsonText.h"
 
@@ -24,7 +25,7 @@ QLabel *plainLabel(QWidget *parent, const QString &style) {
 bool IShopHomeCell::isSingleProduct(const QJsonObject &record) {
     const QJsonValue value =
         record.value(QStringLiteral("product")).toObject().value(QStringLiteral("integralSwitch"));
-    return JsonText::text(value) == QLatin1String("1");
+    return LegacyNumber::intValue(value.toVariant()) == 1;
 }
 
 IShopHomeCell::IShopHomeCell(const QJsonObject &record, int width, QWidget *parent)
