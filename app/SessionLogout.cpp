@@ -1,5 +1,6 @@
 #include "SessionLogout.h"
 
+#include "AccountCache.h"
 #include "AppDelegate.h"
 
 #include "platform/device/UserDefaults.h"
@@ -12,6 +13,7 @@
 
 void SessionLogout::logOut(NavigationController *navigation, bool animated) {
     UserDefaults::standard().setValue(QStringLiteral("isLogin"), false);
+    AccountCache::clear();
     UserDefaults::standard().synchronize();
 
     if (AppDelegate *delegate = AppDelegate::instance(); delegate && delegate->xmppReconnect())

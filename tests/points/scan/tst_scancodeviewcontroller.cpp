@@ -1,3 +1,4 @@
+#include "app/SessionLogout.h"
 #include "core/AppState.h"
 #include "core/Clock.h"
 #include "platform/camera/CameraSource.h"
@@ -13,7 +14,9 @@
 #include "tests/support/frames/SyntheticFrame.h"
 #include "tests/support/launch/LaunchedApp.h"
 #include "ui/points/PointsScenes.h"
+#include "ui/points/centre/IntegralViewController.h"
 #include "ui/points/scan/ScanCodeViewController.h"
+#include "ui/shell/login/LoginViewController.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -77,7 +80,15 @@ private slots:
     void buttonsPerformTheirSegues_data();
     void buttonsPerformTheirSegues();
 
+    void balanceBelongsToTheLoggedInAccount_data();
+    void balanceBelongsToTheLoggedInAccount();
+
 private:
+    // Types the phone and the password into the login screen and clicks 登录, as a user does; waits for
+    // the home page.
+    void logIn(LoginViewController *login, const QString &phone);
+    // The scan screen pushed over the screen on top.
+    ScanCodeViewController *openScanScreen();
     // A new scan screen on top of a stand-in root, loaded and shown; the camera-access alert is closed.
     ScanCodeViewController *pushScreen();
     void pushFrame(const QImage &picture);
@@ -610,6 +621,76 @@ void TestScanCodeViewController::buttonsPerformTheirSegues() {
         QTest::mouseClick(screen->findChild<QPushButton *>(control), Qt::LeftButton);
     QTRY_VERIFY(m_app->harness().topViewController() != screen);
     QCOMPARE(m_app->harness().topViewController()->sceneIdentifier(), scene);
+}
+
+void TestScanCodeViewController::logIn(LoginViewController *login, const QString &phone) {
+    QTest::mouseClick(login->usernameText(), Qt::LeftButton);
+    login->usernameText()->selectAll();
+    QTest::keyClick(login->usernameText(), Qt::Key_Backspace);
+    QTest::keyClicks(login->usernameText(), phone);
+    QTest::mouseClick(login->passwordText(), Qt::LeftButton);
+    QTest::keyClicks(login->passwordText(), "123456");
+    QTest::mouseClick(login->findChild<QPushButton *>("loginButton"), Qt::LeftButton);
+    QTRY_COMPARE(m_app->harness().topName(), QString("home"));
+}
+
+ScanCodeViewController *TestScanCodeViewController::openScanScreen() {
+    m_screen = new ScanCodeViewController();
+    m_app->harness().navigationController()->pushViewController(m_screen, false);
+    AppHarness::settle();
+    if (QMediaDevices::videoInputs().isEmpty()) {
+        m_app->harness().waitForAlert();
+        m_app->harness().pressAlertButton("确定");
+    }
+    return m_screen;
+}
+
+void TestScanCodeViewController::balanceBelongsToTheLoggedInAccount_data() {
+    QTest::addColumn<bool>("logOutBetween");
+    QTest::newRow("logged out, then the next account") << true;
+    QTest::newRow("back at the login without a logout") << false;
+}
+
+// On a shared counter computer one account after another: the chain store opens its points centre (which
+// caches its balance), then a shop assistant logs in and opens the scan screen.
+void TestScanCodeViewController::balanceBelongsToTheLoggedInAccount() {
+    QFETCH(bool, logOutBetween);
+    UserDefaults::standard().removeObject("banlance");
+    AppHarness::registerStandInScene("homepagesid", "home");
+    m_app->backend().setHandler("/mt/mobileLogin", [](const RecordedRequest &request) {
+        const bool store = request.fields.value("userName").toString() == "13800000013";
+        return FakeBackend::Reply::json(QJsonObject{{"result", "success"},
+                                                    {"msg", ""},
+                                                    {"userId", store ? 20013 : 10001},
+                                                    {"user_name", request.fields.value("userName")},
+                                                    {"userType", store ? "2" : "1"},
+                                                    {"type", store ? "3" : ""},
+                                                    {"terminalCode", store ? "ZD13" : "ZD01"}});
+    });
+    m_app->backend().setReply(
+        "/mt/shop/getIntegralIOS",
+        FakeBackend::Reply::json(
+            QJsonObject{{"result", "success"}, {"baseIntegral", "1132.50"}, {"baseDpIntegral", "80.25"}}));
+    auto *login = new LoginViewController;
+    m_app->harness().setRoot(login);
+
+    logIn(login, "13800000013");
+    auto *centre = new IntegralViewController;
+    centre->setIsPer("0");
+    m_app->harness().navigationController()->pushViewController(centre, false);
+    QTRY_COMPARE(UserDefaults::standard().stringForKey("banlance"), QString("1132.50"));
+    if (logOutBetween) {
+        SessionLogout::logOut(m_app->harness().navigationController(), false);
+        QVERIFY(!UserDefaults::standard().contains("banlance"));
+    } else {
+        m_app->harness().navigationController()->popToRootViewController(false);
+    }
+    QTRY_COMPARE(m_app->harness().topViewController(), login);
+
+    logIn(login, "13800000001");
+    QCOMPARE(openScanScreen()->integralLabel()->text(), QString("可用积分:"));
+    for (const QString key : {"banlance", "baseIntegral", "baseDpIntegral"})
+        QVERIFY2(!UserDefaults::standard().contains(key), qPrintable(key));
 }
 
 QTEST_MAIN(TestScanCodeViewController)

@@ -5,6 +5,7 @@
 #include "ui/shell/common/Utils.h"
 #include "ui/shell/common/VersionCheck.h"
 
+#include "app/AccountCache.h"
 #include "app/AppDelegate.h"
 #include "core/LogText.h"
 #include "net/BaseEngine.h"
@@ -324,6 +325,9 @@ void LoginViewController::SaveSessionKeys(const QJsonObject &reply) {
         const QString replyKey = key == QLatin1String("username") ? QStringLiteral("user_name") : key;
         session.insert(key, reply.value(replyKey).toVariant());
     }
+    // The balances cached by the previous account's screens are not this account's.
+    for (const QString &key : AccountCache::keys())
+        session.insert(key, QVariant());
     session.insert(QStringLiteral("isLogin"), true);
     UserDefaults::standard().setValues(session);
 }
