@@ -30,6 +30,9 @@
 #include <QTimer>
 
 namespace {
+// The application's name as its users know it: the window title, before any unread count.
+const QString DisplayName = QStringLiteral("积点通");
+
 QPointer<AppDelegate> &currentDelegate() {
     static QPointer<AppDelegate> delegate;
     return delegate;
@@ -61,6 +64,7 @@ BaseEngine *AppDelegate::sharedEngine() {
 PhoneWindow *AppDelegate::showLaunchScreen() {
     if (!m_window)
         m_window = new PhoneWindow();
+    m_window->setWindowTitle(DisplayName);
     if (!m_launchScreen && !m_window->rootNavigationController()) {
         m_launchScreen = new LaunchScreen(m_window);
         m_launchScreen->setGeometry(m_window->rect());
@@ -111,6 +115,7 @@ void AppDelegate::runLaunchSteps(const LaunchOptions &options) {
 PhoneWindow *AppDelegate::makeKeyAndVisible() {
     if (!m_window)
         m_window = new PhoneWindow();
+    m_window->setWindowTitle(DisplayName);
     if (!m_window->rootNavigationController()) {
         auto *navigation = new NavigationController();
         if (ViewController *initial = Storyboard::main().instantiateInitial())

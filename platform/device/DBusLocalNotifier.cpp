@@ -117,6 +117,9 @@ void DBusLocalNotifier::setBadgeNumber(int number) {
 void DBusLocalNotifier::setBadgeWindow(QWidget *window) {
     m_badgeWindow = window;
     m_baseTitle = window ? window->windowTitle() : QString();
+    // A window without a title of its own still keeps a name before the count.
+    if (window && m_baseTitle.isEmpty())
+        m_baseTitle = applicationTitle();
     showBadge();
 }
 

@@ -5,6 +5,7 @@
 #include "core/AppPaths.h"
 #include "core/AppState.h"
 #include "net/BaseEngine.h"
+#include "platform/device/DBusLocalNotifier.h"
 #include "platform/device/RecordingLocalNotifier.h"
 #include "platform/device/UserDefaults.h"
 #include "platform/screens/NavigationController.h"
@@ -149,6 +150,23 @@ private slots:
         AppState::instance().unreadMessageCount = 5;
         delegate.applicationDidBecomeActive();
         QCOMPARE(m_notifier.badgeNumber(), 5);
+    }
+
+    // On a desktop the badge is a count in the window title, after the application's name.
+    void windowTitleKeepsTheNameBesideTheUnreadCount() {
+        DBusLocalNotifier notifier;
+        LocalNotifier::setInstance(&notifier);
+        AppDelegate delegate;
+        AppDelegate::LaunchOptions options;
+        options.redirectConsole = false;
+        options.installCrashHandler = false;
+        QVERIFY(delegate.didFinishLaunching(options));
+        PhoneWindow *window = delegate.makeKeyAndVisible();
+        QCOMPARE(window->windowTitle(), QString("积点通"));
+        notifier.setBadgeNumber(6);
+        QCOMPARE(window->windowTitle(), QString("积点通 (6)"));
+        notifier.setBadgeNumber(0);
+        QCOMPARE(window->windowTitle(), QString("积点通"));
     }
 
     void purgesOldScanRecordsAtLaunch() {
