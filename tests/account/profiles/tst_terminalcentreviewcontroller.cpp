@@ -49,6 +49,8 @@ private slots:
     void loadRequestByVariant();
     void recordFillsTheForm_data();
     void recordFillsTheForm();
+    void kindCaptionForEveryTerminalKind_data();
+    void kindCaptionForEveryTerminalKind();
     void resultThatIsNoRecord();
     void loadFailure_data();
     void loadFailure();
@@ -189,6 +191,28 @@ void TestTerminalCentreViewController::recordFillsTheForm() {
     QCOMPARE(m_screen->idField()->text(), QString("330106198001010003"));
     QCOMPARE(m_screen->photo()->serviceImagePath(),
              imageInfo.isEmpty() ? QString() : record.value("licenceImg").toString());
+}
+
+void TestTerminalCentreViewController::kindCaptionForEveryTerminalKind_data() {
+    QTest::addColumn<QJsonValue>("shopType");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("1") << QJsonValue(1) << "单体药店";
+    QTest::newRow("2") << QJsonValue(2) << "连锁总部";
+    QTest::newRow("3") << QJsonValue(3) << "连锁门店";
+    QTest::newRow("4") << QJsonValue(4) << "乡镇卫生院";
+    QTest::newRow("5") << QJsonValue(5) << "乡镇一体化村卫生室";
+    QTest::newRow("9") << QJsonValue(9) << "其他医疗机构";
+    QTest::newRow("2 as text") << QJsonValue("2") << "连锁总部";
+    QTest::newRow("6 is no terminal kind") << QJsonValue(6) << "";
+}
+
+void TestTerminalCentreViewController::kindCaptionForEveryTerminalKind() {
+    QFETCH(QJsonValue, shopType);
+    QFETCH(QString, caption);
+    QJsonObject record = fullRecord();
+    record.insert("shopType", shopType);
+    showCentre(Kind::Drugstore, record);
+    QCOMPARE(text("registerTypeField"), caption);
 }
 
 void TestTerminalCentreViewController::resultThatIsNoRecord() {

@@ -5,8 +5,8 @@
 #include "ui/account/AccountScenes.h"
 #include "ui/account/registration/Register1NewViewController.h"
 #include "ui/account/registration/Register2NewViewController.h"
-#include "ui/account/registration/RegistrationKind.h"
 #include "ui/account/registration/TerminalRegistrationForm.h"
+#include "ui/shell/common/RegistrationKind.h"
 
 #include <QLabel>
 #include <QPushButton>

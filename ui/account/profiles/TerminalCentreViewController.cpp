@@ -15,6 +15,7 @@
 #include "ui/account/photo/LicencePhotoUpload.h"
 #include "ui/shell/common/FormRows.h"
 #include "ui/shell/common/JsonText.h"
+#include "ui/shell/common/RegistrationKind.h"
 #include "ui/shell/common/Utils.h"
 
 #include <QHBoxLayout>
@@ -35,25 +36,6 @@ QJsonValue userId() {
 // Null, missing and non-text values show as empty text.
 bool isEmptyValue(const QJsonValue &value) {
     return JsonText::text(value).isEmpty();
-}
-
-QString shopTypeName(int type) {
-    switch (type) {
-    case 1:
-        return QStringLiteral("单体药店");
-    case 2:
-        return QStringLiteral("连锁总部");
-    case 3:
-        return QStringLiteral("连锁门店");
-    case 4:
-        return QStringLiteral("乡镇卫生院");
-    case 5:
-        return QStringLiteral("乡镇一体化村卫生室");
-    case 9:
-        return QStringLiteral("其他医疗机构");
-    default:
-        return {};
-    }
 }
 
 QString enterpriseName(int enterprise) {
@@ -280,9 +262,10 @@ void TerminalCentreViewController::fillForm(const QJsonObject &record, const QJs
     FormRows::setStarredText(m_franchiseesLabel, caption);
 
     setText(QStringLiteral("terCodeField"), value("uniqueId"));
-    const QString typeName = shopTypeName(LegacyNumber::intValue(value("shopType").toVariant()));
-    if (!typeName.isEmpty())
-        field(QStringLiteral("registerTypeField"))->setText(typeName);
+    const RegistrationKind *kind =
+        RegistrationKinds::forTerminalKind(LegacyNumber::intValue(value("shopType").toVariant()));
+    if (kind)
+        field(QStringLiteral("registerTypeField"))->setText(kind->caption);
     setText(QStringLiteral("registerAreaField"), value("registZone"));
     setText(QStringLiteral("telNumField"), value("entityMobile"));
     setText(QStringLiteral("terminalNameField"), value("shopName"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RegistrationKind.h"
+#include "ui/shell/common/RegistrationKind.h"
 
 #include "platform/screens/ViewController.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "PickerView.h"
-#include "RegistrationKind.h"
 
 #include "ui/account/region/RegionChoice.h"
+#include "ui/shell/common/RegistrationKind.h"
 
 #include "platform/screens/ViewController.h"
 

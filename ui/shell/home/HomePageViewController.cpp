@@ -1,6 +1,7 @@
 #include "HomePageViewController.h"
 
 #include "ui/shell/common/JsonText.h"
+#include "ui/shell/common/RegistrationKind.h"
 #include "ui/shell/common/Utils.h"
 
 #include "app/AppDelegate.h"
@@ -51,20 +52,8 @@ HomePageViewController::~HomePageViewController() = default;
 QString HomePageViewController::personalCentreSegue(int userType, int type) {
     if (userType == 1)
         return QStringLiteral("to_percentre_new");
-    switch (type) {
-    case 1:
-    case 2:
-        return QStringLiteral("to_ter1percentre_new");
-    case 3:
-        return QStringLiteral("to_doorshop");
-    case 4:
-    case 9:
-        return QStringLiteral("to_ter2percentre_new");
-    case 5:
-        return QStringLiteral("to_yitihua");
-    default:
-        return {};
-    }
+    const RegistrationKind *kind = RegistrationKinds::forTerminalKind(type);
+    return kind ? kind->personalCentreSegue : QString();
 }
 
 QJsonArray HomePageViewController::franchiseeList(const QJsonValue &msg) {

@@ -136,6 +136,14 @@ const RegistrationKind *RegistrationKinds::forButton(RegistrationBranch branch, 
     return nullptr;
 }
 
+const RegistrationKind *RegistrationKinds::forTerminalKind(int type) {
+    for (const RegistrationKind &kind : all()) {
+        if (int(kind.terminalKind) == type)
+            return &kind;
+    }
+    return nullptr;
+}
+
 QString RegistrationKinds::segueFor(RegistrationFormKind form) {
     return form == RegistrationFormKind::First ? QStringLiteral("to_registernew1")
                                                : QStringLiteral("to_registernew2");

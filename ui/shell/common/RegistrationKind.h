@@ -55,7 +55,8 @@ struct RegistrationKind {
     QString licenceNumberPlaceholder;
 };
 
-// The one table of terminal kinds.
+// The one table of terminal kinds: the registration screens, the home page's personal-centre tile and the
+// personal centres' kind caption all read it.
 class RegistrationKinds {
 public:
     static const QList<RegistrationKind> &all();
@@ -63,6 +64,8 @@ public:
     static const RegistrationKind *forCode(int code);
     // The kind behind a button of the kind-choice screen; null outside 1 to 3.
     static const RegistrationKind *forButton(RegistrationBranch branch, int button);
+    // The kind the back end stores as "type" ("shopType"); null for a value that is not a terminal kind.
+    static const RegistrationKind *forTerminalKind(int type);
     // The segue that opens the form of a kind on the kind-choice screen.
     static QString segueFor(RegistrationFormKind form);
 };
