@@ -239,6 +239,9 @@ void TestTerminalCentreViewController::loadFailure() {
     m_fixture->backend().setReply("/primaryRigisterController/checkRequiredOptions",
                                   FakeBackend::Reply::silence());
     m_fixture->backend().setReply("/mt/queryShopInfo", FakeBackend::Reply::raw(500, ""));
+    // The drugstore centre writes the failure itself to the log.
+    if (retry)
+        QTest::ignoreMessage(QtWarningMsg, "error=HTTP status 500");
     m_screen = new TerminalCentreViewController(TerminalCentreVariant::of(Kind(kind)));
     m_fixture->show(m_screen);
     QTRY_COMPARE(m_fixture->harness().hud().status, QString("网路异常,请重试!"));

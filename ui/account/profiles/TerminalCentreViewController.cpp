@@ -5,6 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "core/LegacyNumber.h"
+#include "core/LogText.h"
 #include "net/BaseEngine.h"
 #include "net/ParamCipher.h"
 #include "platform/device/UserDefaults.h"
@@ -189,11 +190,11 @@ void TerminalCentreViewController::GetTerInfoDetail() {
     ProgressHUD::show(QStringLiteral("加载中..."));
     BaseEngine *client = AppDelegate::sharedEngine();
     if (!client) {
-        onLoadFailed();
+        onLoadFailed(NetworkError{NetworkError::Kind::Local, 0, QStringLiteral("no request engine")});
         return;
     }
     auto completion = [this](const QJsonValue &reply) { onLoaded(reply); };
-    auto failure = [this](const NetworkError &) { onLoadFailed(); };
+    auto failure = [this](const NetworkError &error) { onLoadFailed(error); };
     if (m_variant.rawIdLoad) {
         const QString encrypted = ParamCipher::AES128ParmEncryptWithKey(JsonText::text(userId()));
         client->postSomethingToAES(QStringLiteral("/mt/queryShopInfo"), {{QStringLiteral("id"), encrypted}},
@@ -220,12 +221,12 @@ void TerminalCentreViewController::onLoaded(const QJsonValue &value) {
     fillForm(m_dataDic, reply.value(QStringLiteral("race")));
 }
 
-void TerminalCentreViewController::onLoadFailed() {
+void TerminalCentreViewController::onLoadFailed(const NetworkError &error) {
     if (!m_variant.retryAfterLoadFailure) {
         ProgressHUD::showError(QStringLiteral("网路异常,请重试!"), m_variant.loadErrorSeconds);
         return;
     }
-    qWarning("personal centre: the terminal record did not load");
+    qWarning().noquote() << QStringLiteral("error=%1").arg(LogText::outside(error.message));
     ProgressHUD::showError(QStringLiteral("网路异常,请重试!"), m_variant.loadErrorSeconds);
     auto *alert = new AlertView(QStringLiteral("网络超时,请重试!"), QString(), QStringLiteral("确定"),
                                 {QStringLiteral("取消")});

@@ -2,6 +2,8 @@
 
 #include "TerminalCentreVariant.h"
 
+#include "net/NetworkError.h"
+
 #include "platform/input/TextInputFilter.h"
 #include "platform/screens/ViewController.h"
 
@@ -60,7 +62,7 @@ private:
     FilteredLineEdit *shownField(const QString &objectName, const QString &caption, QLabel **label = nullptr);
     void askRequiredOptions();
     void onLoaded(const QJsonValue &reply);
-    void onLoadFailed();
+    void onLoadFailed(const NetworkError &error);
     void fillForm(const QJsonObject &record, const QJsonValue &race);
     void GetCodeFromServices();
     bool nothingChanged() const;
