@@ -279,20 +279,23 @@ void TerminalRegistrationForm::regionPicked(int row) {
     const std::optional<QString> name = m_region.chooseRegion(row);
     if (!name)
         return;
+    FilteredLineEdit *chosen = m_district;
     switch (m_region.texttag()) {
     case RegionChoice::ProvinceField:
-        m_province->setText(*name);
+        chosen = m_province;
         m_city->setText(QString());
         m_district->setText(QString());
         break;
     case RegionChoice::CityField:
-        m_city->setText(*name);
+        chosen = m_city;
         m_district->setText(QString());
         break;
     default:
-        m_district->setText(*name);
         break;
     }
+    chosen->setText(*name);
+    // A chosen region reads larger than the typed fields.
+    chosen->setStyleSheet(QStringLiteral("QLineEdit { font-size: 20px; }"));
     ResetFranchiseesEntenterprise();
 }
 
