@@ -10,6 +10,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableView>
+#include <QVariantAnimation>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace {
@@ -30,6 +33,15 @@ void tapBackdrop(QWidget *backdrop) {
     QTest::mouseClick(backdrop, Qt::LeftButton, {}, QPoint(5, 5));
 }
 
+// Notches of the wheel over the calendar's days; positive turns away from the user.
+void turnWheel(QCalendarWidget *calendar, int notches) {
+    QWidget *days = calendar->findChild<QTableView *>()->viewport();
+    const QPointF at(days->width() / 2.0, days->height() / 2.0);
+    QWheelEvent event(at, days->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(days, &event);
+}
+
 } // namespace
 
 class TestListPopups : public QObject {
@@ -42,6 +54,62 @@ private slots:
     void cleanup() {
         m_harness.reset();
         Clock::setNowFunction({});
+    }
+
+    void fieldMenuFadesInFromAFifthAndFoldsAtOnce() {
+        Clock::setScale(1.0);
+        SearchPopupView popup(SearchPopupView::ruleSearch());
+        popup.BtnTouchShow("查询积分规则", " ");
+        QTest::mouseClick(popup.menuButton(), Qt::LeftButton);
+        QCOMPARE(popup.menuShow(), -1);
+        QVERIFY(popup.tableView()->isVisible());
+        QCOMPARE(popup.menuOpacity(), 0.2);
+        auto *fade = popup.findChild<QVariantAnimation *>("menuFade");
+        QVERIFY(fade);
+        QCOMPARE(fade->startValue().toReal(), 0.2);
+        QCOMPARE(fade->endValue().toReal(), 1.0);
+        QCOMPARE(fade->duration(), 300);
+        QTRY_COMPARE(popup.menuOpacity(), 1.0);
+
+        QTest::mouseClick(popup.menuButton(), Qt::LeftButton);
+        QCOMPARE(popup.menuShow(), 0);
+        QVERIFY(popup.tableView()->isHidden());
+        QCOMPARE(popup.menuOpacity(), 0.2);
+        Clock::setScale(0.0);
+    }
+
+    // Whatever moves the calendar's day writes its field at once, so Return, which closes the calendar,
+    // leaves the field with the day the user sees; a second Return confirms.
+    void everyChangeOfTheCalendarWritesItsField() {
+        QVERIFY(QTest::qWaitForWindowActive(m_harness->window()));
+        IntegralTimePickerView picker;
+        RecordingPickerDelegate delegate;
+        picker.setDelegate(&delegate);
+        picker.SHOW();
+        QTest::mouseClick(picker.startfield(), Qt::LeftButton);
+        QCalendarWidget *calendar = picker.startdatePicker();
+        QVERIFY(calendar->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QCOMPARE(picker.startfield()->text(), QString("2016-05-09"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(picker.startfield()->text(), QString("2016-05-02"));
+        turnWheel(calendar, 1); // a month back, as the calendar turns its page
+        QCOMPARE(calendar->selectedDate(), QDate(2016, 4, 2));
+        QCOMPARE(picker.startfield()->text(), QString("2016-04-02"));
+        turnWheel(calendar, -2); // no further than the day the pop-up was made
+        QCOMPARE(picker.startfield()->text(), QString("2016-05-10"));
+        turnWheel(calendar, 1);
+        QCOMPARE(picker.startfield()->text(), QString("2016-04-10"));
+        QVERIFY(picker.endfield()->text().isEmpty());
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!calendar->isVisible());
+        QCOMPARE(picker.isShow(), 0);
+        QCOMPARE(delegate.calls, 0);
+        QCOMPARE(picker.startfield()->text(), QString("2016-04-10"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(delegate.calls, 1);
+        QCOMPARE(picker.isShow(), -1);
     }
 
     void ruleSearchHandsOverFieldAndValueAndKeepsThemForTheNextShow() {

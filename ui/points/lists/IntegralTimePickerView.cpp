@@ -3,11 +3,15 @@
 #include "core/Clock.h"
 #include "ui/shell/common/Utils.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace {
 constexpr int PanelHeight = 240;
@@ -103,14 +107,30 @@ QCalendarWidget *IntegralTimePickerView::makePicker(int tag) {
     picker->setGridVisible(false);
     picker->setAutoFillBackground(true);
     picker->hide();
-    connect(picker, &QCalendarWidget::clicked, this, [this, tag](const QDate &date) {
+    // Every change of the picked day reaches the field: a click, the arrow keys, the wheel.
+    connect(picker, &QCalendarWidget::selectionChanged, this, [this, picker, tag] {
         if (tag == 1)
-            StartdateChanged(date);
+            StartdateChanged(picker->selectedDate());
         else
-            EnddateChanged(date);
+            EnddateChanged(picker->selectedDate());
     });
+    // Return (or a double click) closes the calendar; the field already holds its day.
     connect(picker, &QCalendarWidget::activated, this, &IntegralTimePickerView::endEditing);
+    if (auto *days = picker->findChild<QAbstractItemView *>())
+        days->viewport()->installEventFilter(this);
     return picker;
+}
+
+void IntegralTimePickerView::turnByWheel(QCalendarWidget *picker, const QWheelEvent *event) {
+    // A notch moves the picked day a month, the way the calendar turns its page; a page of its own would
+    // leave the field behind the day the user sees.
+    m_wheelAngle += event->angleDelta().y();
+    const int notches = m_wheelAngle / 120;
+    if (notches == 0)
+        return;
+    m_wheelAngle -= notches * 120;
+    const QDate day = picker->selectedDate().addMonths(-notches);
+    picker->setSelectedDate(std::clamp(day, picker->minimumDate(), picker->maximumDate()));
 }
 
 void IntegralTimePickerView::placePickers() {
@@ -120,6 +140,14 @@ void IntegralTimePickerView::placePickers() {
 }
 
 bool IntegralTimePickerView::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Wheel && m_startdatePicker) {
+        for (QCalendarWidget *picker : {m_startdatePicker, m_enddatePicker}) {
+            if (picker->isAncestorOf(qobject_cast<QWidget *>(watched))) {
+                turnByWheel(picker, static_cast<QWheelEvent *>(event));
+                return true;
+            }
+        }
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         if (watched == m_startfield)
             beginEditing(1);
@@ -164,6 +192,8 @@ void IntegralTimePickerView::beginEditing(int tag) {
     placePickers();
     picker->show();
     picker->raise();
+    // The calendar stands in for the keyboard, so the keys go to it.
+    picker->setFocus();
 }
 
 void IntegralTimePickerView::endEditing() {

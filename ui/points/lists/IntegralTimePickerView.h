@@ -8,6 +8,7 @@
 class QCalendarWidget;
 class QLabel;
 class QLineEdit;
+class QWheelEvent;
 
 // What the date-range pop-up tells the screen that shows it.
 class IntegralTimePickerViewDelegate {
@@ -59,6 +60,7 @@ protected:
 private:
     QCalendarWidget *makePicker(int tag);
     void placePickers();
+    void turnByWheel(QCalendarWidget *picker, const QWheelEvent *event);
 
     IntegralTimePickerViewDelegate *m_delegate = nullptr;
     QDate m_latest;
@@ -68,4 +70,5 @@ private:
     QCalendarWidget *m_enddatePicker = nullptr;
     QAbstractButton *m_confirmButton = nullptr;
     int m_editing = 0;
+    int m_wheelAngle = 0;
 };

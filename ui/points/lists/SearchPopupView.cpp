@@ -1,14 +1,18 @@
 #include "SearchPopupView.h"
 
+#include "core/Clock.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QVariantAnimation>
 
 namespace {
 constexpr int PanelHeight = 215;
 constexpr int TitleHeight = 40;
 constexpr int MenuRowHeight = 35;
+constexpr qreal MenuFoldedOpacity = 0.2;
 const QString Red = QStringLiteral("rgb(225,64,64)");
 const QString Blue = QStringLiteral("rgb(59,119,231)");
 
@@ -100,9 +104,7 @@ void SearchPopupView::buildPanel(QWidget *panel) {
     m_tableView->setFocusPolicy(Qt::NoFocus);
     m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tableView->setStyleSheet(QStringLiteral("QListWidget { background: white; outline: none; } "
-                                              "QListWidget::item { color: black; font-size: 17px; "
-                                              "border-bottom: 1px solid rgb(220,220,220); }"));
+    setMenuOpacity(1.0);
     for (const QString &entry : std::as_const(m_config.menuArray)) {
         auto *item = new QListWidgetItem(entry);
         item->setSizeHint(QSize(0, MenuRowHeight));
@@ -152,14 +154,48 @@ void SearchPopupView::BtnTouchShow(const QString &title, const QString &content)
 void SearchPopupView::MenuhideAction() {
     if (!m_tableView)
         return;
+    if (m_menuAnimation)
+        m_menuAnimation->stop();
     if (m_menuShow == 0) {
         m_menuShow = -1;
         m_tableView->show();
         m_tableView->raise();
+        fadeMenuIn();
     } else {
         m_menuShow = 0;
+        setMenuOpacity(MenuFoldedOpacity);
         m_tableView->hide();
     }
+}
+
+void SearchPopupView::fadeMenuIn() {
+    setMenuOpacity(MenuFoldedOpacity);
+    const int duration = Clock::scaled(MenuFadeInMs);
+    if (duration <= 0) {
+        setMenuOpacity(1.0);
+        return;
+    }
+    auto *animation = new QVariantAnimation(this);
+    animation->setObjectName(QStringLiteral("menuFade"));
+    animation->setStartValue(MenuFoldedOpacity);
+    animation->setEndValue(1.0);
+    animation->setDuration(duration);
+    connect(animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &opacity) { setMenuOpacity(opacity.toReal()); });
+    m_menuAnimation = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void SearchPopupView::setMenuOpacity(qreal opacity) {
+    // The menu's own colours carry the opacity: a graphics effect inside the pop-up's fading one cannot
+    // paint.
+    m_menuOpacity = opacity;
+    const int alpha = qRound(opacity * 255);
+    m_tableView->setStyleSheet(
+        QStringLiteral("QListWidget { background: rgba(255,255,255,%1); outline: none; } "
+                       "QListWidget::item { color: rgba(0,0,0,%1); font-size: 17px; "
+                       "border-bottom: 1px solid rgba(220,220,220,%1); }")
+            .arg(alpha));
 }
 
 void SearchPopupView::selectMenuRow(int row) {

@@ -2,12 +2,14 @@
 
 #include "platform/overlays/PopupView.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QVariantAnimation;
 class QPushButton;
 
 // What a search pop-up tells the screen that shows it.
@@ -31,6 +33,8 @@ public:
     };
     static Config ruleSearch();     // "产品名称", "生产企业", "产品规格"
     static Config shopNameSearch(); // "门店名称"
+
+    static constexpr int MenuFadeInMs = 300; // the field menu fades in from 0.2 (through Clock::scaled)
 
     explicit SearchPopupView(const Config &config, QObject *parent = nullptr);
 
@@ -57,6 +61,7 @@ public:
     QLineEdit *textfield2() const { return m_textfield2; }
     QPushButton *menuButton() const { return m_menuButton; }
     QListWidget *tableView() const { return m_tableView; }
+    qreal menuOpacity() const { return m_menuOpacity; }
 
 protected:
     void buildPanel(QWidget *panel) override;
@@ -66,6 +71,8 @@ protected:
 
 private:
     void layoutPanel();
+    void fadeMenuIn();
+    void setMenuOpacity(qreal opacity);
 
     Config m_config;
     SearchPopupDelegate *m_delegate = nullptr;
@@ -80,4 +87,6 @@ private:
     QLineEdit *m_textfield2 = nullptr;
     QPushButton *m_menuButton = nullptr;
     QListWidget *m_tableView = nullptr;
+    qreal m_menuOpacity = 1.0;
+    QPointer<QVariantAnimation> m_menuAnimation;
 };
