@@ -2,21 +2,30 @@
 #include "platform/input/TextInputFilter.h"
 #include "tests/points/PointsScreenFixture.h"
 #include "ui/points/centre/IntegralViewController.h"
+#include "ui/points/exchange/ConvertNoticeTableViewCell.h"
+#include "ui/points/exchange/ConvertNoticeViewController.h"
 #include "ui/points/exchange/QXIntegralCenterViewController.h"
 #include "ui/points/lists/PointsAmount.h"
 
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 const QString ZeroAlert = "兑换积分须大于零!";
 
+// Every figure differs, so a row or a notice line that reads the wrong key shows.
 QJsonObject personRecord() {
-    return {{"result", "success"},
-            {"availableIntegral", "1061.50"},
-            {"cashExchangeRate", "0.01"},
-            {"todayIntegral", "12.00"},
-            {"allIntegral", "5240.50"}};
+    return {{"result", "success"},          {"availableIntegral", "1061.50"}, {"cashCountIntegral", "300"},
+            {"cashCountMoney", "3.00"},     {"todayIntegral", "12.50"},       {"allIntegral", "5240.50"},
+            {"convertAllIntegral", "4179"}, {"cashExchangeRate", "0.01"},     {"smallIntegral", "100"},
+            {"singleIntegral", "2000"},     {"dayExchangeMoney", "5000"},     {"monthMoney", "20000"}};
+}
+
+QString compact(const QJsonObject &object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 } // namespace
 
@@ -75,11 +84,34 @@ private slots:
         QCOMPARE(PointsAmount::isWellFormed(text), wellFormed);
     }
 
+    void panelShowsEveryFigureInItsRow_data() {
+        QTest::addColumn<QStringList>("missing");
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("whole record")
+            << QStringList() << QStringList{"0.00", "300", "3.00", "12.50", "5240.50", "4179"};
+        QTest::newRow("keys missing show empty") << QStringList{"cashCountMoney", "convertAllIntegral"}
+                                                 << QStringList{"0.00", "300", "", "12.50", "5240.50", ""};
+    }
+    void panelShowsEveryFigureInItsRow() {
+        QFETCH(QStringList, missing);
+        QFETCH(QStringList, values);
+        QJsonObject record = personRecord();
+        for (const QString &key : missing)
+            record.remove(key);
+        QXIntegralCenterViewController *centre = open(record);
+        QStringList titles;
+        for (const QXIntegralCenterModel &row : centre->dataSource())
+            titles << row.title;
+        QCOMPARE(titles, QStringList({"兑换金额（元）：", "当日累计兑换积分：", "当日累计兑换金额（元）：",
+                                      "今日积分：", "累计积分：", "累计兑换积分："}));
+        QCOMPARE(centre->rowValues(), values);
+        QCOMPARE(centre->tableHeaderView()->labelIntegral()->text(), QString("1061.50"));
+    }
+
     void moneyFollowsTheTypedPoints() {
         QXIntegralCenterViewController *centre = open();
         QCOMPARE(centre->rowValues().size(), 6);
         QCOMPARE(centre->rowValues().at(0), QString("0.00"));
-        QCOMPARE(centre->rowValues().at(1), QString()); // a key the record lacks shows empty
         QCOMPARE(centre->tableHeaderView()->labelIntegral()->text(), QString("1061.50"));
         FilteredLineEdit *points = centre->tableHeaderView()->textFieldIntegral();
         QTest::keyClicks(points, "150");
@@ -131,6 +163,136 @@ private slots:
         QCOMPARE(centre->tableHeaderView()->labelIntegral()->text(), QString("1061.50"));
     }
 
+    void emptyFieldsAreNamedBeforeAnythingIsSent_data() {
+        QTest::addColumn<QString>("points");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("no points") << ""
+                                   << "123456"
+                                   << "请输入积分兑换数";
+        QTest::newRow("no code") << "150"
+                                 << ""
+                                 << "请输入动态验证码";
+    }
+    void emptyFieldsAreNamedBeforeAnythingIsSent() {
+        QFETCH(QString, points);
+        QFETCH(QString, code);
+        QFETCH(QString, alert);
+        QXIntegralCenterViewController *centre = open();
+        QXIntegralCenterTableViewHeader *header = centre->tableHeaderView();
+        QTest::keyClicks(header->textFieldIntegral(), points);
+        QTest::keyClicks(header->textFieldVerifyCode(), code);
+        header->buttonExchange()->click();
+        QCOMPARE(m_fixture.alertText(), alert);
+        AppHarness::settle(100);
+        QCOMPARE(m_fixture.backend().requests("/mt/integralChange").size(), 0);
+        QVERIFY(!m_fixture.harness().hud().showing);
+    }
+
+    void successfulExchangeReloadsAndLogsTheRecord() {
+        QJsonObject reloaded = personRecord();
+        reloaded.insert("availableIntegral", "911.50");
+        reloaded.insert("convertAllIntegral", "4329");
+        QXIntegralCenterViewController *centre = open(personRecord(), reloaded);
+        m_fixture.backend().setReply("/mt/integralChange",
+                                     BackendReply::json(QJsonObject{{"result", "success"}, {"msg", ""}}));
+        QXIntegralCenterTableViewHeader *header = centre->tableHeaderView();
+        QTest::keyClicks(header->textFieldIntegral(), "150");
+        QTest::keyClicks(header->textFieldVerifyCode(), "654321");
+        QTest::ignoreMessage(QtInfoMsg, qPrintable("个人积分信息=" + compact(reloaded)));
+        header->buttonExchange()->click();
+        QCOMPARE(m_fixture.harness().hud().status, QString("正在加载..."));
+        QVERIFY(m_fixture.harness().hud().blocksTouches);
+        QTRY_COMPARE(m_fixture.alertText(), QString("兑换成功!"));
+        QCOMPARE(m_fixture.harness().visibleAlert()->title(), QString("提示"));
+        QVERIFY(!m_fixture.harness().hud().showing);
+        QTRY_COMPARE(header->labelIntegral()->text(), QString("911.50"));
+        QCOMPARE(centre->rowValues().at(5), QString("4329"));
+        QCOMPARE(UserDefaults::standard().stringForKey("banlance"), QString("911.50"));
+        // The fields keep what was typed.
+        QCOMPARE(header->textFieldIntegral()->text(), QString("150"));
+        QCOMPARE(header->textFieldVerifyCode()->text(), QString("654321"));
+    }
+
+    void failuresShowTheirHudForTheirTime_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("recordRequests");
+        QTest::newRow("code request") << "/mt/integerSms"
+                                      << "网络不稳定，请重新获取!" << 1;
+        QTest::newRow("exchange") << "/mt/integralChange"
+                                  << "网络异常，请重新操作!" << 1;
+    }
+    void failuresShowTheirHudForTheirTime() {
+        QFETCH(QString, path);
+        QFETCH(QString, status);
+        QFETCH(int, recordRequests);
+        QXIntegralCenterViewController *centre = open();
+        m_fixture.freezeClock();
+        m_fixture.backend().setReply(path, BackendReply::raw(500, "down"));
+        QXIntegralCenterTableViewHeader *header = centre->tableHeaderView();
+        QTest::keyClicks(header->textFieldIntegral(), "0.5");
+        if (path == "/mt/integerSms") {
+            header->buttonGetVerifyCode()->click();
+        } else {
+            QTest::keyClicks(header->textFieldVerifyCode(), "123456");
+            header->buttonExchange()->click();
+        }
+        QTRY_COMPARE(m_fixture.harness().hud().status, status);
+        QCOMPARE(m_fixture.harness().hud().mark, ProgressHUD::Mark::Error);
+        QCOMPARE(m_fixture.hudSeconds(), 1.5);
+        QCOMPARE(header->textFieldIntegral()->text(), QString("0.5"));
+        AppHarness::settle(100);
+        QCOMPARE(m_fixture.backend().requests("/mt/person/getIntegralIOS").size(), recordRequests);
+        // A failed code request leaves the countdown running.
+        QCOMPARE(header->buttonGetVerifyCode()->isEnabled(), path != "/mt/integerSms");
+    }
+
+    void countdownEndsWithTheButtonBack() {
+        QXIntegralCenterViewController *centre = open();
+        QXIntegralCenterTableViewHeader *header = centre->tableHeaderView();
+        Clock::setScale(0.002); // a second of the countdown lasts 2 ms
+        QTest::keyClicks(header->textFieldIntegral(), "0.5");
+        header->buttonGetVerifyCode()->click();
+        QCOMPARE(header->buttonGetVerifyCode()->text(), QString("59秒后重新获取"));
+        QVERIFY(!header->buttonGetVerifyCode()->isEnabled());
+        QTRY_VERIFY(header->buttonGetVerifyCode()->isEnabled());
+        QCOMPARE(header->buttonGetVerifyCode()->text(), QString("获取动态验证码"));
+        QCOMPARE(header->timeLeft(), 0);
+        // Idle again: another tap starts another countdown and another request.
+        header->buttonGetVerifyCode()->click();
+        QCOMPARE(header->buttonGetVerifyCode()->text(), QString("59秒后重新获取"));
+        QTRY_COMPARE(m_fixture.backend().requests("/mt/integerSms").size(), 2);
+    }
+
+    void exchangeNoticeShowsTheLimitsOfTheRecordAtTheTap() {
+        QXIntegralCenterViewController *centre = open();
+        centre->tableHeaderView()->buttonIntegralInfo()->click();
+        auto *notice = m_fixture.harness().waitForTop<ConvertNoticeViewController>();
+        QVERIFY(notice);
+        QCOMPARE(notice->title(), QString("兑换须知"));
+        QCOMPARE(noticeRows(notice),
+                 QStringList({"兑换比率 ：|0.01", "最小兑换积分 ：|100", "单笔最大兑换积分 ：|2000",
+                              "单日最大兑换积分 ：|5000", "当月最大兑换积分 ：|20000"}));
+        QWidget *table = notice->convertTableView();
+        QCOMPARE(table->property("tag").toInt(), 3);
+        QCOMPARE(table->geometry(), QRect(0, 0, notice->width(), notice->window()->height() - 50));
+        // Below its five rows the table shows its own grey, not the screen's.
+        const QImage drawn = notice->grab().toImage();
+        QCOMPARE(drawn.pixelColor(notice->width() / 2, 5 * ConvertNoticeTableViewCell::Height + 40),
+                 QColor(231, 231, 231));
+
+        notice->backButtonPressed();
+        QTRY_VERIFY(!qobject_cast<ConvertNoticeViewController *>(m_fixture.harness().topViewController()));
+        QJsonObject changed = personRecord();
+        changed.insert("smallIntegral", "50");
+        centre->setIntegralDic(changed);
+        centre->tableHeaderView()->buttonIntegralInfo()->click();
+        notice = m_fixture.harness().waitForTop<ConvertNoticeViewController>();
+        QVERIFY(notice);
+        QCOMPARE(noticeRows(notice).at(1), QString("最小兑换积分 ：|50"));
+    }
+
     void codeFieldTakesSixDigits() {
         QXIntegralCenterViewController *centre = open();
         FilteredLineEdit *code = centre->tableHeaderView()->textFieldVerifyCode();
@@ -139,16 +301,18 @@ private slots:
     }
 
 private:
-    QXIntegralCenterViewController *open() {
+    // The first record, then the reloaded one (by default a refusal).
+    QXIntegralCenterViewController *open(const QJsonObject &first = personRecord(),
+                                         const QJsonObject &reloaded = QJsonObject{{"result", "fail"},
+                                                                                   {"msg", "系统繁忙"}}) {
         if (!m_fixture.start(
                 {{"userId", "7"}, {"userType", "1"}, {"username", "13800000001"}, {"shop_uuid", "s-1"}}))
             return nullptr;
         m_records = 0;
-        m_fixture.backend().setHandler("/mt/person/getIntegralIOS", [this](const RecordedRequest &) {
-            // The first record, then refusals.
-            return BackendReply::json(
-                ++m_records == 1 ? personRecord() : QJsonObject{{"result", "fail"}, {"msg", "系统繁忙"}});
-        });
+        m_fixture.backend().setHandler("/mt/person/getIntegralIOS",
+                                       [this, first, reloaded](const RecordedRequest &) {
+                                           return BackendReply::json(++m_records == 1 ? first : reloaded);
+                                       });
         m_fixture.backend().setReply("/mt/integerSms",
                                      BackendReply::json(QJsonObject{{"result", "success"}}));
         m_fixture.backend().setReply(
@@ -161,6 +325,16 @@ private:
         if (!QTest::qWaitFor([centre] { return !centre->rowValues().isEmpty(); }, 5000))
             qWarning("the points record never came");
         return centre;
+    }
+
+    // Each row of the notice as "name|value", top to bottom.
+    static QStringList noticeRows(ConvertNoticeViewController *notice) {
+        QList<ConvertNoticeTableViewCell *> cells = notice->findChildren<ConvertNoticeTableViewCell *>();
+        std::sort(cells.begin(), cells.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+        QStringList rows;
+        for (ConvertNoticeTableViewCell *cell : cells)
+            rows << cell->nameLabel()->text() + "|" + cell->valueLabel()->text();
+        return rows;
     }
 
     PointsScreenFixture m_fixture;

@@ -19,6 +19,10 @@ void ConvertNoticeViewController::viewDidLoad() {
     m_table->setObjectName(QStringLiteral("convertTableView"));
     m_table->setProperty("tag", 3);
     m_table->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_table->setAutoFillBackground(true);
+    QPalette tableBackground = m_table->palette();
+    tableBackground.setColor(QPalette::Window, QColor(231, 231, 231));
+    m_table->setPalette(tableBackground);
     auto *layout = new QVBoxLayout(m_table);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -31,11 +35,17 @@ void ConvertNoticeViewController::viewDidLoad() {
     };
     for (const auto &[name, value] : rows)
         layout->addWidget(new ConvertNoticeTableViewCell(name, value, m_table));
-    m_table->setGeometry(0, 0, width(), ConvertNoticeTableViewCell::Height * 5);
+    layout->addStretch();
+    placeTable();
 }
 
 void ConvertNoticeViewController::resizeEvent(QResizeEvent *event) {
     ViewController::resizeEvent(event);
+    placeTable();
+}
+
+void ConvertNoticeViewController::placeTable() {
+    // The table runs to the screen's height less 50; below its five rows it shows its own grey.
     if (m_table)
-        m_table->setGeometry(0, 0, width(), ConvertNoticeTableViewCell::Height * 5);
+        m_table->setGeometry(0, 0, width(), window()->height() - 50);
 }

@@ -23,5 +23,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void placeTable();
+
     QWidget *m_table = nullptr;
 };

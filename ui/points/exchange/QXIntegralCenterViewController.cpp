@@ -5,6 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "core/LegacyNumber.h"
+#include "core/LogText.h"
 #include "net/BaseEngine.h"
 #include "platform/device/UserDefaults.h"
 #include "platform/input/FilteredLineEdit.h"
@@ -172,6 +173,8 @@ void QXIntegralCenterViewController::getPersonIntegral() {
         QJsonObject{{QStringLiteral("userId"), session("userId")}}, BaseEngine::SignVariant::LoginSuccess,
         this,
         [this](const QJsonValue &value) {
+            qInfo().noquote()
+                << QStringLiteral("个人积分信息=%1").arg(LogText::outside(JsonText::compact(value)));
             const QJsonObject reply = value.toObject();
             if (isRefusal(reply))
                 return;
