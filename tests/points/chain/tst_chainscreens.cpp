@@ -5,11 +5,14 @@
 #include "ui/points/PointsScenes.h"
 #include "ui/points/chain/ChainIntegerDetailVC.h"
 #include "ui/points/chain/ChainList.h"
+#include "ui/points/chain/ChainStoreCell.h"
+#include "ui/points/chain/ChainText.h"
 #include "ui/points/chain/CheckDoorIntegerVC.h"
 #include "ui/points/chain/CollectionRecordCell.h"
 #include "ui/points/chain/DoorPostDetailVC.h"
 #include "ui/points/chain/GetDetailViewController.h"
 #include "ui/points/chain/GetIntergerViewController.h"
+#include "ui/points/chain/HalfPixelLabel.h"
 #include "ui/points/lists/PagedTableView.h"
 #include "ui/points/lists/PagingController.h"
 
@@ -197,8 +200,9 @@ private slots:
                  QStringList({"10.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00"}));
         m_fixture.harness().navigationController()->popViewController(false);
         AppHarness::settle(50);
-        QVERIFY(table->loadMoreCell()->displayText().isEmpty() ||
-                table->loadMoreCell()->displayText() == LoadMoreCell::MoreText);
+        // Back from a store, the load-more row still offers the next page of the search.
+        QVERIFY(table->isLoadMoreRowShown());
+        QCOMPARE(table->loadMoreCell()->displayText(), LoadMoreCell::MoreText);
 
         screen->list()->RightButtonAction("门店名称", "无");
         QTRY_COMPARE(m_fixture.alertText(), QString("未查询到数据"));
@@ -227,11 +231,14 @@ private slots:
         QTRY_VERIFY(table->isEmptyNoteVisible());
         QVERIFY(!table->isLoadMoreRowShown());
 
+        // A date range loads under the ordinary HUD, which keeps touches off the list.
         screen->searchAction();
         IntegralTimePickerView *picker = screen->list()->timePicker();
         picker->startfield()->setText("2016-01-01");
         picker->endfield()->setText("2016-01-05");
         picker->MakeSureAction();
+        QCOMPARE(m_fixture.harness().hud().status, QString("加载中..."));
+        QVERIFY(m_fixture.harness().hud().blocksTouches);
         QCOMPARE(m_fixture.waitForRequest("/mt/api/getListPage", 2).fields,
                  QJsonObject({{"shopCode", "u-store"},
                               {"currentPage", "1"},
@@ -243,6 +250,7 @@ private slots:
 
         picker->startfield()->setText("2016-01-03"); // changed, not confirmed
         emit table->loadMoreCell()->tapped();
+        QVERIFY(m_fixture.harness().hud().blocksTouches);
         const RecordedRequest more = m_fixture.waitForRequest("/mt/api/getListPage", 3);
         QCOMPARE(more.fields.value("begintime").toString(), QString("2016-01-01"));
         QCOMPARE(more.fields.value("currentPage").toString(), QString("2"));
@@ -259,6 +267,27 @@ private slots:
         CollectionRecordCell wrapped(longName, CollectionRecordCell::Side::Headquarters, 375);
         QVERIFY(wrapped.nameLabel()->height() > one.nameLabel()->height());
         QVERIFY(wrapped.height() > one.height());
+        // The name: bold 14.5, justified over its lines.
+        auto *name = qobject_cast<HalfPixelLabel *>(wrapped.nameLabel());
+        QVERIFY(name);
+        QCOMPARE(name->pixelSize(), 14.5);
+        QVERIFY(QFontInfo(name->font()).bold());
+        QVERIFY(name->alignment() & Qt::AlignJustify);
+        // 14.5 is no whole pixel size: the wrapped name takes less room than it would at 15.
+        QVERIFY(name->height() < ChainText::fittedHeight(name->text(), name->width(), 15, true));
+    }
+
+    void storeNamesAreJustified() {
+        const QJsonObject record{
+            {"shopName", "康宁医药连锁杭州市上城区解放路与建国路交叉口东南角社区便民服务中心分店"}};
+        ChainStoreCell row(record, 0, 375);
+        QVERIFY(row.nameLabel()->wordWrap());
+        QVERIFY(row.nameLabel()->alignment() & Qt::AlignJustify);
+        ChainIntegerDetailVC detail;
+        detail.setDict(record);
+        detail.loadViewIfNeeded();
+        QCOMPARE(detail.nameLabel()->text(), record.value("shopName").toString());
+        QVERIFY(detail.nameLabel()->alignment() & Qt::AlignJustify);
     }
 
 private:

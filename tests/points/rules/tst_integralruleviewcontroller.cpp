@@ -155,6 +155,7 @@ private slots:
                           shopAssistant, 375);
         QCOMPARE(longName.nameLabel()->y(), 5);
         QCOMPARE(longName.nameLabel()->height(), RuleCell::MaxNameHeight);
+        QVERIFY(longName.nameLabel()->alignment() & Qt::AlignJustify);
         QCOMPARE(longName.switchLabel()->text(), QString("非单品"));
     }
 

@@ -21,9 +21,7 @@ void ChainIntegerDetailVC::addLables() {
     const int w = 375;
     const QString name = ChainText::value(m_dict, "shopName");
     const int height = ChainText::fittedHeight(name, w - 108, 17, true);
-    m_name = ChainText::label(name, QRect(100, 15, w - 108, height), 17, this, true);
-    m_name->setWordWrap(true);
-    m_name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_name = ChainText::nameLabel(name, QRect(100, 15, w - 108, height), 17, this);
     ChainText::label(QStringLiteral("门店名称 :"), QRect(8, 15, 90, height), 17, this, true)
         ->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 

@@ -25,7 +25,7 @@ ChainList::ChainList(const Config &config, PagedTableView::RowFactory rows, QWid
     m_table = new PagedTableView(m_paging, LoadMoreCell::chainLoadMoreCell(), std::move(rows), tableParent);
     m_table->setProperty("tag", 1);
     m_table->setEmptyNoteOffset(config.emptyNoteY);
-    connect(m_table, &PagedTableView::loadMoreStarted, this, [] { ProgressHUD::showNonBlocking(Loading); });
+    connect(m_table, &PagedTableView::loadMoreStarted, this, [this] { showBusy(m_paging->mode()); });
     connect(m_paging, &PagingController::replied, this,
             [this](const PagingController::Reply &reply) { onReplied(reply.mode, reply.success); });
     connect(m_paging, &PagingController::failed, this, [this](int, int mode) { onFailed(mode); });
@@ -60,12 +60,21 @@ void ChainList::RightButtonAction(const QString &fieldName, const QString &value
 }
 
 void ChainList::RightButtonAction() {
-    ProgressHUD::showNonBlocking(Loading);
+    showBusy(Filtered);
     m_paging->clearRecords();
     // The confirmed range goes with every page; later edits of the pop-up's fields wait for a confirmation.
     m_paging->loadFirstPage(QJsonObject{{QStringLiteral("begintime"), m_picker->startfield()->text()},
                                         {QStringLiteral("endtime"), m_picker->endfield()->text()}},
                             Filtered);
+}
+
+void ChainList::showBusy(int mode) {
+    // A date range is asked under the ordinary HUD, which keeps touches off the list; the other loads let
+    // them through.
+    if (mode == Filtered && m_config.filter == Filter::DateRange)
+        ProgressHUD::show(Loading);
+    else
+        ProgressHUD::showNonBlocking(Loading);
 }
 
 void ChainList::onReplied(int mode, bool success) {

@@ -10,7 +10,8 @@ class PagingController;
 
 // The paged lists of the chain screens ("obj" and "totalpage"): a plain list that notes "暂无数据" when it
 // is empty, and a filter - a store-name search or a date range - whose empty result is an alert instead.
-// Load-more pages keep the filter that was confirmed. The busy HUD lets touches through.
+// Load-more pages keep the filter that was confirmed. The busy HUD lets touches through, except while a date
+// range loads.
 class ChainList : public QObject, public SearchPopupDelegate, public IntegralTimePickerViewDelegate {
     Q_OBJECT
 public:
@@ -43,6 +44,7 @@ public:
     void RightButtonAction() override;
 
 private:
+    void showBusy(int mode);
     void onReplied(int mode, bool success);
     void onFailed(int mode);
 

@@ -14,9 +14,7 @@ ChainStoreCell::ChainStoreCell(const QJsonObject &record, int row, int width, QW
     const int namePixels = 17; // screens taller than 650 points
     const QString name = ChainText::value(record, "shopName");
     const int m = ChainText::fittedHeight(name, width - 143, namePixels, true);
-    m_name = ChainText::label(name, QRect(95, 5, width - 143, m), namePixels, this, true);
-    m_name->setWordWrap(true);
-    m_name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_name = ChainText::nameLabel(name, QRect(95, 5, width - 143, m), namePixels, this);
     ChainText::label(QStringLiteral("门店名称 :"), QRect(8, 5, 80, m), 17, this, true)
         ->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ChainText::label(QStringLiteral("可用单品积分 :"), QRect(8, m + 15, 140, 30), 15, this);

@@ -5,17 +5,19 @@
 #include <QLabel>
 #include <QPainter>
 
+namespace {
+constexpr qreal NamePixels = 14.5;
+} // namespace
+
 CollectionRecordCell::CollectionRecordCell(const QJsonObject &record, Side side, int width, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("cell1"));
     const bool headquarters = side == Side::Headquarters;
     const QString name = ChainText::value(record, headquarters ? "shopName" : "masterShopName");
-    const int m = ChainText::fittedHeight(name, width - 98, 15, true);
-    m_name = ChainText::label(name, QRect(90, 8, width - 98, m), 15, this, true);
-    m_name->setWordWrap(true);
-    m_name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const int m = ChainText::fittedHeight(name, width - 98, NamePixels, true);
+    m_name = ChainText::nameLabel(name, QRect(90, 8, width - 98, m), NamePixels, this);
     ChainText::label(headquarters ? QStringLiteral("门店名称 :") : QStringLiteral("总店名称 :"),
-                     QRect(8, 8, 90, m), 15, this, true)
+                     QRect(8, 8, 90, m), NamePixels, this, true)
         ->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     const QString dp = QStringLiteral("%1分").arg(ChainText::value(record, "dpIntegral"));

@@ -56,7 +56,7 @@ RuleCell::RuleCell(const QJsonObject &record, bool forShopAssistant, int width, 
     m_name = makeLabel(name, QRect(TextX, nameY, textWidth, height), this, true);
     m_name->setObjectName(QStringLiteral("productsName"));
     m_name->setWordWrap(true);
-    m_name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_name->setAlignment(Qt::AlignJustify | Qt::AlignTop);
     makeLabel(QStringLiteral("产品名称:"), QRect(8, nameY, 80, height), this, true)
         ->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
