@@ -58,6 +58,7 @@ private slots:
     void commandsFromTheBackEndsPages();
     void commandFromAnotherOriginIsIgnored();
     void backFromAProductReloadsTheList();
+    void productImagesComeOnlyFromTheImageHost();
 
 private:
     IntegralShopViewController *showMall();
@@ -339,6 +340,29 @@ void TestIntegralShop::backFromAProductReloadsTheList() {
     // From the list, back leaves the mall.
     mall->IntegralShopBackAction();
     QTRY_COMPARE(m_app->harness().topViewController()->objectName(), QString("home"));
+}
+
+void TestIntegralShop::productImagesComeOnlyFromTheImageHost() {
+    FakeBackend elsewhere;
+    QVERIFY(elsewhere.listen());
+    const QString port = elsewhere.hostWithPort().section(':', 1);
+    QJsonObject tracked = product(4, true, 400);
+    QJsonObject inner = tracked.value("product").toObject();
+    inner.insert("mobileListImg", "@127.0.0.1:" + port + "/tracker.png");
+    tracked.insert("product", inner);
+    QJsonObject schemeLess = product(5, false, 500);
+    inner = schemeLess.value("product").toObject();
+    inner.insert("mobileListImg", "//127.0.0.1:" + port + "/other.png");
+    schemeLess.insert("product", inner);
+    m_app->backend().setReply(
+        "/mt/api/getNew10Productmb/",
+        BackendReply::json(QJsonObject{{"dataList", QJsonArray{tracked, schemeLess, product(6, true, 600)}},
+                                       {"totalPage", 1}}));
+    showMall();
+    // The guarded path is fetched from the back end; the others from nowhere.
+    QTRY_COMPARE(m_app->backend().requests("/img/6.png").size(), 1);
+    QTest::qWait(300);
+    QCOMPARE(elsewhere.requestCount(), 0);
 }
 
 int main(int argc, char *argv[]) {

@@ -1,7 +1,7 @@
 #include "UploadImagePreview.h"
 
-#include "core/AppState.h"
 #include "core/Clock.h"
+#include "platform/media/ImageAddress.h"
 #include "platform/media/ImageLoader.h"
 
 #include <QFile>
@@ -29,15 +29,7 @@ UploadImagePreview::UploadImagePreview(const QRect &frame, QWidget *parent)
 }
 
 QUrl UploadImagePreview::imageUrl(const QString &path) {
-    if (!path.startsWith(QLatin1Char('/')) || path.startsWith(QStringLiteral("//")) ||
-        path.contains(QLatin1Char('\\')))
-        return {};
-    const QUrl relative(path, QUrl::StrictMode);
-    const QUrl base(AppState::instance().imageBaseUrl);
-    if (!relative.isValid() || !relative.isRelative() || !base.isValid())
-        return {};
-    const QUrl url = base.resolved(relative);
-    return url.host() == base.host() && url.port() == base.port() ? url : QUrl();
+    return ImageAddress::onImageHost(path);
 }
 
 void UploadImagePreview::BtnTouch(const QString &webImagePath, const QString &placeholderImagePath) {

@@ -30,8 +30,7 @@ public:
     QLabel *loadingLabel() const { return m_loadingLabel; }
     double zoomScale() const { return m_zoom; }
 
-    // The image base URL joined with a back-end path; invalid unless the path is a local absolute path, so
-    // a reply cannot send the preview to another host.
+    // The image base URL joined with a back-end path (ImageAddress::onImageHost).
     static QUrl imageUrl(const QString &path);
 
 protected:

@@ -2,8 +2,8 @@
 
 #include "MallArtwork.h"
 
-#include "core/AppState.h"
 #include "core/LegacyNumber.h"
+#include "platform/media/ImageAddress.h"
 #include "platform/media/ImageLoader.h"
 #include "ui/shell/common/JsonText.h"
 
@@ -42,14 +42,14 @@ IShopHomeCell::IShopHomeCell(const QJsonObject &record, int width, QWidget *pare
     m_proImageView->setGeometry(12, 12, 106, 106);
     m_proImageView->setScaledContents(true);
     m_proImageView->setPixmap(MallArtwork::placeholder(QSize(106, 106)));
-    const QString imagePath = JsonText::text(product.value(QStringLiteral("mobileListImg")));
-    if (!imagePath.isEmpty()) {
+    const QUrl imageUrl =
+        ImageAddress::onImageHost(JsonText::text(product.value(QStringLiteral("mobileListImg"))));
+    if (imageUrl.isValid()) {
         QPointer<QLabel> view = m_proImageView;
-        ImageLoader::shared().load(QUrl(AppState::instance().imageBaseUrl + imagePath), m_proImageView,
-                                   [view](const QImage &image) {
-                                       if (view && !image.isNull())
-                                           view->setPixmap(QPixmap::fromImage(image));
-                                   });
+        ImageLoader::shared().load(imageUrl, m_proImageView, [view](const QImage &image) {
+            if (view && !image.isNull())
+                view->setPixmap(QPixmap::fromImage(image));
+        });
     }
 
     const int textX = 130;
