@@ -7,8 +7,10 @@
 // - the decode worker's throughput in frames per second, thread hop included;
 // - the preview's main-thread cost per frame (drawing the picture its own thread made ready) beside drawing
 //   an already converted image, and beside what the main thread did when it converted every frame itself;
-// - the share of degraded frames each decoder reads.
-// A wrong read, or a preview cost over 1.5x of the plain drawing, makes the program exit non-zero.
+// - the degraded frames each decoder reads (what phone and web cameras do to a pack's code, every kind at
+//   every level), printed per kind and level.
+// A wrong read, of any frame, or a preview cost over 1.5x of the plain drawing, makes the program exit
+// non-zero.
 
 #include "bench/decode/ZbarBaseline.h"
 #include "bench/support/BenchReport.h"
@@ -18,6 +20,7 @@
 #include "platform/camera/FrameConverter.h"
 #include "platform/camera/FrameDecodeWorker.h"
 #include "platform/camera/RegionOfInterest.h"
+#include "tests/support/frames/DegradedFrames.h"
 #include "tests/support/frames/SyntheticFrame.h"
 
 #include <QApplication>
@@ -33,6 +36,7 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -283,63 +287,90 @@ void registerBenchmarks() {
     }
 }
 
-// One kind of degradation: a frame per level and variant.
-struct Degradation {
-    const char *name;
-    std::vector<double> levels;
-    std::function<QImage(double level, int variant)> make;
+// The degraded frames as the worker passes them: the grey crop of each frame's region.
+struct DegradedCrop {
+    int kind;
+    int level;
+    QImage crop;
 };
 
-QImage codeFrame(int variant, double widthShare = 1.0) {
+std::vector<DegradedCrop> degradedCrops() {
     const QRect region = cameras()[0].region;
-    const QRect full = region.adjusted(6, 40, -6, -40);
-    QRect rect(0, 0, int(full.width() * widthShare), int(full.height() * std::min(1.0, widthShare * 1.5)));
-    rect.moveCenter(full.center() + QPoint(variant % 2 ? 2 : -2, variant / 2 % 2 ? 3 : -3));
-    QImage frame = SyntheticFrame::withCode(code, rect);
-    return SyntheticFrame::noisy(frame, 2.0, quint32(variant + 7));
+    const DegradedFrames frames(code, region);
+    std::vector<DegradedCrop> crops;
+    for (int kind = 0; kind < DegradedFrames::kinds().size(); ++kind)
+        for (int level = 0; level < DegradedFrames::kinds()[kind].levels.size(); ++level)
+            for (int variant = 0; variant < DegradedFrames::variants; ++variant) {
+                const QVideoFrame frame = SyntheticFrame::toVideoFrame(frames.frame(kind, level, variant));
+                crops.push_back({kind, level, FrameConverter::grayscale(frame, region)});
+            }
+    return crops;
 }
 
-std::vector<Degradation> degradations() {
-    const QPointF centre = QRectF(cameras()[0].region).center();
-    return {
-        {"blur",
-         {0.5, 0.7, 0.9, 1.1},
-         [](double level, int variant) { return SyntheticFrame::blurred(codeFrame(variant), level); }},
-        {"noise",
-         {15, 25, 35, 45},
-         [](double level, int variant) {
-             return SyntheticFrame::noisy(codeFrame(variant), level, quint32(100 + variant));
-         }},
-        {"rotation",
-         {5, 10, 15, 20},
-         [centre](double level, int variant) {
-             return SyntheticFrame::rotated(codeFrame(variant), variant % 2 ? level : -level, centre);
-         }},
-        {"low contrast",
-         {0.2, 0.1, 0.05, 0.03},
-         [](double level, int variant) { return SyntheticFrame::lowContrast(codeFrame(variant), level); }},
-        {"small code",
-         {0.9, 0.8, 0.7, 0.6},
-         [](double level, int variant) { return codeFrame(variant, level); }},
-    };
+struct DegradedReads {
+    std::map<std::pair<int, int>, int> byLevel; // (kind, level) -> frames read
+    int read = 0;
+    int wrong = 0;
+    double microseconds = 0; // mean time per frame
+};
+
+void printDegradedTable(const std::vector<std::string> &names, const std::vector<DegradedReads> &reads) {
+    std::printf("\ndegraded frames read, of %d per level\n%-16s %-18s %6s", DegradedFrames::variants, "kind",
+                "unit", "level");
+    for (const std::string &name : names)
+        std::printf(" %16s", name.c_str());
+    std::printf("\n");
+    const QList<DegradedFrames::Kind> &kinds = DegradedFrames::kinds();
+    for (int kind = 0; kind < kinds.size(); ++kind)
+        for (int level = 0; level < kinds[kind].levels.size(); ++level) {
+            std::printf("%-16s %-18s %6g", level ? "" : qPrintable(kinds[kind].name),
+                        level ? "" : qPrintable(kinds[kind].unit), kinds[kind].levels[level]);
+            for (const DegradedReads &decoder : reads) {
+                const auto found = decoder.byLevel.find({kind, level});
+                std::printf(" %16d", found == decoder.byLevel.end() ? 0 : found->second);
+            }
+            std::printf("\n");
+        }
+    std::printf("%-42s", "read");
+    for (const DegradedReads &decoder : reads)
+        std::printf(" %16d", decoder.read);
+    std::printf("\n%-42s", "wrong reads");
+    for (const DegradedReads &decoder : reads)
+        std::printf(" %16d", decoder.wrong);
+    std::printf("\n\n");
 }
 
-// The share of degraded frames each decoder reads, each frame passed as the worker passes it.
+// The share of degraded frames each decoder reads; the pipeline must never read a wrong code.
 void reportDegradedShares(BenchReport &report) {
-    constexpr int variants = 4;
-    const QRect region = cameras()[0].region;
+    const std::vector<DegradedCrop> crops = degradedCrops();
+    std::vector<std::string> names;
+    std::vector<DegradedReads> reads;
     for (const auto &[name, decode] : decoders()) {
-        int read = 0;
-        int total = 0;
-        for (const Degradation &kind : degradations())
-            for (double level : kind.levels)
-                for (int variant = 0; variant < variants; ++variant) {
-                    const QVideoFrame frame = SyntheticFrame::toVideoFrame(kind.make(level, variant));
-                    read += decode(FrameConverter::grayscale(frame, region)) == code.toStdString() ? 1 : 0;
-                    ++total;
-                }
-        report.figure(std::string("degraded frames read / ") + name, 100.0 * read / total, "%");
+        DegradedReads decoder;
+        QElapsedTimer timer;
+        timer.start();
+        for (const DegradedCrop &degraded : crops) {
+            const std::optional<std::string> text = decode(degraded.crop);
+            if (text == code.toStdString()) {
+                ++decoder.byLevel[{degraded.kind, degraded.level}];
+                ++decoder.read;
+            } else if (text) {
+                ++decoder.wrong;
+            }
+        }
+        decoder.microseconds = double(timer.nsecsElapsed()) / 1000.0 / double(crops.size());
+        names.push_back(name);
+        reads.push_back(decoder);
     }
+    printDegradedTable(names, reads);
+    const auto share = [&crops](const DegradedReads &decoder) {
+        return 100.0 * decoder.read / double(crops.size());
+    };
+    for (size_t i = 0; i < reads.size(); ++i)
+        report.figure("degraded frames read / " + names[i], share(reads[i]), "%");
+    report.check("no wrong read of a degraded frame / pipeline", reads[0].wrong == 0);
+    for (size_t i = 0; i < reads.size(); ++i)
+        report.figure("degraded frames mean time / " + names[i], reads[i].microseconds, "us");
 }
 
 } // namespace

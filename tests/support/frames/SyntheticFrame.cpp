@@ -3,8 +3,11 @@
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
 
+#include <QBuffer>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QTransform>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +57,39 @@ void writeRgb(const QImage &gray, QVideoFrame &frame, int alphaOffset) {
     }
 }
 
+// The level at a point between pixel centres, bilinear; points off the image take the nearest edge pixel.
+double levelAt(const QImage &gray, double x, double y) {
+    x = std::clamp(x, 0.0, gray.width() - 1.0);
+    y = std::clamp(y, 0.0, gray.height() - 1.0);
+    const int left = std::min(int(x), std::max(0, gray.width() - 2));
+    const int top = std::min(int(y), std::max(0, gray.height() - 2));
+    const int right = std::min(left + 1, gray.width() - 1);
+    const int bottom = std::min(top + 1, gray.height() - 1);
+    const double fx = x - left;
+    const double fy = y - top;
+    const uchar *upper = gray.constScanLine(top);
+    const uchar *lower = gray.constScanLine(bottom);
+    return (1 - fy) * ((1 - fx) * upper[left] + fx * upper[right]) +
+           fy * ((1 - fx) * lower[left] + fx * lower[right]);
+}
+
+// Every pixel the weighted sum of the source at the given offsets.
+QImage filtered(const QImage &source, const std::vector<QPointF> &offsets,
+                const std::vector<double> &weights) {
+    const QImage gray = grayscale(source);
+    QImage result(gray.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < gray.height(); ++y) {
+        uchar *out = result.scanLine(y);
+        for (int x = 0; x < gray.width(); ++x) {
+            double sum = 0;
+            for (size_t i = 0; i < offsets.size(); ++i)
+                sum += weights[i] * levelAt(gray, x + offsets[i].x(), y + offsets[i].y());
+            out[x] = clampByte(sum);
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 QImage SyntheticFrame::code128(const QString &text, int moduleWidth, int height) {
@@ -70,6 +106,12 @@ QImage SyntheticFrame::code128(const QString &text, int moduleWidth, int height)
 }
 
 QImage SyntheticFrame::scene(const QSize &size, quint32 seed) {
+    // Most frames are made on the default scene: it is made once.
+    static const QImage standard = makeScene(cameraSize, 1);
+    return size == cameraSize && seed == 1 ? standard : makeScene(size, seed);
+}
+
+QImage SyntheticFrame::makeScene(const QSize &size, quint32 seed) {
     QImage image(size, QImage::Format_Grayscale8);
     std::mt19937 random(seed);
     std::normal_distribution<double> grain(0.0, 2.0);
@@ -199,6 +241,117 @@ QImage SyntheticFrame::lowContrast(const QImage &image, double contrast) {
         uchar *line = result.scanLine(y);
         for (int x = 0; x < result.width(); ++x)
             line[x] = clampByte(128 + (line[x] - 128) * contrast);
+    }
+    return result;
+}
+
+QImage SyntheticFrame::motionBlurred(const QImage &image, double length, double degrees) {
+    const int samples = std::max(2, int(std::ceil(2 * length)) + 1);
+    const double radians = qDegreesToRadians(degrees);
+    std::vector<QPointF> offsets;
+    for (int i = 0; i < samples; ++i) {
+        const double along = length * (double(i) / (samples - 1) - 0.5);
+        offsets.emplace_back(along * std::cos(radians), along * std::sin(radians));
+    }
+    return filtered(image, offsets, std::vector<double>(offsets.size(), 1.0 / samples));
+}
+
+QImage SyntheticFrame::defocused(const QImage &image, double radius) {
+    // The disc's area on each pixel, measured on a 4 x 4 grid inside it, so that a fractional radius counts.
+    std::vector<QPointF> offsets;
+    std::vector<double> weights;
+    double total = 0;
+    const int reach = int(std::ceil(radius));
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx) {
+            int inside = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) {
+                    const double px = dx - 0.375 + 0.25 * sx;
+                    const double py = dy - 0.375 + 0.25 * sy;
+                    inside += px * px + py * py <= radius * radius ? 1 : 0;
+                }
+            if (inside == 0)
+                continue;
+            offsets.emplace_back(dx, dy);
+            weights.push_back(inside);
+            total += inside;
+        }
+    for (double &weight : weights)
+        weight /= total;
+    return filtered(image, offsets, weights);
+}
+
+QImage SyntheticFrame::turned(const QImage &image, double degrees, const QPointF &centre, double distance) {
+    const QImage source = grayscale(image);
+    const double radians = qDegreesToRadians(degrees);
+    // A point x along the turned plane lies x sin(a) further away and x cos(a) to the side.
+    const QTransform projection(std::cos(radians), 0, std::sin(radians) / distance, 0, 1, 0, 0, 0, 1);
+    QImage result(source.size(), QImage::Format_RGB32);
+    QPainter painter(&result);
+    painter.drawImage(0, 0, source);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setTransform(QTransform::fromTranslate(-centre.x(), -centre.y()) * projection *
+                         QTransform::fromTranslate(centre.x(), centre.y()));
+    painter.drawImage(0, 0, source);
+    painter.end();
+    return result.convertToFormat(QImage::Format_Grayscale8);
+}
+
+QImage SyntheticFrame::glare(const QImage &image, double strength, const QPointF &centre, double degrees,
+                             double width) {
+    QImage result = grayscale(image).copy();
+    const double radians = qDegreesToRadians(degrees);
+    const double normalX = -std::sin(radians);
+    const double normalY = std::cos(radians);
+    for (int y = 0; y < result.height(); ++y) {
+        uchar *line = result.scanLine(y);
+        for (int x = 0; x < result.width(); ++x) {
+            const double across = (x - centre.x()) * normalX + (y - centre.y()) * normalY;
+            line[x] = clampByte(line[x] + 255 * strength * std::exp(-across * across / (2 * width * width)));
+        }
+    }
+    return result;
+}
+
+QImage SyntheticFrame::lowLight(const QImage &image, double photons, quint32 seed) {
+    constexpr double readNoise = 1.5; // electrons
+    QImage result = grayscale(image).copy();
+    std::mt19937 random(seed);
+    std::normal_distribution<double> read(0.0, readNoise);
+    for (int y = 0; y < result.height(); ++y) {
+        uchar *line = result.scanLine(y);
+        for (int x = 0; x < result.width(); ++x) {
+            std::poisson_distribution<int> shot(std::max(1e-6, photons * line[x] / 255.0));
+            line[x] = clampByte((shot(random) + read(random)) * 255.0 / photons);
+        }
+    }
+    return result;
+}
+
+QImage SyntheticFrame::jpegCompressed(const QImage &image, int quality) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    grayscale(image).save(&buffer, "JPG", quality);
+    return grayscale(QImage::fromData(bytes, "JPG"));
+}
+
+QImage SyntheticFrame::wrappedOnCylinder(const QImage &image, double degrees) {
+    const QImage source = grayscale(image);
+    const double radius = source.width() / qDegreesToRadians(degrees);
+    const double middle = (source.width() - 1) / 2.0;
+    QImage result(source.size(), QImage::Format_Grayscale8);
+    result.fill(255);
+    for (int x = 0; x < source.width(); ++x) {
+        const double side = (x - middle) / radius;
+        if (std::abs(side) > std::sin(qDegreesToRadians(degrees) / 2))
+            continue;
+        const double angle = std::asin(side);
+        const double from = middle + radius * angle;
+        const double light = 0.6 + 0.4 * std::cos(angle); // lit from the camera's side
+        for (int y = 0; y < source.height(); ++y)
+            result.scanLine(y)[x] = clampByte(light * levelAt(source, from, y));
     }
     return result;
 }

@@ -30,4 +30,28 @@ public:
     static QImage rotated(const QImage &image, double degrees, const QPointF &centre);
     // Grey levels squeezed towards mid grey: contrast 1 keeps the image, 0.2 leaves a fifth of the range.
     static QImage lowContrast(const QImage &image, double contrast);
+
+    // Motion during the exposure: every pixel the mean along a line of length pixels at degrees (0 runs along
+    // x, across upright bars).
+    static QImage motionBlurred(const QImage &image, double length, double degrees);
+    // Out of focus: every pixel the mean over a disc of the radius in pixels.
+    static QImage defocused(const QImage &image, double radius);
+    // The picture's plane turned by degrees about the upright line through centre, seen by a pinhole camera
+    // distance pixels in front of it: the side that turns away shrinks, the other grows.
+    static QImage turned(const QImage &image, double degrees, const QPointF &centre, double distance);
+    // A reflection of a lamp: a band through centre at degrees, strength times white added on its middle
+    // line and falling off as a Gaussian of width pixels; levels clip at white.
+    static QImage glare(const QImage &image, double strength, const QPointF &centre, double degrees,
+                        double width);
+    // A dark scene: white collects photons on average, with shot noise and read noise, and the camera's
+    // gain brings it back to full brightness.
+    static QImage lowLight(const QImage &image, double photons, quint32 seed);
+    // Through a JPEG encoder and decoder at quality 0 to 100.
+    static QImage jpegCompressed(const QImage &image, int quality);
+    // The image printed round a cylinder and seen from the front, its width covering degrees of arc: the
+    // sides squeezed and shaded; what the narrower picture leaves free is white.
+    static QImage wrappedOnCylinder(const QImage &image, double degrees);
+
+private:
+    static QImage makeScene(const QSize &size, quint32 seed);
 };
