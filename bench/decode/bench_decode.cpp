@@ -1,22 +1,24 @@
 // Code 128 decoding of camera frames as the scan screen runs it, beside zbar on the same input, measured in
 // the same run:
 // - each decoder on the grey crop of the region of interest that the decode worker really passes (the luma
-//   of an NV12 camera frame, at 720p and 1080p); zbar at its defaults (every symbology on) and set up for
-//   accuracy comparable to the pipeline (Code 128 only, with the same second look: contrast stretched and a
-//   small crop doubled when the first read finds nothing);
+//   of an NV12 camera frame, at 720p and 1080p), with a code and without one; zbar at its defaults (every
+//   symbology on) and set up for accuracy comparable to the pipeline (Code 128 only, with the same second
+//   looks at the prepared crops when the first read finds nothing);
 // - the decode worker's throughput in frames per second, thread hop included;
 // - the preview's main-thread cost per frame (drawing the picture its own thread made ready) beside drawing
 //   an already converted image, and beside what the main thread did when it converted every frame itself;
 // - the degraded frames each decoder reads (what phone and web cameras do to a pack's code, every kind at
 //   every level), printed per kind and level.
-// A wrong read, of any frame, or a preview cost over 1.5x of the plain drawing, makes the program exit
-// non-zero.
+// Targets: the pipeline at least 2x zbar's throughput (both settings) on crops with and without a code, the
+// preview's cost at most 1.5x of the plain drawing, and at least as many degraded frames read as zbar set for
+// comparable accuracy. A wrong read, of any frame, makes the program exit non-zero.
 
 #include "bench/decode/ZbarBaseline.h"
 #include "bench/support/BenchReport.h"
 #include "platform/camera/BarcodeDecoder.h"
 #include "platform/camera/CameraPreview.h"
 #include "platform/camera/CameraSource.h"
+#include "platform/camera/CropPreparation.h"
 #include "platform/camera/FrameConverter.h"
 #include "platform/camera/FrameDecodeWorker.h"
 #include "platform/camera/RegionOfInterest.h"
@@ -32,7 +34,6 @@
 #include <QVideoSink>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -46,6 +47,7 @@ namespace {
 const QString code = QStringLiteral("69012345678901234567");
 const QSize phoneView(375, 667);
 constexpr double PreviewTarget = 1.5;
+constexpr double ZbarTimeTarget = 0.5; // at least twice zbar's throughput
 
 QRect scanRegion(const QSize &frameSize) {
     const RegionOfInterest region(QRectF(110.0 / 667, 48.0 / 375, 230.0 / 667, 280.0 / 375),
@@ -108,39 +110,14 @@ std::optional<std::string> zbarRead(ZbarBaseline &zbar, const QImage &gray) {
     return zbar.decode(gray.constBits(), gray.width(), gray.height(), int(gray.bytesPerLine()));
 }
 
-// The pipeline's second look, for zbar: grey levels stretched between the darkest and brightest percent,
-// and a crop under 480 pixels wide doubled.
-QImage secondLook(const QImage &crop) {
-    QImage gray = crop.copy();
-    std::array<int, 256> histogram{};
-    for (int y = 0; y < gray.height(); ++y)
-        for (int x = 0; x < gray.width(); ++x)
-            ++histogram[gray.constScanLine(y)[x]];
-    const int clip = gray.width() * gray.height() / 100;
-    int low = 0;
-    for (int count = 0; low < 255 && (count += histogram[low]) <= clip;)
-        ++low;
-    int high = 255;
-    for (int count = 0; high > 0 && (count += histogram[high]) <= clip;)
-        --high;
-    if (high - low >= 4) {
-        const int range = std::max(high - low, 255 / 2);
-        const int middle = (low + high) / 2;
-        for (int y = 0; y < gray.height(); ++y) {
-            uchar *line = gray.scanLine(y);
-            for (int x = 0; x < gray.width(); ++x)
-                line[x] = uchar(std::clamp(128 + (line[x] - middle) * 255 / range, 0, 255));
-        }
-    }
-    if (gray.width() < 480)
-        gray = gray.scaled(gray.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return gray;
-}
-
+// zbar given the pipeline's second looks too, when its read of the crop finds nothing.
 std::optional<std::string> zbarComparable(const QImage &crop) {
     if (auto text = zbarRead(zbarCode128(), crop))
         return text;
-    return zbarRead(zbarCode128(), secondLook(crop));
+    const QImage smoothed = CropPreparation::smoothed(crop);
+    if (auto text = zbarRead(zbarCode128(), smoothed))
+        return text;
+    return zbarRead(zbarCode128(), CropPreparation::flattened(smoothed));
 }
 
 using Decoder = std::function<std::optional<std::string>(const QImage &)>;
@@ -340,7 +317,8 @@ void printDegradedTable(const std::vector<std::string> &names, const std::vector
     std::printf("\n\n");
 }
 
-// The share of degraded frames each decoder reads; the pipeline must never read a wrong code.
+// The share of degraded frames each decoder reads; the pipeline must read at least as many as zbar set for
+// comparable accuracy, and never a wrong code.
 void reportDegradedShares(BenchReport &report) {
     const std::vector<DegradedCrop> crops = degradedCrops();
     std::vector<std::string> names;
@@ -366,9 +344,14 @@ void reportDegradedShares(BenchReport &report) {
     const auto share = [&crops](const DegradedReads &decoder) {
         return 100.0 * decoder.read / double(crops.size());
     };
-    for (size_t i = 0; i < reads.size(); ++i)
+    const auto of = [&](const std::string &name) {
+        return reads[size_t(std::find(names.begin(), names.end(), name) - names.begin())];
+    };
+    report.atLeast("degraded frames read / pipeline", share(of("pipeline")), "%",
+                   share(of("zbar comparable")));
+    for (size_t i = 1; i < reads.size(); ++i)
         report.figure("degraded frames read / " + names[i], share(reads[i]), "%");
-    report.check("no wrong read of a degraded frame / pipeline", reads[0].wrong == 0);
+    report.check("no wrong read of a degraded frame / pipeline", of("pipeline").wrong == 0);
     for (size_t i = 0; i < reads.size(); ++i)
         report.figure("degraded frames mean time / " + names[i], reads[i].microseconds, "us");
 }
@@ -399,8 +382,8 @@ int main(int argc, char **argv) {
             report.figure(base + "pipeline", pipeline / 1000, "us");
             for (const char *zbar : {"zbar defaults", "zbar comparable"}) {
                 const double other = report.nanoseconds(base + zbar);
-                if (pipeline > 0 && other > 0)
-                    report.figure(base + "pipeline vs " + zbar, pipeline / other, "x");
+                report.atMost(base + "pipeline vs " + zbar, other > 0 ? pipeline / other : -1, "x",
+                              ZbarTimeTarget);
             }
         }
         int codes = 0;

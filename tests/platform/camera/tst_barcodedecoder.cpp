@@ -1,4 +1,5 @@
 #include "platform/camera/BarcodeDecoder.h"
+#include "tests/support/frames/DegradedFrames.h"
 #include "tests/support/frames/SyntheticFrame.h"
 
 #include <ZXing/BitMatrix.h>
@@ -7,10 +8,14 @@
 #include <QPainter>
 #include <QTest>
 
+#include <algorithm>
+#include <random>
+
 namespace {
 
 const QString code = QStringLiteral("12345678901234567890");
 const QRect codeRect(500, 260, 290, 120);
+const QRect scanRegion(489, 118, 303, 250); // the scan frame's region of a 720p frame on a phone-sized view
 
 QImage ean13Frame() {
     const ZXing::BitMatrix matrix =
@@ -24,6 +29,31 @@ QImage ean13Frame() {
     return frame;
 }
 
+QImage brightened(const QImage &gray, int levels) {
+    QImage result = gray.copy();
+    for (int y = 0; y < result.height(); ++y) {
+        uchar *line = result.scanLine(y);
+        for (int x = 0; x < result.width(); ++x)
+            line[x] = uchar(std::min(255, line[x] + levels));
+    }
+    return result;
+}
+
+// Upright bars of random widths where a code would be: edges everywhere, but no code.
+QImage randomBarsFrame() {
+    QImage frame = SyntheticFrame::scene();
+    QPainter painter(&frame);
+    painter.fillRect(codeRect, Qt::white);
+    std::mt19937 random(34);
+    std::uniform_int_distribution<int> width(1, 8);
+    for (int x = codeRect.left() + 20; x < codeRect.right() - 20;) {
+        const int bar = width(random);
+        painter.fillRect(x, codeRect.top(), bar, codeRect.height(), Qt::black);
+        x += bar + width(random);
+    }
+    return frame;
+}
+
 } // namespace
 
 class TestBarcodeDecoder : public QObject {
@@ -31,6 +61,8 @@ class TestBarcodeDecoder : public QObject {
 private slots:
     void decodesInsideRegionOnly_data();
     void decodesInsideRegionOnly();
+    void readsWhatCamerasDoToACode_data();
+    void readsWhatCamerasDoToACode();
     void readsOtherTextAsItIs();
     void reportsNoOtherSymbology();
 };
@@ -43,6 +75,8 @@ void TestBarcodeDecoder::decodesInsideRegionOnly_data() {
     const QImage withCode = SyntheticFrame::withCode(code, codeRect);
     QTest::newRow("region around the code") << withCode << QRect(480, 230, 330, 180) << code;
     QTest::newRow("no region: whole frame") << withCode << QRect() << code;
+    QTest::newRow("code turned a quarter")
+        << SyntheticFrame::rotated(withCode, 90, QRectF(codeRect).center()) << QRect() << code;
     QTest::newRow("colour frame") << withCode.convertToFormat(QImage::Format_RGB32)
                                   << QRect(480, 230, 330, 180) << code;
     QTest::newRow("RGB frame read in place, region inside")
@@ -55,12 +89,15 @@ void TestBarcodeDecoder::decodesInsideRegionOnly_data() {
     QTest::newRow("region beside the code") << withCode << QRect(0, 0, 480, 720) << QString();
     QTest::newRow("region cutting the code in half") << withCode << QRect(645, 230, 400, 180) << QString();
     QTest::newRow("region outside the frame") << withCode << QRect(1300, 0, 100, 100) << QString();
-    // Read only on the second look, with the contrast stretched and the region doubled.
     QTest::newRow("faint code") << SyntheticFrame::lowContrast(withCode, 0.05) << QRect(480, 230, 330, 180)
                                 << code;
+    // Read only on the second look, with the rows smoothed, the contrast centred and the region widened.
+    QTest::newRow("faint code in bright light")
+        << brightened(SyntheticFrame::lowContrast(withCode, 0.05), 90) << QRect(480, 230, 330, 180) << code;
     QTest::newRow("small code in a small region")
         << SyntheticFrame::withCode(code, QRect(540, 280, 200, 80)) << QRect(480, 230, 330, 180) << code;
     QTest::newRow("no code") << SyntheticFrame::scene() << QRect() << QString();
+    QTest::newRow("bars that are no code") << randomBarsFrame() << QRect(480, 230, 330, 180) << QString();
     QTest::newRow("null image") << QImage() << QRect() << QString();
 }
 
@@ -70,6 +107,31 @@ void TestBarcodeDecoder::decodesInsideRegionOnly() {
     QFETCH(QString, expected);
     const std::optional<QString> text = BarcodeDecoder::decode(frame, region);
     QCOMPARE(text.value_or(QString()), expected);
+}
+
+// Each kind of degradation at the second of its levels (what phone cameras give in a dim shop or at arm's
+// length), in two variants (the code's place, the direction of a motion or a turn), read in the scan frame's
+// region of a 720p frame.
+void TestBarcodeDecoder::readsWhatCamerasDoToACode_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("variant");
+    const int level = 1;
+    for (int kind = 0; kind < DegradedFrames::kinds().size(); ++kind)
+        for (int variant : {0, 1}) {
+            const DegradedFrames::Kind &k = DegradedFrames::kinds()[kind];
+            QTest::addRow("%s %g %s, variant %d", qPrintable(k.name), k.levels[level], qPrintable(k.unit),
+                          variant)
+                << kind << level << variant;
+        }
+}
+
+void TestBarcodeDecoder::readsWhatCamerasDoToACode() {
+    QFETCH(int, kind);
+    QFETCH(int, level);
+    QFETCH(int, variant);
+    const QImage frame = DegradedFrames(code, scanRegion).frame(kind, level, variant);
+    QCOMPARE(BarcodeDecoder::decode(frame, scanRegion).value_or(QString()), code);
 }
 
 // Letters and other lengths come out unchanged: judging them is the scan screen's job.
