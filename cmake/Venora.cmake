@@ -2,7 +2,8 @@
 # One QtTest executable, registered with CTest, run under the offscreen platform in UTC. With TIME_ZONES
 # (tests whose results depend on the local date) it is registered a second time as <name>_east, run in
 # Asia/Shanghai, eight hours east of UTC, where most of the client's users are: there the local date and
-# the UTC date differ for a third of the day.
+# the UTC date differ for a third of the day; and a third time as <name>_dst, run in Europe/Berlin, whose
+# clocks skip an hour in spring and repeat one in autumn.
 function(venora_add_test name)
     cmake_parse_arguments(T "TIME_ZONES" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
@@ -14,7 +15,9 @@ function(venora_add_test name)
     if(T_TIME_ZONES)
         add_test(NAME ${name}_east COMMAND ${name})
         set_tests_properties(${name}_east PROPERTIES ENVIRONMENT "${environment};TZ=Asia/Shanghai")
-        list(APPEND registered ${name}_east)
+        add_test(NAME ${name}_dst COMMAND ${name})
+        set_tests_properties(${name}_dst PROPERTIES ENVIRONMENT "${environment};TZ=Europe/Berlin")
+        list(APPEND registered ${name}_east ${name}_dst)
     endif()
     set_tests_properties(${registered} PROPERTIES TIMEOUT 300)
     if(T_LABELS)

@@ -352,6 +352,82 @@ private slots:
         QCOMPARE(screen->reIntegralLabel()->text(), QString("可用积分:  1234.5"));
     }
 
+    // The day of a processed record's time, by its date part alone: the hour that Europe/Berlin skips on
+    // 30 March 2025 and the one it repeats on 26 October are times of their days like any other.
+    void turnDateReadsTheDay_data() {
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("day");
+        QTest::newRow("padded") << "2025-06-15 09:30:00"
+                                << "2025-06-15";
+        QTest::newRow("unpadded") << "2026-1-2 3:4:5"
+                                  << "2026-01-02";
+        QTest::newRow("skipped hour") << "2025-03-30 02:30:00"
+                                      << "2025-03-30";
+        QTest::newRow("repeated hour") << "2025-10-26 02:30:00"
+                                       << "2025-10-26";
+        QTest::newRow("last second") << "2024-02-29 23:59:59"
+                                     << "2024-02-29";
+        QTest::newRow("early year") << "0026-07-08 00:00:00"
+                                    << "0026-07-08";
+        QTest::newRow("no such day") << "2025-02-29 10:00:00"
+                                     << "";
+        QTest::newRow("month 13") << "2025-13-01 10:00:00"
+                                  << "";
+        QTest::newRow("hour 24") << "2025-06-15 24:00:00"
+                                 << "";
+        QTest::newRow("minute 60") << "2025-06-15 23:60:00"
+                                   << "";
+        QTest::newRow("second 60") << "2025-06-15 23:59:60"
+                                   << "";
+        QTest::newRow("year 0") << "0000-01-01 00:00:00"
+                                << "";
+        QTest::newRow("two-digit year") << "25-06-15 09:30:00"
+                                        << "";
+        QTest::newRow("five-digit year") << "20250-06-15 09:30:00"
+                                         << "";
+        QTest::newRow("three-digit month") << "2025-006-15 09:30:00"
+                                           << "";
+        QTest::newRow("no seconds") << "2025-06-15 09:30"
+                                    << "";
+        QTest::newRow("date only") << "2025-06-15"
+                                   << "";
+        QTest::newRow("T between") << "2025-06-15T09:30:00"
+                                   << "";
+        QTest::newRow("leading space") << " 2025-06-15 09:30:00"
+                                       << "";
+        QTest::newRow("trailing space") << "2025-06-15 09:30:00 "
+                                        << "";
+        QTest::newRow("fraction") << "2025-06-15 09:30:00.5"
+                                  << "";
+        QTest::newRow("full-width digits") << "２０２５-06-15 09:30:00"
+                                           << "";
+        QTest::newRow("slashes") << "2025/06/15 09:30:00"
+                                 << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void turnDateReadsTheDay() {
+        QFETCH(QString, time);
+        QFETCH(QString, day);
+        QCOMPARE(CodeRecordViewController::TurnDate(time), day);
+    }
+
+    void processedRecordOfASkippedHourIsListed() {
+        setToday(QDate(2025, 3, 31));
+        const QJsonObject skipped{{"barCode", CodeA}, {"time", "2025-03-30 02:30:00"}, {"state", 1}};
+        const QJsonObject after{{"barCode", CodeB}, {"time", "2025-03-30 03:00:00"}, {"state", 1}};
+        m_backend->setReply(
+            "/mt/r", FakeBackend::Reply::json(QJsonObject{
+                         {"result", "success"},
+                         {"obj", QJsonObject{{"integral", 3}, {"codes", QJsonArray{skipped, after}}}}}));
+        auto *screen = open();
+        screen->WebCodeAction();
+        QTRY_COMPARE(m_backend->requests("/mt/r").size(), 1);
+        QTRY_VERIFY(!m_harness->hud().showing);
+        QCOMPARE(listed(screen->pageModel(CodeRecordViewController::ProcessedPage)),
+                 QStringList{"2025-03-30: " + CodeA + " " + CodeB});
+    }
+
     void pagesFollowButtonsAndThePager() {
         auto *screen = open();
         QCOMPARE(screen->title(), QString("未发送记录"));

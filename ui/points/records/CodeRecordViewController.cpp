@@ -70,6 +70,26 @@ QString integralText(const QString &value) {
     return QStringLiteral("可用积分:  %1").arg(value);
 }
 
+// The ASCII digits at `at`, at least `fewest` and at most `most` of them, as a number; -1 when there are
+// fewer. `at` moves past them.
+int readNumber(QStringView text, qsizetype &at, int fewest, int most) {
+    int value = 0;
+    int digits = 0;
+    while (digits < most && at < text.size() && text[at] >= u'0' && text[at] <= u'9') {
+        value = value * 10 + (text[at].unicode() - u'0');
+        ++digits;
+        ++at;
+    }
+    return digits >= fewest ? value : -1;
+}
+
+bool skip(QStringView text, qsizetype &at, char16_t separator) {
+    if (at >= text.size() || text[at] != separator)
+        return false;
+    ++at;
+    return true;
+}
+
 // Day keys that have records, newest first.
 QList<CodeRecordDayModel::Day> newestFirst(QList<CodeRecordDayModel::Day> days) {
     std::sort(days.begin(), days.end(), [](const auto &a, const auto &b) { return a.key > b.key; });
@@ -95,12 +115,30 @@ QStringList CodeRecordViewController::GetLastSevenDay() {
     return keys;
 }
 
+// Read by hand: a reply may hold 100 000 records, and a date-time parser per record costs more than the
+// rest of filling the page. The day comes from the date part alone: a time the local zone skips (the hour
+// the clocks go forward) is still a time of that day.
 QString CodeRecordViewController::TurnDate(const QString &time) {
-    // Each field with or without its leading zero: "2026-1-2 3:4:5" is a time of 2 January too.
-    const QDateTime parsed = QDateTime::fromString(time, QStringLiteral("yyyy-M-d H:m:s"));
-    if (!parsed.isValid())
+    const QStringView text(time);
+    qsizetype at = 0;
+    // The year as four digits, possibly negative ("-0001" is 2 BC, as the calendar counts).
+    const bool negative = text.startsWith(u'-');
+    if (negative)
+        ++at;
+    const int year = readNumber(text, at, 4, 4);
+    const bool rest = year >= 0 && skip(text, at, u'-');
+    const int month = rest ? readNumber(text, at, 1, 2) : -1;
+    const int day = month >= 0 && skip(text, at, u'-') ? readNumber(text, at, 1, 2) : -1;
+    const int hour = day >= 0 && skip(text, at, u' ') ? readNumber(text, at, 1, 2) : -1;
+    const int minute = hour >= 0 && skip(text, at, u':') ? readNumber(text, at, 1, 2) : -1;
+    const int second = minute >= 0 && skip(text, at, u':') ? readNumber(text, at, 1, 2) : -1;
+    if (second < 0 || at != text.size() || hour > 23 || minute > 59 || second > 59)
         return {};
-    return parsed.date().toString(QStringLiteral("yyyy-MM-dd"));
+    if (!QDate::isValid(negative ? -year : year, month, day))
+        return {};
+    QString key = text.first(negative ? 5 : 4).toString();
+    key += QStringLiteral("-%1-%2").arg(month, 2, 10, QLatin1Char('0')).arg(day, 2, 10, QLatin1Char('0'));
+    return key;
 }
 
 CodeRecordDayModel *CodeRecordViewController::pageModel(Page page) const {
