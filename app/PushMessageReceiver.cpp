@@ -2,6 +2,7 @@
 
 #include "core/AppConfig.h"
 #include "core/AppState.h"
+#include "core/Clock.h"
 #include "core/LogText.h"
 #include "platform/device/LocalNotifier.h"
 #include "platform/device/NotificationCenter.h"
@@ -15,6 +16,7 @@
 
 #include <gloox/jid.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -23,7 +25,11 @@ const int NotificationDelayMs = 1000;
 
 PushMessageReceiver::PushMessageReceiver(DatabaseUtil *database, QObject *parent)
     : QObject(parent)
-    , m_database(database) {}
+    , m_database(database) {
+    m_clock.start();
+    m_notificationTimer.setSingleShot(true);
+    connect(&m_notificationTimer, &QTimer::timeout, this, &PushMessageReceiver::showDueNotifications);
+}
 
 DatabaseUtil *PushMessageReceiver::database() {
     return m_database ? m_database : &m_ownDatabase;
@@ -68,40 +74,64 @@ void PushMessageReceiver::didReceiveMessage(const XmppMessage &message) {
     stored.iscollect = 0;
     stored.msgid = 0;
     stored.username = UserDefaults::standard().value(QStringLiteral("username")).toString();
-    database()->InsertMsg(stored);
 
-    // The messages of one burst (all that the stream delivers before the event loop turns) are counted and
-    // announced together: a flood of pushes costs one count, one badge and one reload, not one each.
-    m_burst.append(stored);
-    if (m_burst.size() == 1)
-        QTimer::singleShot(0, this, &PushMessageReceiver::announceBurst);
+    // The messages of one burst (all that the stream delivers before the event loop turns) are stored in
+    // one transaction, then counted and announced together: a flood of pushes costs one write, one count,
+    // one badge and one reload, not one each.
+    m_arrived.append(stored);
+    if (m_arrived.size() == 1)
+        QTimer::singleShot(0, this, &PushMessageReceiver::storeArrived);
 }
 
-void PushMessageReceiver::announceBurst() {
-    const QList<OfMessage> burst = std::exchange(m_burst, {});
-    if (burst.isEmpty())
+void PushMessageReceiver::storeArrived() {
+    const QList<OfMessage> arrived = std::exchange(m_arrived, {});
+    if (arrived.isEmpty())
         return;
+    // A failed write is logged by the database; the count and the notifications still follow.
+    database()->InsertMsgs(arrived);
     // A count that cannot be read is no count: 0, never -1.
-    const int count = std::max(0, database()->SearchuUreadMsgCount(burst.last().username));
+    const int count = std::max(0, database()->SearchuUreadMsgCount(arrived.last().username));
     AppState::instance().unreadMessageCount = count;
 
-    for (const OfMessage &message : burst)
-        LoaclNotificationPush(message);
+    m_notifications.setDelayMs(Clock::scaled(NotificationDelayMs));
+    m_notifications.add(arrived, m_clock.elapsed());
+    scheduleNotifications();
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.post(QStringLiteral("ReceiveMsg"), QString::number(count));
     center.post(QStringLiteral("ReloadMsg"));
+}
+
+void PushMessageReceiver::showDueNotifications() {
+    for (const PushNotificationQueue::Notice &notice : m_notifications.takeDue(m_clock.elapsed()))
+        LoaclNotificationPush(notice.burstCount > 0 ? burstText(notice.burstCount)
+                                                    : DisposeData(notice.message));
+    scheduleNotifications();
+}
+
+void PushMessageReceiver::scheduleNotifications() {
+    const qint64 due = m_notifications.nextDueMs();
+    if (due < 0)
+        m_notificationTimer.stop();
+    else
+        m_notificationTimer.start(
+            int(std::clamp<qint64>(due - m_clock.elapsed(), 0, m_notifications.delayMs())));
 }
 
 QString PushMessageReceiver::DisposeData(const OfMessage &message) {
     return MessageMarkup::DisposeData(message.content);
 }
 
-void PushMessageReceiver::LoaclNotificationPush(const OfMessage &message) {
+QString PushMessageReceiver::burstText(int count) {
+    return QStringLiteral("收到%1条新消息").arg(count);
+}
+
+// Shown at once: the message's second has passed while it was held.
+void PushMessageReceiver::LoaclNotificationPush(const QString &body) {
     LocalNotifier::Notification notification;
-    notification.body = DisposeData(message);
+    notification.body = body;
     // Looked up in the application's translations, with the text itself as its key.
     notification.alertAction = QCoreApplication::translate("LocalNotification", "查看你的未读消息");
     notification.defaultSound = true;
     notification.badge = AppState::instance().unreadMessageCount;
-    LocalNotifier::instance().scheduleNotification(notification, NotificationDelayMs);
+    LocalNotifier::instance().scheduleNotification(notification, 0);
 }

@@ -1,16 +1,23 @@
 #pragma once
 
+#include "PushNotificationQueue.h"
 #include "push/XmppMessage.h"
 #include "store/DatabaseUtil.h"
 #include "store/OfMessage.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 // Turns each pushed message into a stored, unread message of the logged-in account, recomputes the
-// unread-message count, schedules a local notification one second later and tells the home page
+// unread-message count, shows a local notification one second later and tells the home page
 // ("ReceiveMsg", the count as text) and the message centre ("ReloadMsg").
+//
+// The messages the stream delivers in one turn of the event loop are stored together, in one transaction,
+// as soon as that turn's work is done, and then counted and announced once. A burst of more than three
+// messages within a second ends in one notification that says how many arrived (PushNotificationQueue).
 //
 // Only messages from the configured push sender ([xmpp] pushSender: a bare JID, or a domain whose every
 // address counts) whose body is a JSON object are taken; anything else is dropped unstored.
@@ -29,12 +36,20 @@ public:
     // The notification text of a message: its content as plain text.
     static QString DisposeData(const OfMessage &message);
 
+    // The notification text of a burst of `count` messages.
+    static QString burstText(int count);
+
 private:
-    void LoaclNotificationPush(const OfMessage &message);
-    void announceBurst();
+    void storeArrived();
+    void showDueNotifications();
+    void scheduleNotifications();
+    void LoaclNotificationPush(const QString &body);
     DatabaseUtil *database();
 
     DatabaseUtil *m_database = nullptr;
     DatabaseUtil m_ownDatabase;
-    QList<OfMessage> m_burst; // stored, not yet counted and announced
+    QList<OfMessage> m_arrived; // read in this turn of the event loop, not yet stored
+    PushNotificationQueue m_notifications;
+    QElapsedTimer m_clock;
+    QTimer m_notificationTimer;
 };

@@ -66,6 +66,19 @@ template <typename Bind> int runChange(const QString &path, const char *sql, Bin
     return SQLITE_OK;
 }
 
+// Runs `statements` (SQLITE_OK or an error code) inside one write transaction: committed when they succeed,
+// rolled back when they or the commit fail. SQLITE_OK or the first error code.
+template <typename Statements> int inTransaction(SqliteConnection &db, Statements statements) {
+    if (!db.exec("begin immediate"))
+        return sqlite3_errcode(db.handle());
+    int rc = statements();
+    if (rc == SQLITE_OK && !db.exec("commit"))
+        rc = sqlite3_errcode(db.handle());
+    if (rc != SQLITE_OK)
+        db.exec("rollback");
+    return rc;
+}
+
 // A "select count(*)": the count, 0 when the query cannot run, -1 when the file cannot be opened.
 template <typename Bind> int runCount(const QString &path, const char *sql, Bind bindValues) {
     SqliteConnection db(path);
@@ -250,29 +263,20 @@ int DatabaseUtil::UpdateCodeRecords(int state, const QStringList &codes, const Q
     SqliteConnection db(getDBfile());
     if (!db.isOpen())
         return -1;
-    if (!db.exec("begin immediate"))
-        return sqlite3_errcode(db.handle());
-    SqliteStatement update(db, "update CodeRecord set state = ? where barCode = ? and userId = ?");
-    if (!update.isValid()) {
-        const int rc = sqlite3_errcode(db.handle());
-        db.exec("rollback");
-        return rc;
-    }
-    for (const QString &code : codes) {
-        update.reset();
-        update.bind(1, state).bind(2, code).bind(3, userId);
-        if (const int rc = update.step(); rc != SQLITE_DONE) {
-            qWarning("database: records not marked: %s", qPrintable(db.errorMessage()));
-            db.exec("rollback");
-            return rc;
+    return inTransaction(db, [&] {
+        SqliteStatement update(db, "update CodeRecord set state = ? where barCode = ? and userId = ?");
+        if (!update.isValid())
+            return sqlite3_errcode(db.handle());
+        for (const QString &code : codes) {
+            update.reset();
+            update.bind(1, state).bind(2, code).bind(3, userId);
+            if (const int rc = update.step(); rc != SQLITE_DONE) {
+                qWarning("database: records not marked: %s", qPrintable(db.errorMessage()));
+                return rc;
+            }
         }
-    }
-    if (!db.exec("commit")) {
-        const int rc = sqlite3_errcode(db.handle());
-        db.exec("rollback");
-        return rc;
-    }
-    return SQLITE_OK;
+        return int(SQLITE_OK);
+    });
 }
 
 void DatabaseUtil::DeleteCodeRecord() {
@@ -283,20 +287,39 @@ void DatabaseUtil::DeleteCodeRecord() {
 }
 
 void DatabaseUtil::InsertMsg(const OfMessage &message) {
-    runChange(getDBfile(),
-              "insert into ofmessage(sender,msgtitle,content,stime,type,unread,iscollect,msgid,username) "
-              "values (?,?,?,?,?,?,?,?,?)",
-              [&](SqliteStatement &s) {
-                  s.bind(1, message.sender)
-                      .bind(2, message.msgtitle)
-                      .bind(3, message.content)
-                      .bind(4, message.stime)
-                      .bind(5, message.type)
-                      .bind(6, message.unread)
-                      .bind(7, message.iscollect)
-                      .bind(8, message.msgid)
-                      .bind(9, message.username);
-              });
+    InsertMsgs(QList<OfMessage>{message});
+}
+
+int DatabaseUtil::InsertMsgs(const QList<OfMessage> &messages) {
+    if (messages.isEmpty())
+        return SQLITE_OK;
+    SqliteConnection db(getDBfile());
+    if (!db.isOpen())
+        return -1;
+    return inTransaction(db, [&] {
+        SqliteStatement insert(
+            db, "insert into ofmessage(sender,msgtitle,content,stime,type,unread,iscollect,msgid,username) "
+                "values (?,?,?,?,?,?,?,?,?)");
+        if (!insert.isValid())
+            return sqlite3_errcode(db.handle());
+        for (const OfMessage &message : messages) {
+            insert.reset();
+            insert.bind(1, message.sender)
+                .bind(2, message.msgtitle)
+                .bind(3, message.content)
+                .bind(4, message.stime)
+                .bind(5, message.type)
+                .bind(6, message.unread)
+                .bind(7, message.iscollect)
+                .bind(8, message.msgid)
+                .bind(9, message.username);
+            if (const int rc = insert.step(); rc != SQLITE_DONE) {
+                qWarning("database: messages not stored: %s", qPrintable(db.errorMessage()));
+                return rc;
+            }
+        }
+        return int(SQLITE_OK);
+    });
 }
 
 int DatabaseUtil::SearchuUreadMsgCount(const QString &username) {

@@ -46,6 +46,10 @@ public:
     void DeleteCodeRecord();
 
     void InsertMsg(const OfMessage &message);
+    // The messages in one transaction on one connection: all are stored or, on a failure or a crash
+    // part-way, none. SQLITE_OK when they are, the SQLite error code when not, -1 when the file cannot
+    // be opened.
+    int InsertMsgs(const QList<OfMessage> &messages);
     // Unread messages of types 1 to 3 of the account (or of one type). 0 when the query cannot run;
     // -1 when the file cannot be opened: callers take a negative result as "no count" (show 0), never
     // as a number.

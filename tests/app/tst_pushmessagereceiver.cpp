@@ -17,6 +17,8 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -170,6 +172,7 @@ private slots:
         const int before = unreadCount();
         const QString body = QStringLiteral(R"({"sender":"总部","title":"活动通知","content":"两个<br>词",)"
                                             R"("stime":"2024-01-02 10:00:00","type":"2"})");
+        const QDateTime sent = Clock::now();
         QVERIFY(deliver(*m_pushSender, body));
 
         QCOMPARE(unreadCount(), before + 1);
@@ -194,17 +197,15 @@ private slots:
         QVERIFY(m_posted[1].object.isNull());
 
         // The notification waits a (scaled) second.
-        const QList<RecordingLocalNotifier::Call> calls = m_notifier.calls();
-        QCOMPARE(calls.size(), 1);
-        QCOMPARE(calls[0].name, QStringLiteral("scheduleNotification"));
-        QCOMPARE(calls[0].delayMs, 1000);
+        QVERIFY(m_notifier.calls().isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(m_notifier.fired().size(), 1, 5000);
+        QCOMPARE(m_notifier.callNames(), (QStringList{"scheduleNotification", "fired"}));
         const RecordingLocalNotifier::Call fired = m_notifier.fired().first();
         QCOMPARE(fired.body, QStringLiteral("两个\n词"));
         QCOMPARE(fired.badge, before + 1);
         QCOMPARE(fired.alertAction, QStringLiteral("查看你的未读消息"));
         QVERIFY(fired.defaultSound);
-        QVERIFY(fired.at >= calls[0].at.addMSecs(Clock::scaled(1000)));
+        QVERIFY(fired.at >= sent.addMSecs(Clock::scaled(1000)));
     }
 
     // Values that are not text: numbers become text, null becomes empty; a link leaves the notification.
@@ -222,14 +223,19 @@ private slots:
         QCOMPARE(m_notifier.fired().first().body, QStringLiteral("点击查看"));
     }
 
-    // A flood of pushes is stored whole but counted and announced once per burst, the last count right.
-    void burstIsCountedOnce() {
+    // A flood of pushes is stored whole, counted and announced once per turn of the event loop, and ends in
+    // one notification that says how many arrived.
+    void burstIsCountedOnceAndNotifiedOnce() {
+        Clock::setScale(1.0); // a second of real time: however the server spreads the pushes, one burst
+        const auto restoreScale = qScopeGuard([] { Clock::setScale(0.05); });
         const int before = unreadCount();
         QSignalSpy delivered(stream(), &XmppStream::messageReceived);
-        const QString body =
-            QStringLiteral(R"({"sender":"s","title":"t","content":"c","stime":"x","type":1})");
         for (int i = 0; i < 300; ++i)
-            m_pushSender->sendMessage(stream()->myJID(), body);
+            m_pushSender->sendMessage(stream()->myJID(),
+                                      QStringLiteral(R"({"sender":"s%1","title":"t%1","content":"c%1",)"
+                                                     R"("stime":"2024-01-05 10:%2:00","type":1})")
+                                          .arg(i)
+                                          .arg(i % 60, 2, 10, QLatin1Char('0')));
         QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 300, 20000);
         QTRY_COMPARE(AppState::instance().unreadMessageCount, before + 300);
         QCOMPARE(unreadCount(), before + 300);
@@ -237,11 +243,23 @@ private slots:
         const int announcements = int(m_posted.size()) / 2;
         QVERIFY2(announcements < 300, qPrintable(QString::number(announcements)));
         QCOMPARE(m_posted.at(m_posted.size() - 2).object, QVariant(QString::number(before + 300)));
-        int scheduled = 0;
-        for (const RecordingLocalNotifier::Call &call : m_notifier.calls())
-            scheduled += call.name == QStringLiteral("scheduleNotification") ? 1 : 0;
-        QCOMPARE(scheduled, 300);
-        QTRY_COMPARE_WITH_TIMEOUT(m_notifier.fired().size(), 300, 10000); // nothing left for the next test
+        // Every push kept its own values.
+        QSet<QString> stored;
+        QSet<QString> sent;
+        for (const OfMessage &message : m_database.SearchMsgWithType(1, Phone)) {
+            if (message.stime.startsWith(QStringLiteral("2024-01-05")))
+                stored << message.sender + "/" + message.msgtitle + "/" + message.content;
+        }
+        for (int i = 0; i < 300; ++i)
+            sent << QStringLiteral("s%1/t%1/c%1").arg(i);
+        QCOMPARE(stored, sent);
+
+        QTRY_COMPARE_WITH_TIMEOUT(m_notifier.fired().size(), 1, 10000);
+        QTest::qWait(Clock::scaled(1000) + 200);
+        QCOMPARE(m_notifier.fired().size(), 1);
+        QCOMPARE(m_notifier.fired().first().body, QStringLiteral("收到300条新消息"));
+        QCOMPARE(m_notifier.fired().first().badge, before + 300);
+        QCOMPARE(m_notifier.fired().first().alertAction, QStringLiteral("查看你的未读消息"));
     }
 
     // A push far above the bounds is stored cut, with the mark at its end, and announced as usual.

@@ -394,6 +394,38 @@ private slots:
         QCOMPARE(m_db.SearchMsgWithType(2, "139").size(), 1);
     }
 
+    // A burst of pushes is stored in one transaction: every message with its own values, or none.
+    void storingABurstIsAllOrNothing() {
+        m_db.initDB();
+        QList<OfMessage> burst;
+        for (int i = 0; i < 3; ++i) {
+            OfMessage m = message("138", 1 + i, 0, QString("2024-05-0%1 08:00").arg(i + 1));
+            m.sender = QString("发送%1").arg(i);
+            m.msgtitle = QString("标题%1").arg(i);
+            m.content = QString("内容'%1").arg(i);
+            burst << m;
+        }
+        QCOMPARE(m_db.InsertMsgs(burst), 0);
+        for (int i = 0; i < 3; ++i) {
+            const QList<OfMessage> stored = m_db.SearchMsgWithType(1 + i, "138");
+            QCOMPARE(stored.size(), 1);
+            QCOMPARE(stored.first().sender, burst[i].sender);
+            QCOMPARE(stored.first().msgtitle, burst[i].msgtitle);
+            QCOMPARE(stored.first().content, burst[i].content);
+            QCOMPARE(stored.first().stime, burst[i].stime);
+            QCOMPARE(stored.first().unread, 0);
+        }
+        QCOMPARE(m_db.InsertMsgs({}), 0);
+
+        // A failure on the second message (here a trigger; in use a full disk or a crash) leaves the first
+        // unstored too.
+        QVERIFY(m_db.execSql("create trigger refuse before insert on ofmessage when new.content = 'x' begin "
+                             "select raise(abort, 'refused'); end"));
+        burst[1].content = "x";
+        QVERIFY(m_db.InsertMsgs(burst) != 0);
+        QCOMPARE(rowCount(m_db.getDBfile(), "select count(*) from ofmessage"), 3);
+    }
+
     void nullTextReadsAsEmpty() {
         m_db.initDB();
         {
