@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
@@ -25,18 +26,62 @@ QString applicationTitle() {
 } // namespace
 
 DBusLocalNotifier::DBusLocalNotifier(QObject *parent)
-    : QObject(parent) {}
+    : QObject(parent) {
+    watchNotificationService();
+}
 
 DBusLocalNotifier::~DBusLocalNotifier() = default;
 
-bool DBusLocalNotifier::notificationServiceAvailable() {
+void DBusLocalNotifier::watchNotificationService() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface())
+        return;
+    // The watch first, then the questions: a change between the two is not missed.
+    m_serviceWatcher =
+        new QDBusServiceWatcher(notificationsService, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(m_serviceWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString &, const QString &, const QString &newOwner) {
+                m_ownerQuery.reset();
+                m_serviceRunning = !newOwner.isEmpty();
+            });
+    m_ownerQuery = bus.interface()->asyncCall(QStringLiteral("NameHasOwner"), notificationsService);
+    m_activatableQuery = bus.interface()->asyncCall(QStringLiteral("ListActivatableNames"));
+    connect(new QDBusPendingCallWatcher(*m_ownerQuery, this), &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher *answer) {
+                readOwnerAnswer();
+                answer->deleteLater();
+            });
+    connect(new QDBusPendingCallWatcher(*m_activatableQuery, this), &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher *answer) {
+                readActivatableAnswer();
+                answer->deleteLater();
+            });
+}
+
+void DBusLocalNotifier::readOwnerAnswer() {
+    if (!m_ownerQuery)
+        return; // answered, or a change seen since is newer than the answer
+    m_ownerQuery->waitForFinished();
+    const QDBusPendingReply<bool> running = *m_ownerQuery;
+    m_serviceRunning = running.isValid() && running.value();
+    m_ownerQuery.reset();
+}
+
+void DBusLocalNotifier::readActivatableAnswer() {
+    if (!m_activatableQuery)
+        return;
+    m_activatableQuery->waitForFinished();
+    const QDBusPendingReply<QStringList> names = *m_activatableQuery;
+    m_serviceActivatable = names.isValid() && names.value().contains(notificationsService);
+    m_activatableQuery.reset();
+}
+
+bool DBusLocalNotifier::notificationServiceAvailable() {
+    if (!m_serviceWatcher)
         return false;
-    if (bus.interface()->isServiceRegistered(notificationsService))
-        return true;
-    const QDBusReply<QStringList> activatable = bus.interface()->activatableServiceNames();
-    return activatable.isValid() && activatable.value().contains(notificationsService);
+    readOwnerAnswer();
+    readActivatableAnswer();
+    return m_serviceRunning || m_serviceActivatable;
 }
 
 QString DBusLocalNotifier::escapedBody(const QString &plainText) {

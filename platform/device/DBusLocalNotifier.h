@@ -2,11 +2,15 @@
 
 #include "platform/device/LocalNotifier.h"
 
+#include <QDBusPendingCall>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
 
+#include <optional>
+
+class QDBusServiceWatcher;
 class QSystemTrayIcon;
 class QWidget;
 
@@ -30,8 +34,10 @@ public:
     // The window whose title shows the badge (e.g. the main window); its title is kept as the base title.
     void setBadgeWindow(QWidget *window);
 
-    // Whether a notification daemon answers on the session bus.
-    static bool notificationServiceAvailable();
+    // Whether a notification daemon answers on the session bus (running, or started by the bus on the first
+    // call), as the bus last said: it is asked once, at construction and without waiting, and then tells
+    // when the daemon comes or goes. Only a notification shown before the first answer waits for it.
+    bool notificationServiceAvailable();
     // The freedesktop body for a plain text: the daemon may interpret markup, so it is escaped.
     static QString escapedBody(const QString &plainText);
 
@@ -49,10 +55,18 @@ private slots:
     void onActionInvoked(uint id, const QString &actionKey);
 
 private:
+    void watchNotificationService();
+    void readOwnerAnswer();
+    void readActivatableAnswer();
     void showNow(const Notification &notification);
     void listenForActions();
     void showBadge();
 
+    QDBusServiceWatcher *m_serviceWatcher = nullptr;
+    std::optional<QDBusPendingCall> m_ownerQuery;       // the first question, until answered
+    std::optional<QDBusPendingCall> m_activatableQuery; // the same
+    bool m_serviceRunning = false;
+    bool m_serviceActivatable = false;
     int m_badge = 0;
     uint m_lastId = 0;
     bool m_listening = false;

@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QWidget>
 #include <QtTest>
 
@@ -42,6 +43,7 @@ private slots:
     void badgeShowsInTheWindowTitle();
     void bodyIsEscapedForTheDaemon();
     void notificationReachesTheDaemon();
+    void daemonPresenceIsWatched();
 };
 
 void TestLocalNotifier::cleanup() {
@@ -106,17 +108,22 @@ void TestLocalNotifier::bodyIsEscapedForTheDaemon() {
 void TestLocalNotifier::notificationReachesTheDaemon() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     VENORA_REQUIRE_SERVICE(bus.isConnected(), QStringLiteral("a D-Bus session bus"));
-    FakeNotificationDaemon daemon;
-    if (!bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications"))) {
-        QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &daemon,
-                                   QDBusConnection::ExportAllSlots));
-        QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
-    } else {
+    const QString service = QStringLiteral("org.freedesktop.Notifications");
+    if (bus.interface()->isServiceRegistered(service))
         QSKIP("a notification daemon already runs on this bus");
-    }
-    QVERIFY(DBusLocalNotifier::notificationServiceAvailable());
+    if (bus.interface()->activatableServiceNames().value().contains(service))
+        QSKIP("the bus starts a notification daemon of its own");
+    FakeNotificationDaemon daemon;
+    QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &daemon,
+                               QDBusConnection::ExportAllSlots));
+    QVERIFY(bus.registerService(service));
+    const auto unregister = qScopeGuard([&] {
+        bus.unregisterService(service);
+        bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+    });
     Clock::setScale(0.01);
     DBusLocalNotifier notifier;
+    QVERIFY(notifier.notificationServiceAvailable());
     notifier.scheduleNotification(
         {QStringLiteral("<b>1 < 2</b>"), QStringLiteral("查看你的未读消息"), true, 2}, 1000);
     QTRY_COMPARE(notifier.lastNotificationId(), 1u);
@@ -124,8 +131,37 @@ void TestLocalNotifier::notificationReachesTheDaemon() {
     QCOMPARE(daemon.actions, (QStringList{"default", "查看你的未读消息"}));
     QCOMPARE(daemon.hints.value("sound-name").toString(), QString("message-new-instant"));
     QCOMPARE(notifier.badgeNumber(), 2);
-    bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
-    bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+}
+
+// The daemon's presence is watched, not asked for before every notification: the answer is what the bus
+// last said, and changes when the bus tells that the daemon went or came.
+void TestLocalNotifier::daemonPresenceIsWatched() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    VENORA_REQUIRE_SERVICE(bus.isConnected(), QStringLiteral("a D-Bus session bus"));
+    const QString service = QStringLiteral("org.freedesktop.Notifications");
+    if (bus.interface()->isServiceRegistered(service) ||
+        bus.interface()->activatableServiceNames().value().contains(service))
+        QSKIP("a notification daemon of the desktop runs or can be started on this bus");
+    DBusLocalNotifier notifier;
+    QVERIFY(!notifier.notificationServiceAvailable());
+
+    FakeNotificationDaemon daemon;
+    QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &daemon,
+                               QDBusConnection::ExportAllSlots));
+    const auto unregister = qScopeGuard([&] {
+        bus.unregisterService(service);
+        bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+    });
+    QVERIFY(bus.registerService(service));
+    // Until the bus's word is read on the event loop, the last answer holds: nothing asked the bus.
+    QVERIFY(!notifier.notificationServiceAvailable());
+    QTRY_VERIFY(notifier.notificationServiceAvailable());
+    notifier.scheduleNotification({QStringLiteral("积分到账"), QString(), false, 0}, 0);
+    QTRY_COMPARE(daemon.bodies, QStringList{"积分到账"});
+
+    QVERIFY(bus.unregisterService(service));
+    QVERIFY(notifier.notificationServiceAvailable());
+    QTRY_VERIFY(!notifier.notificationServiceAvailable());
 }
 
 QTEST_MAIN(TestLocalNotifier)
