@@ -15,6 +15,7 @@
 #include "platform/device/LocalNotifier.h"
 #include "platform/device/UserDefaults.h"
 #include "platform/input/KeyboardManager.h"
+#include "platform/overlays/AlertView.h"
 #include "platform/screens/NavigationBarStyle.h"
 #include "platform/screens/NavigationController.h"
 #include "platform/screens/PhoneWindow.h"
@@ -29,9 +30,14 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 // The application's name as its users know it: the window title, before any unread count.
 const QString DisplayName = QStringLiteral("积点通");
+// The scan records and messages are kept in a file another program holds locked: nothing can be stored.
+const QString DatabaseHeldText =
+    QStringLiteral("数据文件正被其他程序占用,扫码记录和消息暂时无法保存,请关闭该程序后重新打开");
 
 QPointer<AppDelegate> &currentDelegate() {
     static QPointer<AppDelegate> delegate;
@@ -126,6 +132,8 @@ PhoneWindow *AppDelegate::makeKeyAndVisible() {
     }
     delete m_launchScreen;
     m_window->show();
+    if (std::exchange(m_databaseHeldElsewhere, false))
+        (new AlertView(QStringLiteral("提示"), DatabaseHeldText, QStringLiteral("确定")))->show();
     return m_window;
 }
 
@@ -163,8 +171,10 @@ void AppDelegate::initdata() {
 
     step("initDB");
     m_databaseUtil = new DatabaseUtil();
-    m_databaseUtil->initDB();
-    m_databaseUtil->DeleteCodeRecord();
+    m_databaseHeldElsewhere = !m_databaseUtil->initDB();
+    // The purge would only wait for the same lock.
+    if (!m_databaseHeldElsewhere)
+        m_databaseUtil->DeleteCodeRecord();
     m_scanUploadService = new ScanUploadService(m_baseEngine, m_databaseUtil, this);
 }
 

@@ -104,5 +104,6 @@ private:
     QStringList m_launchSteps;
     QPointer<QWidget> m_launchScreen;
     bool m_launched = false;
+    bool m_databaseHeldElsewhere = false; // told once the window shows
     Qt::ApplicationState m_lastState = Qt::ApplicationActive;
 };

@@ -52,7 +52,8 @@ const QStringList &DatabaseRecovery::tableNames() {
     return names;
 }
 
-DatabaseRecovery::Report DatabaseRecovery::checkAtLaunch(const QString &path, const QDateTime &now) {
+DatabaseRecovery::Report DatabaseRecovery::checkAtLaunch(const QString &path, const QDateTime &now,
+                                                         int waitMs) {
     Report report;
     const QFileInfo info(path);
     if (info.exists() && !info.isFile()) {
@@ -62,8 +63,8 @@ DatabaseRecovery::Report DatabaseRecovery::checkAtLaunch(const QString &path, co
     }
     makePrivate(path);
     QStringList tables;
-    report.damage = findDamage(path, tables);
-    if (report.damage.isEmpty()) {
+    switch (inspect(path, waitMs, report.damage, tables)) {
+    case Finding::Sound:
         // An empty file is a new one, set up as such.
         if (!tables.isEmpty()) {
             for (const QString &table : tableNames()) {
@@ -75,6 +76,18 @@ DatabaseRecovery::Report DatabaseRecovery::checkAtLaunch(const QString &path, co
             qWarning("database: tables missing from the file, made again: %s",
                      qPrintable(report.missingTables.join(QLatin1String(", "))));
         return report;
+    case Finding::Locked:
+        report.locked = true;
+        report.damage.clear();
+        qWarning("database: the file is held locked by another program (waited %d ms); it is kept as it is",
+                 waitMs);
+        return report;
+    case Finding::Unreadable:
+        qWarning("database: the file cannot be read (%s); it is kept as it is", qPrintable(report.damage));
+        report.damage.clear();
+        return report;
+    case Finding::Damaged:
+        break;
     }
 
     report.damaged = true;
@@ -91,14 +104,31 @@ DatabaseRecovery::Report DatabaseRecovery::checkAtLaunch(const QString &path, co
     return report;
 }
 
-// Empty when the file is sound; `tables` receives the names of its tables.
-QString DatabaseRecovery::findDamage(const QString &path, QStringList &tables) {
+DatabaseRecovery::Finding DatabaseRecovery::inspect(const QString &path, int waitMs, QString &problem,
+                                                    QStringList &tables) {
     Handle handle(path, SQLITE_OPEN_READWRITE);
-    if (!handle.db)
-        return QStringLiteral("cannot open");
+    if (!handle.db) {
+        problem = QStringLiteral("cannot open");
+        return Finding::Unreadable;
+    }
+    sqlite3_busy_timeout(handle.db, waitMs);
+    // What a failed call says: only damage that SQLite names as such moves the file.
+    const auto failure = [&] {
+        problem = handle.error();
+        switch (sqlite3_errcode(handle.db) & 0xff) {
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return Finding::Damaged;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return Finding::Locked;
+        default:
+            return Finding::Unreadable;
+        }
+    };
     Statement check(handle.db, "PRAGMA quick_check");
     if (!check.stmt)
-        return handle.error();
+        return failure();
     QStringList problems;
     int rc;
     while ((rc = sqlite3_step(check.stmt)) == SQLITE_ROW) {
@@ -107,16 +137,18 @@ QString DatabaseRecovery::findDamage(const QString &path, QStringList &tables) {
             problems << line;
     }
     if (rc != SQLITE_DONE)
-        return handle.error();
-    if (!problems.isEmpty())
-        return problems.join(QLatin1String("; "));
+        return failure();
+    if (!problems.isEmpty()) {
+        problem = problems.join(QLatin1String("; "));
+        return Finding::Damaged;
+    }
 
     Statement list(handle.db, "select name from sqlite_master where type = 'table'");
     if (!list.stmt)
-        return handle.error();
+        return failure();
     while ((rc = sqlite3_step(list.stmt)) == SQLITE_ROW)
         tables << list.text(0);
-    return rc == SQLITE_DONE ? QString() : handle.error();
+    return rc == SQLITE_DONE ? Finding::Sound : failure();
 }
 
 // Every unsent record that can be read, in table order, up to the first page that cannot.

@@ -159,8 +159,13 @@ bool DatabaseUtil::createTable(const QString &sql) {
     return execSql(sql);
 }
 
-void DatabaseUtil::initDB() {
-    const DatabaseRecovery::Report report = DatabaseRecovery::checkAtLaunch(getDBfile(), Clock::now());
+bool DatabaseUtil::initDB() {
+    // A lock another program holds is waited for as long as any operation waits for one.
+    const DatabaseRecovery::Report report = DatabaseRecovery::checkAtLaunch(
+        getDBfile(), Clock::now(), Clock::scaled(SqliteConnection::BusyTimeoutMs));
+    // Every statement of the set-up would wait for the lock in turn; the file is set up at the next launch.
+    if (report.locked)
+        return false;
     setUpTables();
     recreateTables(report.missingTables);
     // Also on a file set up by an earlier version, which stops above before reaching the tables.
@@ -168,6 +173,7 @@ void DatabaseUtil::initDB() {
         execSql(statement);
     execSql(WriteAheadLogStatement);
     DatabaseRecovery::carryOver(getDBfile(), report.unsent);
+    return true;
 }
 
 // Tables a sound file lost are made again; an ofmessage made anew gets the column of version 2 unless the

@@ -24,8 +24,9 @@ public:
 
     // Run once per launch: the launch check of the file (a damaged file is moved aside and its readable
     // unsent scan records are carried into a new one; lost tables are made again), then the schema set-up and
-    // upgrade to version "2", the lookup indexes and write-ahead logging.
-    void initDB();
+    // upgrade to version "2", the lookup indexes and write-ahead logging. False when another program holds
+    // the file locked past the busy timeout: the file is kept as it is and nothing is set up.
+    bool initDB();
 
     // Records of one user and terminal in one state, in table order; empty when there are none or the
     // file cannot be read.

@@ -4,12 +4,6 @@
 
 #include <sqlite3.h>
 
-namespace {
-// Another connection (the home page's background count, another screen) may hold the file for a moment;
-// wait for it instead of failing a scan or a count.
-constexpr int BusyTimeoutMs = 2000;
-} // namespace
-
 SqliteConnection::SqliteConnection(const QString &path) {
     const QByteArray file = path.toUtf8();
     const int rc =

@@ -8,6 +8,10 @@ struct sqlite3;
 // also when opening failed (SQLite hands out a handle even then).
 class SqliteConnection {
 public:
+    // How long an operation waits for a lock another connection holds (the home page's background count,
+    // another screen) before it fails.
+    static constexpr int BusyTimeoutMs = 2000;
+
     explicit SqliteConnection(const QString &path);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection &) = delete;

@@ -4,13 +4,17 @@
 #include "core/AppConfig.h"
 #include "core/AppPaths.h"
 #include "core/AppState.h"
+#include "core/Clock.h"
 #include "net/BaseEngine.h"
 #include "platform/device/DBusLocalNotifier.h"
 #include "platform/device/RecordingLocalNotifier.h"
 #include "platform/device/UserDefaults.h"
+#include "platform/overlays/AlertView.h"
 #include "platform/screens/NavigationController.h"
 #include "platform/screens/PhoneWindow.h"
+#include "store/DatabaseUtil.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -207,6 +211,59 @@ private slots:
         sqlite3_finalize(statement);
         sqlite3_close(db);
         QCOMPARE(codes, QStringList{"00000000000000000002"});
+    }
+
+    // Another program holds the file locked at launch: the file is kept, nothing is purged, and the user is
+    // told once the window shows.
+    void lockedDatabaseIsKeptAndTheUserTold() {
+        const QString path = AppPaths::documents() + "/venora.sqlite";
+        {
+            AppDelegate first;
+            AppDelegate::LaunchOptions options;
+            options.redirectConsole = false;
+            options.installCrashHandler = false;
+            first.didFinishLaunching(options);
+        }
+        sqlite3 *holder = nullptr;
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &holder), SQLITE_OK);
+        const auto letGo = qScopeGuard([&] { sqlite3_close(holder); });
+        const QString old = QDateTime::currentDateTimeUtc().date().addDays(-9).toString("yyyy-MM-dd");
+        QCOMPARE(
+            sqlite3_exec(holder,
+                         QString("INSERT INTO CodeRecord (userId, barCode, terminalCode, state, time) VALUES "
+                                 "('h','00000000000000000003','t',0,'%1')")
+                             .arg(old)
+                             .toUtf8()
+                             .constData(),
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        QCOMPARE(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr,
+                              nullptr),
+                 SQLITE_OK);
+
+        Clock::setScale(0.05);
+        const auto restoreScale = qScopeGuard([] { Clock::setScale(1.0); });
+        AppDelegate second;
+        AppDelegate::LaunchOptions options;
+        options.redirectConsole = false;
+        options.installCrashHandler = false;
+        second.didFinishLaunching(options);
+        QVERIFY(!AlertView::topVisible());
+        second.makeKeyAndVisible();
+        AlertView *alert = AlertView::topVisible();
+        QVERIFY(alert);
+        QCOMPARE(alert->title(), QStringLiteral("提示"));
+        QCOMPARE(
+            alert->message(),
+            QStringLiteral("数据文件正被其他程序占用,扫码记录和消息暂时无法保存,请关闭该程序后重新打开"));
+        QCOMPARE(alert->buttonTitles(), QStringList{"确定"});
+        QVERIFY(alert->pressButton("确定"));
+
+        sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(std::exchange(holder, nullptr));
+        QStringList files = QDir(AppPaths::documents()).entryList({"venora.sqlite*"}, QDir::Files);
+        QVERIFY2(files.filter("damaged").isEmpty(), qPrintable(files.join(' ')));
+        QCOMPARE(DatabaseUtil().SearchCodeRecord(0, "h", "t").size(), 1);
     }
 
 private:

@@ -5,10 +5,18 @@
 #include "store/SqliteStatement.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -73,6 +81,53 @@ void damage(const QString &path, const QString &kind) {
         SqliteConnection db(path);
         QVERIFY(db.exec(("drop table " + kind.mid(5)).toUtf8().constData()));
     }
+}
+
+// The second process of the lock tests: holds the file with an exclusive lock, says "held", and lets go
+// after `holdMs` (or, when negative, once its standard input closes).
+int holdLocked(const char *path, int holdMs) {
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr) !=
+            SQLITE_OK)
+        return 1;
+    std::printf("held\n");
+    std::fflush(stdout);
+    if (holdMs >= 0)
+        QThread::msleep(holdMs);
+    else
+        while (std::getchar() != EOF) {
+        }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return 0;
+}
+
+// 49 messages beside the one of fillDatabase(), each with its own title.
+void addMessages(DatabaseUtil &database) {
+    for (int i = 1; i < 50; ++i) {
+        OfMessage message;
+        message.msgtitle = QStringLiteral("通知%1").arg(i);
+        message.content = QStringLiteral("内容%1").arg(i);
+        message.type = 1 + i % 3;
+        message.username = User;
+        database.InsertMsg(message);
+    }
+}
+
+QStringList messageTitles(DatabaseUtil &database) {
+    QStringList titles;
+    for (int type = 1; type <= 3; ++type) {
+        for (const OfMessage &message : database.SearchMsgWithType(type, User))
+            titles << message.msgtitle + "/" + message.content;
+    }
+    titles.sort();
+    return titles;
+}
+
+QStringList logged;
+void keepLogLine(QtMsgType, const QMessageLogContext &, const QString &message) {
+    logged << message;
 }
 
 } // namespace
@@ -163,6 +218,80 @@ private slots:
         QCOMPARE(database.SearchCodeRecord(0, User, Terminal).size(), unsent.size());
     }
 
+    // A file another program or connection holds locked is not a damaged one: it is waited for and, while
+    // still locked, kept as it is with every unsent scan and message, and nothing is set up.
+    void lockedFileIsWaitedForAndKept_data() {
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<int>("holdMs"); // negative: until the test lets go
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<bool>("stillLocked");
+        QTest::newRow("another process") << "process" << -1 << 0.1 << true;
+        QTest::newRow("another connection") << "connection" << -1 << 0.1 << true;
+        QTest::newRow("let go during the wait") << "process" << 300 << 1.0 << false;
+    }
+    void lockedFileIsWaitedForAndKept() {
+        QFETCH(QString, holder);
+        QFETCH(int, holdMs);
+        QFETCH(double, scale);
+        QFETCH(bool, stillLocked);
+        DatabaseUtil database;
+        const QString path = database.getDBfile();
+        fillDatabase(path);
+        addMessages(database);
+        const QList<CodeRecord> unsentBefore = database.SearchCodeRecord(0, User, Terminal);
+        const QStringList messagesBefore = messageTitles(database);
+        QCOMPARE(unsentBefore.size(), Unsent);
+        QCOMPARE(messagesBefore.size(), 50);
+
+        QProcess process;
+        sqlite3 *connection = nullptr;
+        const auto letGo = qScopeGuard([&] {
+            process.closeWriteChannel();
+            process.waitForFinished();
+            sqlite3_close(connection);
+        });
+        if (holder == "process") {
+            process.start(QCoreApplication::applicationFilePath(),
+                          {"--hold-locked", path, QString::number(holdMs)});
+            QVERIFY(process.waitForReadyRead(10000));
+            QCOMPARE(process.readAll(), QByteArray("held\n"));
+        } else {
+            QCOMPARE(sqlite3_open_v2(path.toUtf8().constData(), &connection, SQLITE_OPEN_READWRITE, nullptr),
+                     SQLITE_OK);
+            QCOMPARE(sqlite3_exec(connection, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr,
+                                  nullptr, nullptr),
+                     SQLITE_OK);
+        }
+
+        Clock::setScale(scale);
+        const auto restoreScale = qScopeGuard([] { Clock::setScale(1.0); });
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepLogLine);
+        const bool ready = database.initDB();
+        qInstallMessageHandler(previous);
+
+        QCOMPARE(ready, !stillLocked);
+        QCOMPARE(damagedFiles(), QStringList());
+        QVERIFY(QFile::exists(path));
+        const QStringList told = logged.filter("locked");
+        QCOMPARE(told.size(), stillLocked ? 1 : 0);
+        for (const QString &line : logged) {
+            QVERIFY2(!line.contains("damaged"), qPrintable(line));
+            QVERIFY(line.size() < 200);
+        }
+
+        process.closeWriteChannel();
+        QVERIFY(process.state() == QProcess::NotRunning || process.waitForFinished(10000));
+        sqlite3_close(std::exchange(connection, nullptr));
+        const QList<CodeRecord> unsentAfter = database.SearchCodeRecord(0, User, Terminal);
+        QCOMPARE(unsentAfter.size(), Unsent);
+        for (int i = 0; i < Unsent; ++i) {
+            QCOMPARE(unsentAfter[i].barCode, unsentBefore[i].barCode);
+            QCOMPARE(unsentAfter[i].time, unsentBefore[i].time);
+        }
+        QCOMPARE(messageTitles(database), messagesBefore);
+    }
+
     void fileAndFoldersArePrivate() {
         DatabaseUtil database;
         database.initDB();
@@ -178,5 +307,12 @@ private:
     std::unique_ptr<QTemporaryDir> m_home;
 };
 
-QTEST_GUILESS_MAIN(TestDatabaseRecovery)
+int main(int argc, char **argv) {
+    if (argc == 4 && qstrcmp(argv[1], "--hold-locked") == 0)
+        return holdLocked(argv[2], std::atoi(argv[3]));
+    QCoreApplication application(argc, argv);
+    TestDatabaseRecovery test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_databaserecovery.moc"
