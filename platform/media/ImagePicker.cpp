@@ -1,11 +1,13 @@
 #include "ImagePicker.h"
 
+#include "PhotoLibraryView.h"
+
+#include <QApplication>
 #include <QCamera>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImageCapture>
-#include <QImageReader>
+#include <QListView>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QPushButton>
@@ -72,12 +74,14 @@ void ImagePicker::setCameraAuthorizationOverride(std::optional<CameraAuthorizati
 
 void ImagePicker::present(QWidget *parent) {
     m_presented = true;
+    m_focusBefore = QApplication::focusWidget();
     if (injectedSource()) {
         const SourceType type = m_sourceType;
         QTimer::singleShot(0, this, [this, type] {
-            const std::optional<Picked> picked = injectedSource() ? injectedSource()(type) : std::nullopt;
+            const std::optional<PickedMedia> picked =
+                injectedSource() ? injectedSource()(type) : std::nullopt;
             if (picked)
-                emit didFinishPicking(picked->image, picked->mediaType);
+                emit didFinishPicking(*picked);
             else
                 emit didCancel();
         });
@@ -91,6 +95,15 @@ void ImagePicker::present(QWidget *parent) {
 
 void ImagePicker::dismiss() {
     m_presented = false;
+    // The focus goes back where it was, or nowhere: hiding a focused view would hand it to the next field
+    // of the window, which then scrolls into view and brings up the keyboard bar.
+    QWidget *focus = QApplication::focusWidget();
+    if (m_view && focus && m_view->isAncestorOf(focus)) {
+        if (m_focusBefore && m_focusBefore->isVisible() && m_focusBefore->isEnabled())
+            m_focusBefore->setFocus(Qt::OtherFocusReason);
+        else
+            focus->clearFocus();
+    }
     if (m_view) {
         m_view->hide();
         m_view->deleteLater();
@@ -102,23 +115,17 @@ void ImagePicker::presentLibrary(QWidget *parent) {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (!QDir(folder).exists())
         folder = QDir::homePath();
-    auto *dialog = new QFileDialog(parent ? parent->window() : nullptr, QStringLiteral("相册"), folder,
-                                   QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    m_view = dialog;
-    connect(dialog, &QFileDialog::fileSelected, this, &ImagePicker::finishWithFile);
-    connect(dialog, &QFileDialog::rejected, this, &ImagePicker::didCancel);
-    dialog->open();
+    auto *library = new PhotoLibraryView(folder, parent ? parent->window() : nullptr);
+    m_view = library;
+    connect(library, &PhotoLibraryView::fileChosen, this, &ImagePicker::finishWithFile);
+    connect(library, &PhotoLibraryView::cancelled, this, &ImagePicker::didCancel);
+    library->show();
+    library->raise();
+    library->listView()->setFocus(Qt::OtherFocusReason);
 }
 
 void ImagePicker::finishWithFile(const QString &path) {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
-    // A file that is no picture is reported as other data.
-    emit didFinishPicking(image, image.isNull() ? QStringLiteral("public.data") : ImageType);
+    emit didFinishPicking(PickedMedia::fromFile(path));
 }
 
 void ImagePicker::presentCamera(QWidget *parent) {
@@ -150,8 +157,9 @@ void ImagePicker::presentCamera(QWidget *parent) {
     layout->addLayout(buttons);
 
     connect(take, &QPushButton::clicked, capture, [capture] { capture->capture(); });
-    connect(capture, &QImageCapture::imageCaptured, this,
-            [this](int, const QImage &image) { emit didFinishPicking(image, ImageType); });
+    connect(capture, &QImageCapture::imageCaptured, this, [this](int, const QImage &image) {
+        emit didFinishPicking(PickedMedia::fromImage(image, ImageType));
+    });
     connect(cancel, &QPushButton::clicked, this, &ImagePicker::didCancel);
     connect(camera, &QCamera::errorOccurred, this, [this](QCamera::Error error, const QString &) {
         if (error != QCamera::NoError)

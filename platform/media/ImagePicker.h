@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QImage>
+#include "PickedMedia.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -10,8 +11,9 @@
 
 class QWidget;
 
-// Takes a photo with the camera (Qt Multimedia) or picks one from the pictures folder (a file dialog).
-// Exactly one of didFinishPicking / didCancel follows present(). Nothing runs a nested event loop.
+// Takes a photo with the camera (Qt Multimedia) or picks one from the pictures folder (a library view inside
+// the window). Exactly one of didFinishPicking / didCancel follows present(). Nothing runs a nested event
+// loop, and a picked file is not decoded here: PickedMedia::image() does that where the caller runs it.
 class ImagePicker : public QObject {
     Q_OBJECT
 public:
@@ -34,20 +36,16 @@ public:
     void dismiss();
     bool isPresented() const { return m_presented; }
 
-    // What a picker yields instead of asking the user (tests): an image with its media type
-    // ("public.image" for a picture), or nullopt for a cancel. Empty: ask the user.
-    struct Picked {
-        QImage image;
-        QString mediaType;
-    };
-    using Source = std::function<std::optional<Picked>(SourceType type)>;
+    // What a picker yields instead of asking the user (tests, benchmarks): the media, or nullopt for a
+    // cancel. Empty: ask the user.
+    using Source = std::function<std::optional<PickedMedia>(SourceType type)>;
     static void setInjectedSource(Source source);
     // Tests: whether a camera counts as present (unset: ask Qt Multimedia).
     static void setCameraAvailableOverride(std::optional<bool> available);
     static void setCameraAuthorizationOverride(std::optional<CameraAuthorization> status);
 
 signals:
-    void didFinishPicking(const QImage &originalImage, const QString &mediaType);
+    void didFinishPicking(const PickedMedia &media);
     void didCancel();
 
 private:
@@ -59,4 +57,5 @@ private:
     bool m_allowsEditing = false;
     bool m_presented = false;
     QPointer<QWidget> m_view;
+    QPointer<QWidget> m_focusBefore;
 };

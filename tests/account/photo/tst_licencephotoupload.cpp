@@ -10,7 +10,10 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -31,6 +34,27 @@ QByteArray pngOf(const QImage &image) {
     image.save(&buffer, "PNG");
     return data;
 }
+
+// Keeps the photo processing queue busy until released, so that a photo picked meanwhile waits.
+class BusyQueue {
+public:
+    BusyQueue() {
+        LicencePhotoUpload::processingQueue()->start([this] { m_gate.acquire(); });
+    }
+    ~BusyQueue() {
+        release();
+        LicencePhotoUpload::processingQueue()->waitForDone();
+    }
+    void release() {
+        if (!m_released)
+            m_gate.release();
+        m_released = true;
+    }
+
+private:
+    QSemaphore m_gate;
+    bool m_released = false;
+};
 
 // A host screen as the terminal screens have it: a form to lock and the field that reports the upload.
 class HostScreen : public ViewController {
@@ -60,6 +84,8 @@ private slots:
     void sourceSheet_data();
     void sourceSheet();
     void uploadOfAPickedPhoto();
+    void processingWaitsOffTheUiThreadUnderTheHud();
+    void closedScreenIgnoresTheProcessedPhoto();
     void failedUploadKeepsTheEarlierPath_data();
     void failedUploadKeepsTheEarlierPath();
     void notAnImageIsIgnored();
@@ -70,14 +96,18 @@ private slots:
     void previewUrlStaysOnTheImageHost();
 
 private:
-    // Picks the image from the library through the sheet.
+    // Picks the image (a photo taken) or the file from the library through the sheet.
     void pick(const QImage &image, const QString &mediaType = QStringLiteral("public.image"));
+    void pickFile(const QString &path);
+    void openLibrary();
 
     std::unique_ptr<AccountScreenFixture> m_fixture;
     QPointer<HostScreen> m_host;
     QList<ImagePicker::SourceType> m_presented;
     QImage m_nextImage;
     QString m_nextType;
+    QString m_nextFile;
+    QTemporaryDir m_pictures;
     bool m_cancel = false;
 };
 
@@ -88,13 +118,14 @@ void TestLicencePhotoUpload::init() {
     m_presented.clear();
     m_cancel = false;
     ImagePicker::setCameraAvailableOverride(false);
-    ImagePicker::setInjectedSource(
-        [this](ImagePicker::SourceType type) -> std::optional<ImagePicker::Picked> {
-            m_presented << type;
-            if (m_cancel)
-                return std::nullopt;
-            return ImagePicker::Picked{m_nextImage, m_nextType};
-        });
+    ImagePicker::setInjectedSource([this](ImagePicker::SourceType type) -> std::optional<PickedMedia> {
+        m_presented << type;
+        if (m_cancel)
+            return std::nullopt;
+        if (!m_nextFile.isEmpty())
+            return PickedMedia::fromFile(m_nextFile);
+        return PickedMedia::fromImage(m_nextImage, m_nextType);
+    });
     m_host = new HostScreen;
     m_fixture->show(m_host);
 }
@@ -109,6 +140,16 @@ void TestLicencePhotoUpload::cleanup() {
 void TestLicencePhotoUpload::pick(const QImage &image, const QString &mediaType) {
     m_nextImage = image;
     m_nextType = mediaType;
+    m_nextFile.clear();
+    openLibrary();
+}
+
+void TestLicencePhotoUpload::pickFile(const QString &path) {
+    m_nextFile = path;
+    openLibrary();
+}
+
+void TestLicencePhotoUpload::openLibrary() {
     // The sheet of an earlier pick has gone.
     QTRY_VERIFY(!m_fixture->harness().visibleActionSheet());
     m_host->photo->Openimagepicker();
@@ -168,31 +209,41 @@ void TestLicencePhotoUpload::uploadOfAPickedPhoto() {
     m_fixture->backend().setReply(
         "/mt/fileUpload",
         AccountScreenFixture::reply("success", {{"msg", "/upload/licence/9.png"}}).delayed(200));
-    // The panel starts at 0% with the form locked.
+    const QString file = m_pictures.filePath("shop-licence.jpg");
+    QVERIFY(picture(640, 480).save(file, "JPEG"));
+    // The panel starts at 0% with the form locked, once the HUD has gone.
     QString startText;
     bool panelShown = false;
     bool formLocked = false;
+    bool hudShowing = true;
     connect(m_host->photo, &LicencePhotoUpload::photoStored, this, [&](bool written) {
         QVERIFY(written);
         startText = m_host->photo->progressLabel()->text();
         panelShown = m_host->photo->progressbgview()->isVisible();
         formLocked = !m_host->scrollView->isEnabled();
+        hudShowing = ProgressHUD::isShowing();
     });
-    pick(picture(640, 480));
+    pickFile(file);
     QTRY_VERIFY_WITH_TIMEOUT(panelShown, 5000);
     QCOMPARE(startText, QString("上传中... 0%"));
     QVERIFY(formLocked);
+    QVERIFY(!hudShowing);
 
+    // The bytes sent are the bytes stored, the picture at half its size.
     const RecordedRequest request = m_fixture->waitForRequest("/mt/fileUpload");
     QCOMPARE(request.parts.size(), 2);
     QCOMPARE(request.parts.at(0).name, QString("fileName"));
     QVERIFY(request.parts.at(0).data.isEmpty());
     QCOMPARE(request.parts.at(1).name, QString("licenceFileName"));
     QCOMPARE(request.parts.at(1).contentType, QByteArray("png"));
-    QCOMPARE(QImage::fromData(request.parts.at(1).data).size(), QSize(320, 240));
     QVERIFY(request.signCheck == RecordedRequest::SignCheck::Absent);
     QCOMPARE(m_host->photo->filePath(), AppPaths::documents() + "/yyzz.png");
-    QCOMPARE(QImage(m_host->photo->filePath()).size(), QSize(320, 240));
+    QFile stored(m_host->photo->filePath());
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    QCOMPARE(request.parts.at(1).data, stored.readAll());
+    const QImage sent = QImage::fromData(request.parts.at(1).data, "PNG");
+    QCOMPARE(sent.size(), QSize(320, 240));
+    QVERIFY(qAbs(sent.pixelColor(160, 120).blue() - 200) < 8);
 
     QTRY_COMPARE(m_host->imageInfo->text(), QString("营业执照已上传"));
     QCOMPARE(m_host->photo->serviceImagePath(), QString("/upload/licence/9.png"));
@@ -204,6 +255,49 @@ void TestLicencePhotoUpload::uploadOfAPickedPhoto() {
     QVERIFY(QRegularExpression("^上传中\\.\\.\\. \\d+%$")
                 .match(m_host->photo->progressLabel()->text())
                 .hasMatch());
+}
+
+// The picture is decoded, scaled, encoded and written on the processing queue: while it is busy, the UI
+// thread runs on under the touch-blocking HUD, and nothing is written or sent.
+void TestLicencePhotoUpload::processingWaitsOffTheUiThreadUnderTheHud() {
+    m_fixture->backend().setReply(
+        "/mt/fileUpload",
+        AccountScreenFixture::reply("success", {{"msg", "/upload/licence/4.png"}}).delayed(1000));
+    const QString file = m_pictures.filePath("busy.png");
+    QVERIFY(picture(300, 200).save(file));
+    QFile::remove(LicencePhotoUpload::licenceFilePath());
+    BusyQueue queue;
+    pickFile(file);
+    QTRY_COMPARE(m_fixture->harness().hud().status, QString("正在处理..."));
+    QVERIFY(m_fixture->harness().hud().blocksTouches);
+    AppHarness::settle(100);
+    QCOMPARE(m_fixture->harness().hud().status, QString("正在处理..."));
+    QVERIFY(!QFile::exists(LicencePhotoUpload::licenceFilePath()));
+    QVERIFY(!m_host->photo->progressbgview());
+    QCOMPARE(m_fixture->backend().requestCount(), 0);
+
+    QSignalSpy stored(m_host->photo, &LicencePhotoUpload::photoStored);
+    queue.release();
+    QTRY_COMPARE_WITH_TIMEOUT(stored.size(), 1, 5000);
+    QCOMPARE(QImage(LicencePhotoUpload::licenceFilePath()).size(), QSize(150, 100));
+    QVERIFY(!ProgressHUD::isShowing());
+    QVERIFY(m_host->photo->progressbgview()->isVisible());
+}
+
+// A screen closed while its photo is processed sends nothing and leaves no HUD behind.
+void TestLicencePhotoUpload::closedScreenIgnoresTheProcessedPhoto() {
+    const QString file = m_pictures.filePath("closed.png");
+    QVERIFY(picture(300, 200).save(file));
+    BusyQueue queue;
+    pickFile(file);
+    QTRY_COMPARE(m_fixture->harness().hud().status, QString("正在处理..."));
+    m_host->navigationController()->popViewController(false);
+    QTRY_VERIFY(!m_host);
+    queue.release();
+    LicencePhotoUpload::processingQueue()->waitForDone();
+    AppHarness::settle(200);
+    QVERIFY(!m_fixture->harness().hud().showing);
+    QCOMPARE(m_fixture->backend().requests("/mt/fileUpload").size(), 0);
 }
 
 void TestLicencePhotoUpload::failedUploadKeepsTheEarlierPath_data() {

@@ -13,6 +13,7 @@
 #include "ui/shell/common/Utils.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFutureWatcher>
 #include <QJsonObject>
@@ -21,35 +22,37 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QSaveFile>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 const QString ImageType = QStringLiteral("public.image");
 
-QByteArray pngData(const QImage &image) {
+QByteArray encoded(const QImage &image, const char *format, int quality = -1) {
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format, quality);
     return data;
-}
-
-// Scaled to half and re-encoded, off the main thread.
-QImage preparePhoto(const QImage &picked) {
-    const QImage scaled = LicencePhotoUpload::scaleImage(picked, 0.5);
-    QByteArray data = pngData(scaled);
-    if (data.isEmpty()) {
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::WriteOnly);
-        scaled.save(&buffer, "JPEG", 100);
-    }
-    return QImage::fromData(data);
 }
 
 bool writeAtomically(const QString &path, const QByteArray &data) {
     QSaveFile file(path);
     return !data.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(data) == data.size() &&
            file.commit();
+}
+
+// Off the UI thread: the picture decoded, scaled to half, encoded once as PNG (JPEG where PNG yields
+// nothing, then its picture as PNG) and written; the written bytes are the ones the upload sends.
+bool storePhoto(const PickedMedia &media, const QString &path) {
+    const QImage picked = media.image();
+    if (picked.isNull())
+        return false;
+    const QImage scaled = LicencePhotoUpload::scaleImage(picked, 0.5);
+    QByteArray data = encoded(scaled, "PNG");
+    if (data.isEmpty())
+        data = encoded(QImage::fromData(encoded(scaled, "JPEG", 100)), "PNG");
+    return writeAtomically(path, data);
 }
 } // namespace
 
@@ -61,9 +64,25 @@ LicencePhotoUpload::LicencePhotoUpload(QWidget *host, QWidget *scrollView, QLine
     m_imagePreview = new UploadImagePreview(host->rect(), host);
 }
 
+LicencePhotoUpload::~LicencePhotoUpload() {
+    // Its screen went while the photo was processed: the result is dropped, and so is the HUD.
+    if (m_processing)
+        ProgressHUD::dismiss();
+}
+
 void LicencePhotoUpload::setProgressOffsets(int barY, int textY) {
     m_barY = barY;
     m_textY = textY;
+}
+
+QThreadPool *LicencePhotoUpload::processingQueue() {
+    static QThreadPool *queue = [] {
+        auto *pool = new QThreadPool(QCoreApplication::instance());
+        pool->setObjectName(QStringLiteral("upload image"));
+        pool->setMaxThreadCount(1);
+        return pool;
+    }();
+    return queue;
 }
 
 QString LicencePhotoUpload::licenceFilePath() {
@@ -114,24 +133,27 @@ void LicencePhotoUpload::presentPicker(ImagePicker::SourceType type) {
     m_picker->present(m_host);
 }
 
-void LicencePhotoUpload::onPicked(const QImage &image, const QString &mediaType) {
-    if (mediaType != ImageType || image.isNull()) {
+void LicencePhotoUpload::onPicked(const PickedMedia &media) {
+    if (media.mediaType() != ImageType || (media.filePath().isEmpty() && media.image().isNull())) {
         m_picker->dismiss();
         return;
     }
+    // The HUD blocks touches until the photo is stored; the watcher goes with this flow (and its screen).
     ProgressHUD::show(QStringLiteral("正在处理..."));
-    auto *watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] {
+    const QString path = licenceFilePath();
+    auto *watcher = new QFutureWatcher<bool>(this);
+    m_processing = watcher;
+    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, path] {
         watcher->deleteLater();
-        onScaled(watcher->result());
+        m_processing = nullptr;
+        onStored(path, watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run(preparePhoto, image));
+    watcher->setFuture(QtConcurrent::run(processingQueue(), storePhoto, media, path));
 }
 
-void LicencePhotoUpload::onScaled(const QImage &image) {
+void LicencePhotoUpload::onStored(const QString &path, bool written) {
     ProgressHUD::dismiss();
-    m_filePath = licenceFilePath();
-    const bool written = writeAtomically(m_filePath, pngData(image));
+    m_filePath = path;
     if (!m_progressbgview)
         InitProgressView();
     m_progressView->setValue(0);
@@ -143,8 +165,14 @@ void LicencePhotoUpload::onScaled(const QImage &image) {
         emit photoStored(false);
         return;
     }
-    startUpload();
-    emit photoStored(true);
+    // The panel shows once the HUD has gone (its operations run queued, in call order), never beside it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            startUpload();
+            emit photoStored(true);
+        },
+        Qt::QueuedConnection);
 }
 
 void LicencePhotoUpload::onPickerCancelled() {

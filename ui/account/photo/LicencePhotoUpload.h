@@ -2,6 +2,7 @@
 
 #include "platform/media/ImagePicker.h"
 
+#include <QFutureWatcher>
 #include <QImage>
 #include <QJsonValue>
 #include <QObject>
@@ -11,17 +12,20 @@
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QThreadPool;
 class QWidget;
 class UploadImagePreview;
 class UploadOperation;
 
-// The licence photo flow of a terminal screen: the source sheet, the picker, scaling off the main thread,
-// the file "yyzz.png" in the Documents folder, the upload with its progress panel, and the preview. The host
-// screen owns it and gives it the form to lock while an upload runs and the field that reports an upload.
+// The licence photo flow of a terminal screen: the source sheet, the picker, decoding, scaling, encoding and
+// writing the file "yyzz.png" in the Documents folder off the UI thread, the upload of that file with its
+// progress panel, and the preview. The host screen owns it and gives it the form to lock while an upload
+// runs and the field that reports an upload.
 class LicencePhotoUpload : public QObject {
     Q_OBJECT
 public:
     LicencePhotoUpload(QWidget *host, QWidget *scrollView, QLineEdit *imageInfo);
+    ~LicencePhotoUpload() override;
 
     // Where the bar and its text sit in the progress panel (15 and 40 unless set).
     void setProgressOffsets(int barY, int textY);
@@ -43,19 +47,21 @@ public:
     // The image drawn at factor times its size (context scale 1).
     static QImage scaleImage(const QImage &image, double factor);
     static QString licenceFilePath();
+    // The serial queue that processes picked photos, one at a time.
+    static QThreadPool *processingQueue();
 
 signals:
     // Every upload reply, before it is judged (hosts that log it).
     void uploadReplied(const QJsonValue &reply);
     void uploadSucceeded(const QString &path);
-    // The picked photo is scaled and written, and its upload started when it was (tests wait for it).
+    // The picked photo is stored, and its upload started when it was (tests and benchmarks wait for it).
     void photoStored(bool written);
 
 private:
     void onSheetAnswer(int buttonIndex, bool cameraAvailable);
     void presentPicker(ImagePicker::SourceType type);
-    void onPicked(const QImage &image, const QString &mediaType);
-    void onScaled(const QImage &image);
+    void onPicked(const PickedMedia &media);
+    void onStored(const QString &path, bool written);
     void onPickerCancelled();
     void InitProgressView();
     void startUpload();
@@ -71,6 +77,7 @@ private:
     UploadImagePreview *m_imagePreview = nullptr;
     ImagePicker *m_picker = nullptr;
     QPointer<UploadOperation> m_uploadOperation;
+    QPointer<QFutureWatcher<bool>> m_processing;
     QWidget *m_progressbgview = nullptr;
     QProgressBar *m_progressView = nullptr;
     QLabel *m_progressLabel = nullptr;
