@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/ChineseLocale.h"
 #include "app/SingleInstance.h"
 #include "core/AppConfig.h"
 #include "core/AppPaths.h"
@@ -21,6 +22,7 @@ int main(int argc, char *argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("venora"));
     QApplication::setOrganizationName(QStringLiteral("venora"));
+    ChineseLocale::install(&application);
 
     SingleInstance instance(AppPaths::dataFolder());
     if (!QDir().mkpath(AppPaths::dataFolder()) || !instance.tryLock()) {

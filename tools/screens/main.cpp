@@ -3,6 +3,7 @@
 #include "SceneRenderer.h"
 
 #include "app/AppDelegate.h"
+#include "app/ChineseLocale.h"
 #include "app/LaunchScreen.h"
 #include "core/AppConfig.h"
 #include "core/AppPaths.h"
@@ -64,6 +65,8 @@ int main(int argc, char *argv[]) {
     parser.addOption(settleOption);
     parser.addOption(accountOption);
     parser.process(application);
+    // Qt's own texts as the client shows them (after the options, whose help stays in one language).
+    ChineseLocale::install(&application);
 
     const QString folder = parser.positionalArguments().value(0, QStringLiteral("screens"));
     QDir output;
