@@ -85,7 +85,8 @@ FilteredLineEdit *ProfileForm::readOnlyField(const QString &objectName) {
 QPushButton *ProfileForm::smallButton(const QString &text, const QString &objectName) {
     auto *button = new QPushButton(text);
     button->setObjectName(objectName);
-    button->setFixedSize(52, 30);
+    // Narrow enough that the photo row's field keeps room for "营业执照已上传" beside the two buttons.
+    button->setFixedSize(44, 30);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: rgb(242,114,51); color: white; border: none; "
