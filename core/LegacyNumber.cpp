@@ -70,10 +70,12 @@ int intValue(const QVariant &value) {
                               double(std::numeric_limits<int>::max())));
     }
     case QMetaType::Int:
-    case QMetaType::LongLong:
     case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return int(std::clamp(value.toLongLong(), qint64(std::numeric_limits<int>::min()),
+                              qint64(std::numeric_limits<int>::max())));
     case QMetaType::ULongLong:
-        return value.toInt();
+        return int(std::min(value.toULongLong(), quint64(std::numeric_limits<int>::max())));
     case QMetaType::Bool:
         return value.toBool() ? 1 : 0;
     default:

@@ -1,4 +1,6 @@
-// A reply body as the engine hands it to a completion, read the way the screens read it.
+// A reply body as the engine hands it to a completion, read the way the screens read it: texts, and every
+// value as the legacy number reader reads a reply number (page counts, states, amounts).
+#include "core/LegacyNumber.h"
 #include "net/BaseEngine.h"
 
 #include <QJsonArray>
@@ -21,6 +23,7 @@ void walk(const QJsonValue &value, int depth) {
             walk(item, depth + 1);
     } else {
         (void)value.toVariant().toString();
+        (void)LegacyNumber::intValue(value.toVariant());
     }
 }
 } // namespace

@@ -29,12 +29,27 @@ private slots:
         QCOMPARE(LegacyNumber::doubleValue("-2.25"), -2.25);
     }
 
+    void variantValue_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("expected");
+        const int max = std::numeric_limits<int>::max();
+        const int min = std::numeric_limits<int>::min();
+        QTest::newRow("double") << QVariant(32.9) << 32;
+        QTest::newRow("text") << QVariant(QString("33abc")) << 33;
+        QTest::newRow("none") << QVariant() << 0;
+        QTest::newRow("huge double") << QVariant(1e20) << max;
+        QTest::newRow("huge negative double") << QVariant(-1e308) << min;
+        QTest::newRow("NaN") << QVariant(std::nan("")) << 0;
+        // JSON integers arrive as 64-bit numbers.
+        QTest::newRow("64-bit") << QVariant(qint64(3000000000)) << max;
+        QTest::newRow("64-bit negative") << QVariant(qint64(-3000000000)) << min;
+        QTest::newRow("unsigned 64-bit") << QVariant(quint64(1) << 63) << max;
+        QTest::newRow("bool") << QVariant(true) << 1;
+    }
     void variantValue() {
-        QCOMPARE(LegacyNumber::intValue(QVariant(32.9)), 32);
-        QCOMPARE(LegacyNumber::intValue(QVariant(QString("33abc"))), 33);
-        QCOMPARE(LegacyNumber::intValue(QVariant()), 0);
-        QCOMPARE(LegacyNumber::intValue(QVariant(1e20)), std::numeric_limits<int>::max());
-        QCOMPARE(LegacyNumber::intValue(QVariant(std::nan(""))), 0);
+        QFETCH(QVariant, value);
+        QFETCH(int, expected);
+        QCOMPARE(LegacyNumber::intValue(value), expected);
     }
 };
 

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QtTest>
 
+#include <cmath>
+
 namespace {
 
 // A sender that keeps each request for the test to answer.
@@ -69,6 +71,17 @@ private slots:
         QTest::newRow("2.0 as text") << QJsonValue("2.0") << true;
         QTest::newRow("beyond int, as number") << QJsonValue(1e300) << true;
         QTest::newRow("below int, as number") << QJsonValue(-1e300) << false;
+        // Read as every reply number is: the leading digits of a text, a number clamped to the range of int.
+        QTest::newRow("2.9 as text") << QJsonValue("2.9") << true;
+        QTest::newRow("2.9 as number") << QJsonValue(2.9) << true;
+        QTest::newRow("huge text") << QJsonValue("99999999999") << true;
+        QTest::newRow("huge integer") << QJsonValue(qint64(99999999999)) << true;
+        QTest::newRow("3e9") << QJsonValue(3e9) << true;
+        QTest::newRow("negative text") << QJsonValue("-5") << false;
+        QTest::newRow("NaN") << QJsonValue(std::nan("")) << false;
+        QTest::newRow("NaN as text") << QJsonValue("NaN") << false;
+        QTest::newRow("exponent text reads its leading digits") << QJsonValue("1e308") << false;
+        QTest::newRow("bool") << QJsonValue(true) << false;
     }
     void pageCountDecidesTheLoadMoreRow() {
         QFETCH(QJsonValue, totalPage);

@@ -70,7 +70,8 @@ public:
 
     const Config &config() const { return m_config; }
 
-    // The page count of a reply value: a number or its text; anything else (missing included) is 0.
+    // The page count of a reply value, read by the legacy number reader: a number or its text, clamped to
+    // the range of int; anything else (missing included) is 0.
     static int pageCount(const QJsonValue &value);
 
 signals:
