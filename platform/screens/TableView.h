@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QList>
+#include <QMap>
+
+class TableViewCell;
+class TableViewDataSource;
+
+// A list shown the way the phone's table view shows one: it asks its data source for the number of rows, for
+// each row's height at its width and for the cells of the rows in sight, and for nothing more. A cell whose
+// row scrolls out of sight waits in a reuse queue for the next row that comes in, so a list of any length
+// costs what its visible rows cost. While a mouse button is held no cell changes its row: the cell under the
+// pointer keeps getting its press, its moves and its release.
+//
+// With an estimated row height, a row is measured when it first comes into sight, and the rows not seen yet
+// count at the estimate; every row above the last one seen is measured. Without one, every row is measured
+// when the rows change. Changes are told with insertRows, deleteRows and reloadRows (or reloadData for all).
+class TableView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit TableView(QWidget *parent = nullptr);
+    ~TableView() override;
+
+    void setDataSource(TableViewDataSource *dataSource);
+    void setEstimatedRowHeight(int height);
+
+    void reloadData();
+    void insertRows(int first, int count);
+    void deleteRows(int first, int count);
+    void reloadRows(int first, int count);
+
+    TableViewCell *dequeueReusableCell(const QString &identifier);
+
+    int numberOfRows() const { return m_rowCount; }
+    // The cell showing the row; null when the row is out of sight.
+    TableViewCell *cellForRow(int row) const;
+    QList<TableViewCell *> visibleCells() const;
+    // The row's place in the viewport, from the heights measured (or estimated) so far.
+    QRect rectForRow(int row) const;
+    int contentHeight() const { return offsetOf(m_rowCount); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    int measuredCount() const { return int(m_offsets.size()) - 1; }
+    int offsetOf(int row) const;
+    int rowAtOffset(int y) const;
+    void measureRow();
+    void measureThrough(int bottom);
+    void forgetHeightsFrom(int row);
+    void updateScrollRange();
+    void layoutCells();
+    void showCell(TableViewCell *cell, int row);
+    void enqueue(TableViewCell *cell);
+    void recycleAll();
+
+    TableViewDataSource *m_dataSource = nullptr;
+    int m_estimatedRowHeight = 0;
+    int m_rowCount = 0;
+    int m_width = -1;
+    // Tops of the measured rows, and the bottom of the last one: m_offsets[i] is row i's top.
+    QList<int> m_offsets{0};
+    QMap<int, TableViewCell *> m_cells;
+    QHash<QString, QList<TableViewCell *>> m_reuseQueue;
+    bool m_inLayout = false;
+};
