@@ -207,7 +207,7 @@ private slots:
         screen->list()->RightButtonAction("门店名称", "无");
         QTRY_COMPARE(m_fixture.alertText(), QString("未查询到数据"));
         QCOMPARE(table->rowCount(), 0);
-        QVERIFY(!table->isEmptyNoteVisible());
+        QVERIFY(table->isEmptyNoteVisible()); // the note says what the list shows: nothing
     }
 
     void collectionRecordsShowTheirNoteAndKeepTheConfirmedRange() {
@@ -245,6 +245,7 @@ private slots:
                               {"begintime", "2016-01-01"},
                               {"endtime", "2016-01-05"}}));
         QTRY_COMPARE(table->rowCount(), 10);
+        QVERIFY(!table->isEmptyNoteVisible()); // rows show now, no "暂无数据" over them
         auto *cell = qobject_cast<CollectionRecordCell *>(table->rowAt(0));
         QCOMPARE(cell->values().mid(0, 2), QStringList({"120分", "0分"}));
 
@@ -280,7 +281,7 @@ private slots:
     void storeNamesAreJustified() {
         const QJsonObject record{
             {"shopName", "康宁医药连锁杭州市上城区解放路与建国路交叉口东南角社区便民服务中心分店"}};
-        ChainStoreCell row(record, 0, 375);
+        ChainStoreCell row(record, 375);
         QVERIFY(row.nameLabel()->wordWrap());
         QVERIFY(row.nameLabel()->alignment() & Qt::AlignJustify);
         ChainIntegerDetailVC detail;

@@ -4,11 +4,23 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <cmath>
 
 namespace {
+
+constexpr int RowHeight = 60;
+
+// A row that shows its record's id; the list counts the cells it makes and the heights it asks.
+class IdCell : public TableViewCell {
+public:
+    IdCell()
+        : TableViewCell(QStringLiteral("id"))
+        , label(new QLabel(this)) {}
+    QLabel *label;
+};
 
 // A sender that keeps each request for the test to answer.
 struct PendingRequest {
@@ -48,9 +60,27 @@ private slots:
                                    BaseEngine::Completion completion, BaseEngine::ErrorHandler error) {
             m_pending.append({fields, completion, error});
         });
-        m_table = std::make_unique<PagedTableView>(m_paging.get(), LoadMoreCell::conLoadMoreCell(),
-                                                   [](const QJsonValue &, int, int) { return new QWidget; });
+        m_cellsMade = 0;
+        m_heightsAsked = 0;
+        PagedTableView::Rows rows;
+        rows.identifier = QStringLiteral("id");
+        rows.height = [this](const QJsonValue &, int) {
+            ++m_heightsAsked;
+            return RowHeight;
+        };
+        rows.cell = [this](TableViewCell *reused, const QJsonValue &record, int, int) -> TableViewCell * {
+            auto *cell = static_cast<IdCell *>(reused);
+            if (!cell) {
+                cell = new IdCell;
+                ++m_cellsMade;
+            }
+            cell->label->setText(QString::number(record.toObject().value("id").toInt()));
+            return cell;
+        };
+        rows.estimatedHeight = RowHeight;
+        m_table = std::make_unique<PagedTableView>(m_paging.get(), LoadMoreCell::conLoadMoreCell(), rows);
         m_table->resize(375, 600);
+        m_table->show();
     }
 
     void cleanup() {
@@ -158,6 +188,72 @@ private slots:
         QCOMPARE(m_paging->mode(), 1);
     }
 
+    void aFailedFirstPageLeavesNoLoadMoreRowAndTheNoteSaysTheListIsEmpty() {
+        m_table->setShowsEmptyNote(true);
+        m_paging->loadFirstPage();
+        answer(0, dataListReply(records(0, 10), 3));
+        QVERIFY(m_table->isLoadMoreRowShown());
+        QVERIFY(!m_table->isEmptyNoteVisible());
+        // A new date range empties the list at once; its first page fails.
+        m_paging->clearRecords();
+        m_paging->loadFirstPage(QJsonObject{{"startTime", "2025-01-01 00:00:01"}});
+        m_pending.at(1).error(NetworkError{});
+        QCOMPARE(m_table->rowCount(), 0);
+        QVERIFY(!m_table->isLoadMoreRowShown());
+        QVERIFY(!m_paging->loadMore()); // no page 2 of a range whose page 1 never came
+        QVERIFY(m_table->isEmptyNoteVisible());
+        QCOMPARE(m_table->emptyNote()->text(), QString("暂无数据"));
+        // The next first page that brings records takes the note away.
+        m_paging->loadFirstPage(QJsonObject{{"startTime", "2025-01-02 00:00:01"}});
+        answer(2, dataListReply(records(20, 2), 1));
+        QVERIFY(!m_table->isEmptyNoteVisible());
+    }
+
+    void tenThousandRecordsMakeOnlyTheRowsInSight() {
+        m_paging->loadFirstPage();
+        answer(0, dataListReply(records(0, 10000), 2));
+        const int inSight = 600 / RowHeight + 1;
+        QVERIFY2(m_cellsMade <= inSight, qPrintable(QString::number(m_cellsMade)));
+        QVERIFY2(m_heightsAsked <= inSight, qPrintable(QString::number(m_heightsAsked)));
+        QCOMPARE(shown(0), QString("0"));
+        QVERIFY(!m_table->rowAt(inSight + 1));
+
+        // Scrolling to the end shows the last records and the load-more row with the same few cells.
+        QScrollBar *bar = m_table->verticalScrollBar();
+        for (int value = 0; value <= bar->maximum(); value += 450)
+            bar->setValue(value);
+        bar->setValue(bar->maximum());
+        QCOMPARE(bar->maximum(), 10000 * RowHeight + 50 - 600);
+        QVERIFY2(m_cellsMade <= inSight + 1, qPrintable(QString::number(m_cellsMade)));
+        QCOMPARE(shown(9999), QString("9999"));
+        QCOMPARE(m_table->rowAt(9999)->geometry(), QRect(0, 600 - 50 - RowHeight, 375, RowHeight));
+        QVERIFY(m_table->loadMoreCell()->isVisible());
+        QCOMPARE(m_table->loadMoreCell()->geometry(), QRect(0, 550, 375, 50));
+    }
+
+    void aPageAddsItsRowsAndAReplacedRecordRedrawsOnlyItsRow() {
+        m_paging->loadFirstPage();
+        answer(0, dataListReply(records(0, 5), 2));
+        QWidget *second = m_table->rowAt(1);
+        QWidget *third = m_table->rowAt(2);
+        const int made = m_cellsMade;
+        QVERIFY(m_paging->loadMore());
+        answer(1, dataListReply(records(5, 3), 2));
+        QCOMPARE(m_table->rowCount(), 8);
+        QCOMPARE(m_cellsMade, made + 3); // the new rows only
+        QCOMPARE(m_table->rowAt(1), second);
+        QCOMPARE(shown(7), QString("7"));
+        QCOMPARE(m_table->rowAt(7)->y(), 7 * RowHeight);
+
+        const int asked = m_heightsAsked;
+        m_paging->replaceRecord(2, QJsonObject{{"id", 102}});
+        QCOMPARE(m_heightsAsked, asked + 1);
+        QCOMPARE(m_table->rowAt(1), second);
+        QCOMPARE(shown(2), QString("102"));
+        QCOMPARE(m_table->rowAt(2), third); // its own cell, shown anew
+        QCOMPARE(m_cellsMade, made + 3);
+    }
+
     void objListsTakeRecordsOnlyOnSuccessButAlwaysReadTheCount() {
         PagingController::Config config;
         config.path = "/mt/getMSCPLP";
@@ -186,10 +282,17 @@ private slots:
 private:
     void answer(int index, const QJsonObject &reply) { m_pending.at(index).completion(reply); }
     void tapLoadMore() { emit m_table->loadMoreCell()->tapped(); }
+    // The id the row of that index shows; empty when the row is out of sight.
+    QString shown(int index) const {
+        auto *cell = static_cast<IdCell *>(m_table->rowAt(index));
+        return cell ? cell->label->text() : QString();
+    }
 
     std::unique_ptr<PagingController> m_paging;
     std::unique_ptr<PagedTableView> m_table;
     QList<PendingRequest> m_pending;
+    int m_cellsMade = 0;
+    int m_heightsAsked = 0;
 };
 
 QTEST_MAIN(TestPagingController)

@@ -100,7 +100,8 @@ private slots:
         QTRY_COMPARE(m_fixture.alertText(), QString("未查询到数据"));
         QCOMPARE(list->tableView()->rowCount(), 0);
         QVERIFY(!list->tableView()->isLoadMoreRowShown());
-        QVERIFY(!list->tableView()->isEmptyNoteVisible()); // the rules lists have no empty-list note
+        QVERIFY(list->tableView()->isEmptyNoteVisible()); // an empty list says so
+        QCOMPARE(list->tableView()->emptyNote()->text(), QString("暂无数据"));
     }
 
     void failuresShowThePlacesMessages_data() {

@@ -130,19 +130,24 @@ void IntegralViewController::makeLists() {
     config.sendsShowCount = true;
     config.baseFields = [] { return QJsonObject{{QStringLiteral("userId"), session("userId")}}; };
     m_pointsPaging = new PagingController(config, this);
-    m_pointsTable = new PagedTableView(
-        m_pointsPaging, LoadMoreCell::pIntegralDetailTableViewCell(),
-        [](const QJsonValue &record, int, int width) -> QWidget * {
-            return new PointsDetailCell(JsonText::text(record), width);
-        },
-        m_bg2View);
+    PagedTableView::Rows rows;
+    rows.identifier = PointsDetailCell::Identifier;
+    rows.height = [](const QJsonValue &record, int width) {
+        return PointsDetailCell::rowHeight(JsonText::text(record), width);
+    };
+    rows.cell = [](TableViewCell *reused, const QJsonValue &record, int, int width) -> TableViewCell * {
+        auto *cell = reused ? static_cast<PointsDetailCell *>(reused) : new PointsDetailCell;
+        cell->setRecord(JsonText::text(record), width);
+        return cell;
+    };
+    rows.estimatedHeight = 61;
+    m_pointsTable =
+        new PagedTableView(m_pointsPaging, LoadMoreCell::pIntegralDetailTableViewCell(), rows, m_bg2View);
     m_pointsTable->setObjectName(QStringLiteral("perIntegralTabelView"));
     m_pointsTable->setProperty("tag", 2);
+    m_pointsTable->setShowsEmptyNote(true);
     connect(m_pointsTable, &PagedTableView::loadMoreStarted, this, [] { ProgressHUD::show(Loading); });
-    connect(m_pointsPaging, &PagingController::replied, this, [this] {
-        ProgressHUD::dismiss();
-        m_pointsTable->setEmptyNoteVisible(m_pointsPaging->count() == 0);
-    });
+    connect(m_pointsPaging, &PagingController::replied, this, [] { ProgressHUD::dismiss(); });
     connect(m_pointsPaging, &PagingController::failed, this, [] {
         ProgressHUD::dismiss();
         ProgressHUD::showError(QStringLiteral("网络异常,请重试!"), 2.0);

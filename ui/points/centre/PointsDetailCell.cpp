@@ -8,50 +8,81 @@
 
 #include <climits>
 
+const QString PointsDetailCell::Identifier = QStringLiteral("cell2");
+
 namespace {
 constexpr int LineHeight = 20;
 constexpr int TextX = 8;
 constexpr int PixelSize = 15;
+
+int lineCount(const QStringList &parts) {
+    return std::min<int>(PointsDetailCell::MaxLines, std::max<int>(3, int(parts.size())));
+}
+
+// The second line wraps: as high as its text needs at the width, none when it is empty.
+int secondLineHeight(const QString &text, int textWidth) {
+    if (text.isEmpty())
+        return 0;
+    QFont font;
+    font.setPixelSize(PixelSize);
+    return QFontMetrics(font)
+        .boundingRect(QRect(0, 0, std::max(1, textWidth), INT_MAX), Qt::TextWordWrap, text)
+        .height();
+}
 } // namespace
 
-PointsDetailCell::PointsDetailCell(const QString &record, int width, QWidget *parent)
-    : QWidget(parent) {
-    setObjectName(QStringLiteral("cell2"));
+int PointsDetailCell::rowHeight(const QString &record, int width) {
     const QStringList parts = record.split(QLatin1Char(','));
-    const int textWidth = width - TextX;
-    const int lines = std::min<int>(MaxLines, std::max<int>(3, int(parts.size())));
-    int y = 0;
-    for (int index = 0; index < lines; ++index) {
-        const QString text = parts.value(index);
-        m_lines << text;
-        if (index == 0) {
-            auto *first = new TwoToneLabel(text, 5, PixelSize, this);
-            first->setGeometry(TextX, 0, textWidth, LineHeight);
-            y = LineHeight;
-            continue;
-        }
-        auto *label = new QLabel(text, this);
+    const int lines = lineCount(parts);
+    return LineHeight * (lines - 1) + secondLineHeight(parts.value(1), width - TextX) + 1;
+}
+
+PointsDetailCell::PointsDetailCell(QWidget *parent)
+    : TableViewCell(Identifier, parent) {
+    setObjectName(Identifier);
+    m_first = new TwoToneLabel(QString(), 5, PixelSize, this);
+    for (int index = 1; index < MaxLines; ++index) {
+        auto *label = new QLabel(this);
         label->setTextFormat(Qt::PlainText);
         label->setStyleSheet(QStringLiteral("font-size: %1px; color: black;").arg(PixelSize));
-        int height = LineHeight;
-        if (index == 1) {
-            label->setWordWrap(true);
-            QFont font;
-            font.setPixelSize(PixelSize);
-            height = text.isEmpty() ? 0
-                                    : QFontMetrics(font)
-                                          .boundingRect(QRect(0, 0, std::max(1, textWidth), INT_MAX),
-                                                        Qt::TextWordWrap, text)
-                                          .height();
+        label->setWordWrap(index == 1);
+        m_lines.append(label);
+    }
+}
+
+PointsDetailCell::PointsDetailCell(const QString &record, int width, QWidget *parent)
+    : PointsDetailCell(parent) {
+    resize(width, rowHeight(record, width));
+    setRecord(record, width);
+}
+
+void PointsDetailCell::setRecord(const QString &record, int width) {
+    const QStringList parts = record.split(QLatin1Char(','));
+    const int textWidth = width - TextX;
+    const int lines = lineCount(parts);
+    m_texts.clear();
+    m_first->setText(parts.value(0));
+    m_first->setGeometry(TextX, 0, textWidth, LineHeight);
+    m_texts << parts.value(0);
+    int y = LineHeight;
+    for (int index = 1; index < MaxLines; ++index) {
+        QLabel *label = m_lines.at(index - 1);
+        if (index >= lines) {
+            label->hide();
+            continue;
         }
+        const QString text = parts.value(index);
+        const int height = index == 1 ? secondLineHeight(text, textWidth) : LineHeight;
+        label->setText(text);
         label->setGeometry(TextX, y, textWidth, height);
+        label->show();
+        m_texts << text;
         y += height;
     }
-    setFixedHeight(y + 1);
 }
 
 QStringList PointsDetailCell::lineTexts() const {
-    return m_lines;
+    return m_texts;
 }
 
 void PointsDetailCell::paintEvent(QPaintEvent *) {

@@ -11,7 +11,7 @@ namespace {
 const QString Loading = QStringLiteral("加载中...");
 } // namespace
 
-ChainList::ChainList(const Config &config, PagedTableView::RowFactory rows, QWidget *tableParent)
+ChainList::ChainList(const Config &config, PagedTableView::Rows rows, QWidget *tableParent)
     : QObject(tableParent)
     , m_config(config) {
     PagingController::Config paging;
@@ -25,6 +25,7 @@ ChainList::ChainList(const Config &config, PagedTableView::RowFactory rows, QWid
     m_table = new PagedTableView(m_paging, LoadMoreCell::chainLoadMoreCell(), std::move(rows), tableParent);
     m_table->setProperty("tag", 1);
     m_table->setEmptyNoteOffset(config.emptyNoteY);
+    m_table->setShowsEmptyNote(true);
     connect(m_table, &PagedTableView::loadMoreStarted, this, [this] { showBusy(m_paging->mode()); });
     connect(m_paging, &PagingController::replied, this,
             [this](const PagingController::Reply &reply) { onReplied(reply.mode, reply.success); });
@@ -79,11 +80,7 @@ void ChainList::showBusy(int mode) {
 
 void ChainList::onReplied(int mode, bool success) {
     ProgressHUD::dismiss();
-    if (mode == Plain) {
-        m_table->setEmptyNoteVisible(m_paging->count() == 0);
-        return;
-    }
-    if (success && m_paging->count() == 0)
+    if (mode != Plain && success && m_paging->count() == 0)
         Utils::showAlertView(QStringLiteral("未查询到数据"));
 }
 

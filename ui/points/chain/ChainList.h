@@ -8,10 +8,10 @@
 
 class PagingController;
 
-// The paged lists of the chain screens ("obj" and "totalpage"): a plain list that notes "暂无数据" when it
-// is empty, and a filter - a store-name search or a date range - whose empty result is an alert instead.
-// Load-more pages keep the filter that was confirmed. The busy HUD lets touches through, except while a date
-// range loads.
+// The paged lists of the chain screens ("obj" and "totalpage"): a plain list and a filter - a store-name
+// search or a date range - whose empty result is also an alert. The note "暂无数据" shows whenever a load
+// leaves the list empty. Load-more pages keep the filter that was confirmed. The busy HUD lets touches
+// through, except while a date range loads.
 class ChainList : public QObject, public SearchPopupDelegate, public IntegralTimePickerViewDelegate {
     Q_OBJECT
 public:
@@ -28,7 +28,7 @@ public:
         int emptyNoteY = 0;
     };
 
-    ChainList(const Config &config, PagedTableView::RowFactory rows, QWidget *tableParent);
+    ChainList(const Config &config, PagedTableView::Rows rows, QWidget *tableParent);
 
     PagedTableView *tableView() const { return m_table; }
     PagingController *paging() const { return m_paging; }

@@ -20,7 +20,7 @@ void ChainListScreen::setUpPage(const QString &title, const std::function<void()
     navigationItem()->setRightBarButtonItem(search);
 }
 
-void ChainListScreen::installList(const ChainList::Config &config, PagedTableView::RowFactory rows,
+void ChainListScreen::installList(const ChainList::Config &config, PagedTableView::Rows rows,
                                   const QString &tableName) {
     m_list = new ChainList(config, std::move(rows), this);
     m_list->tableView()->setObjectName(tableName);

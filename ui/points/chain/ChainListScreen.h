@@ -21,8 +21,7 @@ protected:
     // The white page under its title, with the back button and a search item that calls onSearch.
     void setUpPage(const QString &title, const std::function<void()> &onSearch);
     // The list, its table view named tableName, over the whole page.
-    void installList(const ChainList::Config &config, PagedTableView::RowFactory rows,
-                     const QString &tableName);
+    void installList(const ChainList::Config &config, PagedTableView::Rows rows, const QString &tableName);
 
     void resizeEvent(QResizeEvent *event) override;
 

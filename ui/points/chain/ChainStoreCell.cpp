@@ -6,32 +6,62 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-ChainStoreCell::ChainStoreCell(const QJsonObject &record, int row, int width, QWidget *parent)
-    : QWidget(parent)
-    , m_row(row) {
-    setObjectName(QStringLiteral("cell1"));
+const QString ChainStoreCell::Identifier = QStringLiteral("cell1");
+
+namespace {
+constexpr int NamePixels = 17; // screens taller than 650 points
+
+int nameHeight(const QJsonObject &record, int width) {
+    return ChainText::fittedHeight(ChainText::value(record, "shopName"), width - 143, NamePixels, true);
+}
+} // namespace
+
+int ChainStoreCell::rowHeight(const QJsonObject &record, int width) {
+    return nameHeight(record, width) + 85 + 1;
+}
+
+ChainStoreCell::ChainStoreCell(QWidget *parent)
+    : TableViewCell(Identifier, parent) {
+    setObjectName(Identifier);
     setCursor(Qt::PointingHandCursor);
-    const int namePixels = 17; // screens taller than 650 points
-    const QString name = ChainText::value(record, "shopName");
-    const int m = ChainText::fittedHeight(name, width - 143, namePixels, true);
-    m_name = ChainText::nameLabel(name, QRect(95, 5, width - 143, m), namePixels, this);
-    ChainText::label(QStringLiteral("门店名称 :"), QRect(8, 5, 80, m), 17, this, true)
-        ->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ChainText::label(QStringLiteral("可用单品积分 :"), QRect(8, m + 15, 140, 30), 15, this);
-    m_dp = ChainText::label(ChainText::value(record, "baseDpIntegral", QStringLiteral("0.00")),
-                            QRect(110, m + 15, width - 165, 30), 15, this);
-    ChainText::label(QStringLiteral("可用非单品积分 :"), QRect(8, m + 50, 140, 30), 15, this);
-    m_base = ChainText::label(ChainText::value(record, "baseIntegral", QStringLiteral("0.00")),
-                              QRect(130, m + 50, width - 185, 30), 15, this);
+    m_name = ChainText::nameLabel(QString(), QRect(), NamePixels, this);
+    m_nameCaption = ChainText::label(QStringLiteral("门店名称 :"), QRect(), 17, this, true);
+    m_nameCaption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_dpCaption = ChainText::label(QStringLiteral("可用单品积分 :"), QRect(), 15, this);
+    m_dp = ChainText::label(QString(), QRect(), 15, this);
+    m_baseCaption = ChainText::label(QStringLiteral("可用非单品积分 :"), QRect(), 15, this);
+    m_base = ChainText::label(QString(), QRect(), 15, this);
     for (QLabel *value : {m_dp, m_base}) {
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setStyleSheet(QStringLiteral("color: red; font-size: 15px;"));
     }
-    setFixedHeight(m + 85 + 1);
+}
+
+ChainStoreCell::ChainStoreCell(const QJsonObject &record, int width, QWidget *parent)
+    : ChainStoreCell(parent) {
+    resize(width, rowHeight(record, width));
+    setRecord(record, width);
+}
+
+void ChainStoreCell::setRecord(const QJsonObject &record, int width) {
+    const int m = nameHeight(record, width);
+    m_name->setText(ChainText::value(record, "shopName"));
+    m_name->setGeometry(95, 5, width - 143, m);
+    m_nameCaption->setGeometry(8, 5, 80, m);
+    m_dpCaption->setGeometry(8, m + 15, 140, 30);
+    m_dp->setText(ChainText::value(record, "baseDpIntegral", QStringLiteral("0.00")));
+    m_dp->setGeometry(110, m + 15, width - 165, 30);
+    m_baseCaption->setGeometry(8, m + 50, 140, 30);
+    m_base->setText(ChainText::value(record, "baseIntegral", QStringLiteral("0.00")));
+    m_base->setGeometry(130, m + 50, width - 185, 30);
 }
 
 QStringList ChainStoreCell::values() const {
     return {m_dp->text(), m_base->text()};
+}
+
+void ChainStoreCell::prepareForReuse() {
+    m_pressed = false;
 }
 
 void ChainStoreCell::mousePressEvent(QMouseEvent *event) {
@@ -43,8 +73,8 @@ void ChainStoreCell::mouseReleaseEvent(QMouseEvent *event) {
     const bool tap = m_pressed && rect().contains(event->position().toPoint());
     m_pressed = false;
     update();
-    if (tap)
-        emit tapped(m_row);
+    if (tap && row() >= 0)
+        emit tapped(row());
 }
 
 void ChainStoreCell::paintEvent(QPaintEvent *) {

@@ -16,14 +16,22 @@ void CheckDoorIntegerVC::viewDidLoad() {
     config.accountKey = QStringLiteral("shopCode");
     config.filter = ChainList::Filter::StoreName;
     config.searchTitle = QStringLiteral("查询门店名称");
-    installList(
-        config,
-        [this](const QJsonValue &record, int row, int width) -> QWidget * {
-            auto *cell = new ChainStoreCell(record.toObject(), row, width);
+    PagedTableView::Rows rows;
+    rows.identifier = ChainStoreCell::Identifier;
+    rows.height = [](const QJsonValue &record, int width) {
+        return ChainStoreCell::rowHeight(record.toObject(), width);
+    };
+    rows.cell = [this](TableViewCell *reused, const QJsonValue &record, int, int width) -> TableViewCell * {
+        auto *cell = static_cast<ChainStoreCell *>(reused);
+        if (!cell) {
+            cell = new ChainStoreCell;
             connect(cell, &ChainStoreCell::tapped, this, &CheckDoorIntegerVC::selectRow);
-            return cell;
-        },
-        QStringLiteral("shopNameTableView"));
+        }
+        cell->setRecord(record.toObject(), width);
+        return cell;
+    };
+    rows.estimatedHeight = 107;
+    installList(config, rows, QStringLiteral("shopNameTableView"));
     GetTerminalIntegetDetail();
 }
 

@@ -15,12 +15,8 @@ void DoorPostDetailVC::viewDidLoad() {
     config.plainFailureSeconds = 2.0;
     config.filterFailureSeconds = 1.5;
     config.emptyNoteY = 5;
-    installList(
-        config,
-        [](const QJsonValue &record, int, int width) -> QWidget * {
-            return new CollectionRecordCell(record.toObject(), CollectionRecordCell::Side::Store, width);
-        },
-        QStringLiteral("ShopAndDetailTableView"));
+    installList(config, CollectionRecordCell::rows(CollectionRecordCell::Side::Store),
+                QStringLiteral("ShopAndDetailTableView"));
     GetIntegerDetail();
 }
 

@@ -16,13 +16,8 @@ void GetDetailViewController::viewDidLoad() {
     config.plainFailureSeconds = 1.5;
     config.filterFailureSeconds = 2.0;
     config.emptyNoteY = 0;
-    installList(
-        config,
-        [](const QJsonValue &record, int, int width) -> QWidget * {
-            return new CollectionRecordCell(record.toObject(), CollectionRecordCell::Side::Headquarters,
-                                            width);
-        },
-        QStringLiteral("ShopAndDetailTableView"));
+    installList(config, CollectionRecordCell::rows(CollectionRecordCell::Side::Headquarters),
+                QStringLiteral("ShopAndDetailTableView"));
     GetIntegerDetail();
 }
 

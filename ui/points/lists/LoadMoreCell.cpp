@@ -32,7 +32,7 @@ LoadMoreCell::Style LoadMoreCell::iShopLoadMore() {
 }
 
 LoadMoreCell::LoadMoreCell(const Style &style, QWidget *parent)
-    : QWidget(parent)
+    : TableViewCell(QString(), parent)
     , m_style(style) {
     setObjectName(style.identifier);
     setProperty("tag", style.tag);
@@ -66,7 +66,7 @@ QSize LoadMoreCell::sizeHint() const {
 }
 
 void LoadMoreCell::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
+    TableViewCell::resizeEvent(event);
     placeLabel();
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "platform/screens/TableViewCell.h"
+
 #include <QString>
-#include <QWidget>
 
 class QLabel;
 
 // The load-more row at the end of a paged list. One widget serves every list; what differs between the
-// lists (the cell identifier, the tag the list sets, the row height, a first text) is its style.
-class LoadMoreCell : public QWidget {
+// lists (the cell identifier, the tag the list sets, the row height, a first text) is its style. Its list
+// keeps it: it never waits in a reuse queue.
+class LoadMoreCell : public TableViewCell {
     Q_OBJECT
 public:
     struct Style {
@@ -47,6 +49,7 @@ signals:
     void tapped();
 
 protected:
+    void prepareForReuse() override { m_pressed = false; }
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

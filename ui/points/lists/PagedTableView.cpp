@@ -1,64 +1,151 @@
 #include "PagedTableView.h"
 
+#include "FactoryRowCell.h"
 #include "PagingController.h"
 
 #include "platform/input/DragScroll.h"
 
 #include <QLabel>
-#include <QScrollBar>
-#include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 constexpr int EmptyNoteHeight = 30;
+const QString EmptyText = QStringLiteral("暂无数据");
+
+PagedTableView::Rows factoryRows(const PagedTableView::RowFactory &factory) {
+    PagedTableView::Rows rows;
+    rows.identifier = FactoryRowCell::Identifier;
+    rows.height = [factory](const QJsonValue &record, int width) {
+        const std::unique_ptr<QWidget> row(factory(record, 0, width));
+        return row->height();
+    };
+    rows.cell = [factory](TableViewCell *reused, const QJsonValue &record, int index, int width) {
+        auto *cell = reused ? static_cast<FactoryRowCell *>(reused) : new FactoryRowCell;
+        cell->setContent(factory(record, index, width));
+        return cell;
+    };
+    rows.estimatedHeight = 80;
+    return rows;
+}
 } // namespace
+
+PagedTableView::PagedTableView(PagingController *paging, const LoadMoreCell::Style &loadMoreStyle, Rows rows,
+                               QWidget *parent)
+    : TableView(parent)
+    , m_paging(paging)
+    , m_loadMoreStyle(loadMoreStyle)
+    , m_rows(std::move(rows)) {
+    viewport()->setAutoFillBackground(true);
+    QPalette white = viewport()->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    white.setColor(QPalette::Window, Qt::white);
+    viewport()->setPalette(white);
+    DragScroll::install(this, DragScroll::Press::AtOnce);
+
+    connect(m_paging, &PagingController::recordsReset, this, &PagedTableView::onRecordsReset);
+    connect(m_paging, &PagingController::recordsAppended, this, &PagedTableView::insertRows);
+    connect(m_paging, &PagingController::recordReplaced, this, [this](int index) { reloadRows(index, 1); });
+    connect(m_paging, &PagingController::changed, this, &PagedTableView::onChanged);
+    connect(m_paging, &PagingController::replied, this, [this] {
+        m_answered = true;
+        updateEmptyNote();
+    });
+    connect(m_paging, &PagingController::failed, this, [this] {
+        m_answered = true;
+        updateEmptyNote();
+    });
+
+    setEstimatedRowHeight(m_rows.estimatedHeight);
+    m_loadMoreRowShown = m_paging->hasMore();
+    setDataSource(this);
+}
 
 PagedTableView::PagedTableView(PagingController *paging, const LoadMoreCell::Style &loadMoreStyle,
                                RowFactory rows, QWidget *parent)
-    : QScrollArea(parent)
-    , m_paging(paging)
-    , m_loadMoreStyle(loadMoreStyle)
-    , m_rows(std::move(rows))
-    , m_content(new QWidget) {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_content->setObjectName(QStringLiteral("pagedTableContent"));
-    m_content->setAutoFillBackground(true);
-    QPalette white = m_content->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    m_content->setPalette(white);
-    m_layout = new QVBoxLayout(m_content);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
-    m_layout->addStretch(1);
-    setWidget(m_content);
-
-    DragScroll::install(this, DragScroll::Press::AtOnce);
-
-    connect(m_paging, &PagingController::changed, this, &PagedTableView::reloadData);
-}
+    : PagedTableView(paging, loadMoreStyle, factoryRows(rows), parent) {}
 
 LoadMoreCell *PagedTableView::loadMoreCell() {
     if (!m_loadMoreCell) {
-        m_loadMoreCell = new LoadMoreCell(m_loadMoreStyle, m_content);
+        m_loadMoreCell = new LoadMoreCell(m_loadMoreStyle, viewport());
         m_loadMoreCell->hide();
         connect(m_loadMoreCell, &LoadMoreCell::tapped, this, &PagedTableView::onLoadMoreTapped);
-        m_layout->insertWidget(m_layout->count() - 1, m_loadMoreCell);
     }
     return m_loadMoreCell;
 }
 
-bool PagedTableView::isLoadMoreRowShown() const {
-    return m_loadMoreCell && !m_loadMoreCell->isHidden();
-}
-
 int PagedTableView::rowCount() const {
-    return int(m_rowWidgets.size());
+    return numberOfRows() - (m_loadMoreRowShown ? 1 : 0);
 }
 
 QWidget *PagedTableView::rowAt(int index) const {
-    return m_rowWidgets.value(index);
+    if (index < 0 || index >= rowCount())
+        return nullptr;
+    TableViewCell *cell = cellForRow(index);
+    if (auto *made = qobject_cast<FactoryRowCell *>(cell))
+        return made->content();
+    return cell;
+}
+
+void PagedTableView::setShowsEmptyNote(bool shows) {
+    m_showsEmptyNote = shows;
+    updateEmptyNote();
+}
+
+bool PagedTableView::isEmptyNoteVisible() const {
+    return m_emptyNote && !m_emptyNote->isHidden();
+}
+
+int PagedTableView::numberOfRows(const TableView *) const {
+    return m_paging->count() + (m_loadMoreRowShown ? 1 : 0);
+}
+
+int PagedTableView::heightForRow(const TableView *, int row, int width) const {
+    if (row >= m_paging->count())
+        return m_loadMoreStyle.height;
+    return m_rows.height(m_paging->records().at(row), width);
+}
+
+TableViewCell *PagedTableView::cellForRow(TableView *, int row) {
+    if (row >= m_paging->count()) {
+        LoadMoreCell *cell = loadMoreCell();
+        cell->initself();
+        updateLoadMoreText();
+        return cell;
+    }
+    return m_rows.cell(dequeueReusableCell(m_rows.identifier), m_paging->records().at(row), row,
+                       viewport()->width());
+}
+
+void PagedTableView::onRecordsReset() {
+    m_loadMoreRowShown = m_paging->hasMore();
+    reloadData();
+}
+
+// The loading state or the more-pages state changed: the load-more row comes, goes or changes its text.
+void PagedTableView::onChanged() {
+    const bool wanted = m_paging->hasMore();
+    if (wanted != m_loadMoreRowShown) {
+        m_loadMoreRowShown = wanted;
+        if (wanted)
+            insertRows(m_paging->count(), 1);
+        else
+            deleteRows(m_paging->count(), 1);
+    }
+    updateLoadMoreText();
+    updateEmptyNote();
+}
+
+void PagedTableView::updateLoadMoreText() {
+    if (m_loadMoreCell)
+        m_loadMoreCell->setDisplayText(m_paging->isLoadingMore() ? LoadMoreCell::LoadingText
+                                                                 : LoadMoreCell::MoreText);
+}
+
+// The note says what the list shows now: nothing, once a load has ended with no records.
+void PagedTableView::updateEmptyNote() {
+    if (m_showsEmptyNote)
+        setEmptyNoteVisible(m_answered && !m_paging->isLoading() && m_paging->count() == 0);
 }
 
 void PagedTableView::setEmptyNoteVisible(bool visible) {
@@ -70,64 +157,16 @@ void PagedTableView::setEmptyNoteVisible(bool visible) {
         return;
     }
     if (!m_emptyNote) {
-        m_emptyNote = new QLabel(m_content);
+        m_emptyNote = new QLabel(this);
         m_emptyNote->setObjectName(QStringLiteral("confootlabel"));
         m_emptyNote->setTextFormat(Qt::PlainText);
         m_emptyNote->setAlignment(Qt::AlignCenter);
         m_emptyNote->setStyleSheet(QStringLiteral("color: black;"));
     }
-    m_emptyNote->setText(QStringLiteral("暂无数据"));
+    m_emptyNote->setText(EmptyText);
     m_emptyNote->setGeometry(0, m_emptyNoteY, viewport()->width(), EmptyNoteHeight);
     m_emptyNote->show();
     m_emptyNote->raise();
-}
-
-bool PagedTableView::isEmptyNoteVisible() const {
-    return m_emptyNote && !m_emptyNote->isHidden();
-}
-
-void PagedTableView::reloadData() {
-    const int width = viewport()->width();
-    const QJsonArray &records = m_paging->records();
-    // Rows whose record is unchanged stay; from the first difference on, rows are made anew.
-    int keep = 0;
-    if (width == m_builtWidth) {
-        while (keep < m_rowWidgets.size() && keep < records.size() &&
-               m_rowWidgets.at(keep)->property("record").toJsonValue() == records.at(keep))
-            ++keep;
-    }
-    while (m_rowWidgets.size() > keep) {
-        QWidget *row = m_rowWidgets.takeLast();
-        m_layout->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
-    for (int index = keep; index < records.size(); ++index) {
-        QWidget *row = m_rows(records.at(index), index, width);
-        row->setParent(m_content);
-        row->setProperty("record", QVariant::fromValue(records.at(index)));
-        m_layout->insertWidget(index, row);
-        row->show();
-        m_rowWidgets.append(row);
-    }
-    m_builtWidth = width;
-
-    if (m_paging->hasMore()) {
-        LoadMoreCell *cell = loadMoreCell();
-        cell->initself();
-        updateLoadMoreText();
-        cell->show();
-    } else if (m_loadMoreCell) {
-        m_loadMoreCell->hide();
-    }
-    if (m_emptyNote)
-        m_emptyNote->raise();
-}
-
-void PagedTableView::updateLoadMoreText() {
-    if (m_loadMoreCell)
-        m_loadMoreCell->setDisplayText(m_paging->isLoadingMore() ? LoadMoreCell::LoadingText
-                                                                 : LoadMoreCell::MoreText);
 }
 
 void PagedTableView::onLoadMoreTapped() {
@@ -138,9 +177,7 @@ void PagedTableView::onLoadMoreTapped() {
 }
 
 void PagedTableView::resizeEvent(QResizeEvent *event) {
-    QScrollArea::resizeEvent(event);
-    if (viewport()->width() != m_builtWidth && m_builtWidth >= 0)
-        reloadData();
+    TableView::resizeEvent(event);
     if (m_emptyNote)
         m_emptyNote->resize(viewport()->width(), EmptyNoteHeight);
 }

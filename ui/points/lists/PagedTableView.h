@@ -2,44 +2,66 @@
 
 #include "LoadMoreCell.h"
 
+#include "platform/screens/TableView.h"
+#include "platform/screens/TableViewDataSource.h"
+
 #include <QJsonValue>
 #include <QPointer>
-#include <QScrollArea>
 
 #include <functional>
 
 class PagingController;
 class QLabel;
-class QVBoxLayout;
 
-// A paged list on screen: one row widget per record of its paging controller and, exactly while more pages
-// remain, the list's one load-more row after the last record. A tap on that row asks the controller for the
-// next page (ignored while a request runs). Rows scroll by touch, by mouse drag and by the wheel.
-class PagedTableView : public QScrollArea {
+// A paged list on screen: a row for each record of its paging controller and, exactly while more pages
+// remain, the list's one load-more row after the last record. Only the rows in sight have cells; a page that
+// arrives adds its rows, a replaced record redraws its own row. A tap on the load-more row asks the
+// controller for the next page (ignored while a request runs). Rows scroll by touch, by mouse drag and by the
+// wheel.
+class PagedTableView : public TableView, private TableViewDataSource {
     Q_OBJECT
 public:
-    // Makes the row of the record at index, for the given row width.
+    // How a list shows its records: the height of a record's row at a width (measured from its text, no cell
+    // made for it), and the cell of a record: the reused cell (null when none is waiting) set up for the
+    // record, or a new one. The rows of records not yet seen count at the estimated height.
+    struct Rows {
+        QString identifier;
+        std::function<int(const QJsonValue &record, int width)> height;
+        std::function<TableViewCell *(TableViewCell *reused, const QJsonValue &record, int row, int width)>
+            cell;
+        int estimatedHeight = 0;
+    };
+
+    // Makes the row widget of the record at index, for the given row width.
     using RowFactory = std::function<QWidget *(const QJsonValue &record, int index, int width)>;
 
+    PagedTableView(PagingController *paging, const LoadMoreCell::Style &loadMoreStyle, Rows rows,
+                   QWidget *parent = nullptr);
+    // Rows made whole by a factory for each record that comes into sight (and measured by making them).
     PagedTableView(PagingController *paging, const LoadMoreCell::Style &loadMoreStyle, RowFactory rows,
                    QWidget *parent = nullptr);
+
+    using TableView::cellForRow;
+    using TableView::numberOfRows;
 
     PagingController *paging() const { return m_paging; }
     // Made on first need and kept for the list's lifetime.
     LoadMoreCell *loadMoreCell();
-    bool isLoadMoreRowShown() const;
+    bool isLoadMoreRowShown() const { return m_loadMoreRowShown; }
     int rowCount() const; // record rows
 
+    // The row of the record at index while it is in sight, else null.
     QWidget *rowAt(int index) const;
 
-    // The note "暂无数据" at the top of the list (screen width x 30, at offsetY).
+    // The note "暂无数据" at the top of the list (screen width x 30, at offsetY), shown whenever a load has
+    // ended and left the list without records.
+    void setShowsEmptyNote(bool shows);
+    // Shows or hides the note at once (lists that decide it themselves).
     void setEmptyNoteVisible(bool visible);
     bool isEmptyNoteVisible() const;
     QLabel *emptyNote() const { return m_emptyNote; }
     void setEmptyNoteOffset(int y) { m_emptyNoteY = y; }
 
-    // Rebuilds the rows from the controller's records.
-    void reloadData();
     // Taps on the load-more row are ignored while set (the list ignores touches during a filter load).
     void setTouchesEnabled(bool enabled) { m_touchesEnabled = enabled; }
 
@@ -51,18 +73,24 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    int numberOfRows(const TableView *table) const override;
+    int heightForRow(const TableView *table, int row, int width) const override;
+    TableViewCell *cellForRow(TableView *table, int row) override;
+
+    void onRecordsReset();
+    void onChanged();
     void onLoadMoreTapped();
     void updateLoadMoreText();
+    void updateEmptyNote();
 
     PagingController *m_paging;
     LoadMoreCell::Style m_loadMoreStyle;
-    RowFactory m_rows;
-    QWidget *m_content;
-    QVBoxLayout *m_layout;
-    QList<QWidget *> m_rowWidgets;
+    Rows m_rows;
     QPointer<LoadMoreCell> m_loadMoreCell;
     QLabel *m_emptyNote = nullptr;
     int m_emptyNoteY = 0;
-    int m_builtWidth = -1;
+    bool m_showsEmptyNote = false;
+    bool m_answered = false;
+    bool m_loadMoreRowShown = false;
     bool m_touchesEnabled = true;
 };

@@ -30,11 +30,13 @@ void PagingController::replaceRecord(int index, const QJsonValue &record) {
     if (index < 0 || index >= m_records.size())
         return;
     m_records[index] = record;
+    emit recordReplaced(index);
     emit changed();
 }
 
 void PagingController::clearRecords() {
     m_records = QJsonArray();
+    emit recordsReset();
     emit changed();
 }
 
@@ -99,13 +101,17 @@ void PagingController::onReply(int generation, int page, const QJsonValue &value
     const QJsonObject object = value.toObject();
     const bool success = object.value(QStringLiteral("result")).toString() == Success;
     const bool dataList = m_config.keys == ReplyKeys::DataList;
-    if (dataList || success) {
-        if (page == 1)
-            m_records = QJsonArray();
+    const bool takesRecords = dataList || success;
+    const qsizetype before = page == 1 ? 0 : m_records.size();
+    if (takesRecords) {
         const QJsonArray received =
             object.value(dataList ? QStringLiteral("dataList") : QStringLiteral("obj")).toArray();
-        for (const QJsonValue &record : received)
-            m_records.append(record);
+        if (page == 1) {
+            m_records = received;
+        } else {
+            for (const QJsonValue &record : received)
+                m_records.append(record);
+        }
     }
     // A page the back end refused is asked again by the next tap.
     if (!dataList && !success && page > 1 && m_pageNo == page)
@@ -114,6 +120,10 @@ void PagingController::onReply(int generation, int page, const QJsonValue &value
     m_loadingMore = false;
     m_hasMore = m_pageNo <
                 pageCount(object.value(dataList ? QStringLiteral("totalPage") : QStringLiteral("totalpage")));
+    if (takesRecords && page == 1)
+        emit recordsReset();
+    else if (takesRecords && m_records.size() > before)
+        emit recordsAppended(int(before), int(m_records.size() - before));
     emit changed();
     emit replied(Reply{page, m_mode, success, object});
 }
@@ -123,9 +133,12 @@ void PagingController::onError(int generation, int page, const NetworkError &err
         return;
     m_loading = false;
     m_loadingMore = false;
-    // The page that failed is asked again by the next tap.
+    // The page that failed is asked again by the next tap. A first page that failed leaves no page count
+    // for its filter: no load-more row may ask for a second page of it.
     if (page > 1 && m_pageNo == page)
         --m_pageNo;
+    else if (page == 1)
+        m_hasMore = false;
     emit changed();
     emit failed(page, m_mode, error);
 }

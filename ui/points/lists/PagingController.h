@@ -14,7 +14,8 @@
 //
 // Every request carries the page it asked for and a generation; a reply to a request that a newer one
 // (a search, a filter, a tab switch) has superseded is dropped. A load-more that fails, or that the back
-// end refuses, gives its page back, so a retry asks for the same page again.
+// end refuses, gives its page back, so a retry asks for the same page again; a first page that fails leaves
+// no more pages to ask for.
 class PagingController : public QObject {
     Q_OBJECT
 public:
@@ -78,6 +79,10 @@ signals:
     void loadStarted(bool more);
     void replied(const PagingController::Reply &reply);
     void failed(int page, int mode, const NetworkError &error);
+    // What happened to the records; each is followed by changed().
+    void recordsReset();                        // all of them replaced (a first page, cleared)
+    void recordsAppended(int first, int count); // a later page
+    void recordReplaced(int index);
     // Records, loading state or the more-pages state changed.
     void changed();
 

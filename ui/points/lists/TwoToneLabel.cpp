@@ -11,6 +11,13 @@ TwoToneLabel::TwoToneLabel(const QString &text, int tailFrom, int pixelSize, QWi
     setFont(font);
 }
 
+void TwoToneLabel::setText(const QString &text) {
+    if (text == m_text)
+        return;
+    m_text = text;
+    update();
+}
+
 QString TwoToneLabel::head() const {
     return m_text.size() > m_tailFrom ? m_text.left(m_tailFrom) : m_text;
 }

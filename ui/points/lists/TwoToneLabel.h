@@ -11,6 +11,7 @@ public:
     TwoToneLabel(const QString &text, int tailFrom, int pixelSize, QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
+    void setText(const QString &text);
     QString head() const;
     QString tail() const;
 

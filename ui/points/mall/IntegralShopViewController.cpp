@@ -119,14 +119,23 @@ void IntegralShopViewController::viewDidLoad() {
         ProgressHUD::dismiss();
         ProgressHUD::showError(QStringLiteral("网络异常,请重试!"), 2.0);
     });
-    m_tableView = new PagedTableView(
-        m_paging, LoadMoreCell::iShopLoadMore(),
-        [this](const QJsonValue &record, int index, int width) -> QWidget * {
-            auto *cell = new IShopHomeCell(record.toObject(), width);
-            connect(cell, &IShopHomeCell::tapped, this, [this, index] { openProduct(index); });
-            return cell;
-        },
-        this);
+    PagedTableView::Rows rows;
+    rows.identifier = IShopHomeCell::Identifier;
+    rows.height = [](const QJsonValue &, int) { return IShopHomeCell::RowHeight; };
+    rows.cell = [this](TableViewCell *reused, const QJsonValue &record, int, int width) -> TableViewCell * {
+        auto *cell = static_cast<IShopHomeCell *>(reused);
+        if (!cell) {
+            cell = new IShopHomeCell;
+            connect(cell, &IShopHomeCell::tapped, this, [this, cell] {
+                if (cell->row() >= 0)
+                    openProduct(cell->row());
+            });
+        }
+        cell->setRecord(record.toObject(), width);
+        return cell;
+    };
+    rows.estimatedHeight = IShopHomeCell::RowHeight;
+    m_tableView = new PagedTableView(m_paging, LoadMoreCell::iShopLoadMore(), rows, this);
     m_tableView->setObjectName(QStringLiteral("tableView"));
     connect(m_tableView, &PagedTableView::loadMoreStarted, this, [] { ProgressHUD::show(Loading); });
 

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <climits>
 
+const QString RuleCell::Identifier = QStringLiteral("cell3");
+
 namespace {
 constexpr int TextX = 80;
 
@@ -43,44 +45,64 @@ int RuleCell::nameHeight(const QString &name, int width) {
     return std::min(MaxNameHeight, bounds.height());
 }
 
-RuleCell::RuleCell(const QJsonObject &record, bool forShopAssistant, int width, QWidget *parent)
-    : QWidget(parent) {
-    setObjectName(QStringLiteral("cell3"));
+RuleCell::RuleCell(QWidget *parent)
+    : TableViewCell(Identifier, parent) {
+    setObjectName(Identifier);
     setFixedHeight(Height);
-    const int textRight = width - 95;
-    const int textWidth = textRight - TextX;
-
-    const QString name = field(record, "productsName");
-    const int height = nameHeight(name, textWidth);
-    const int nameY = height < 30 ? 15 : 5;
-    m_name = makeLabel(name, QRect(TextX, nameY, textWidth, height), this, true);
+    m_name = makeLabel(QString(), QRect(), this, true);
     m_name->setObjectName(QStringLiteral("productsName"));
     m_name->setWordWrap(true);
     m_name->setAlignment(Qt::AlignJustify | Qt::AlignTop);
-    makeLabel(QStringLiteral("产品名称:"), QRect(8, nameY, 80, height), this, true)
-        ->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_nameCaption = makeLabel(QStringLiteral("产品名称:"), QRect(), this, true);
+    m_nameCaption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     makeLabel(QStringLiteral("产品规格:"), QRect(8, 55, 80, 20), this);
     makeLabel(QStringLiteral("生产企业:"), QRect(8, 85, 80, 20), this);
     makeLabel(QStringLiteral("单品标识:"), QRect(8, 115, 80, 20), this);
-    makeLabel(field(record, "spec"), QRect(TextX, 55, textWidth, 20), this);
-    makeLabel(field(record, "productsEnterprise"), QRect(TextX, 85, textWidth, 20), this);
-    const bool single =
-        LegacyNumber::intValue(record.value(QStringLiteral("integralSwitch")).toVariant()) != 0;
-    m_switch = makeLabel(single ? QStringLiteral("单品") : QStringLiteral("非单品"),
-                         QRect(TextX, 115, textWidth, 20), this);
+    m_spec = makeLabel(QString(), QRect(), this);
+    m_enterprise = makeLabel(QString(), QRect(), this);
+    m_switch = makeLabel(QString(), QRect(), this);
 
-    auto *coin = new QLabel(this);
-    coin->setPixmap(PointsArtwork::ruleJifen());
-    coin->setGeometry(width - 85, 60, 20, 20);
-    m_points = makeLabel(field(record, forShopAssistant ? "sellerPoint" : "shopPoint"),
-                         QRect(width - 60, 60, 60, 20), this);
+    m_coin = new QLabel(this);
+    m_coin->setPixmap(PointsArtwork::ruleJifen());
+    m_points = makeLabel(QString(), QRect(), this);
     m_points->setObjectName(QStringLiteral("points"));
     m_points->setAlignment(Qt::AlignCenter);
     QFont pointsFont = m_points->font();
     pointsFont.setPixelSize(20);
     m_points->setFont(pointsFont);
     m_points->setStyleSheet(QStringLiteral("color: rgb(255,127,0);"));
+}
+
+RuleCell::RuleCell(const QJsonObject &record, bool forShopAssistant, int width, QWidget *parent)
+    : RuleCell(parent) {
+    resize(width, Height);
+    setRecord(record, forShopAssistant, width);
+}
+
+void RuleCell::setRecord(const QJsonObject &record, bool forShopAssistant, int width) {
+    const int textRight = width - 95;
+    const int textWidth = textRight - TextX;
+
+    const QString name = field(record, "productsName");
+    const int height = nameHeight(name, textWidth);
+    const int nameY = height < 30 ? 15 : 5;
+    m_name->setText(name);
+    m_name->setGeometry(TextX, nameY, textWidth, height);
+    m_nameCaption->setGeometry(8, nameY, 80, height);
+
+    m_spec->setText(field(record, "spec"));
+    m_spec->setGeometry(TextX, 55, textWidth, 20);
+    m_enterprise->setText(field(record, "productsEnterprise"));
+    m_enterprise->setGeometry(TextX, 85, textWidth, 20);
+    const bool single =
+        LegacyNumber::intValue(record.value(QStringLiteral("integralSwitch")).toVariant()) != 0;
+    m_switch->setText(single ? QStringLiteral("单品") : QStringLiteral("非单品"));
+    m_switch->setGeometry(TextX, 115, textWidth, 20);
+
+    m_coin->setGeometry(width - 85, 60, 20, 20);
+    m_points->setText(field(record, forShopAssistant ? "sellerPoint" : "shopPoint"));
+    m_points->setGeometry(width - 60, 60, 60, 20);
 }
 
 void RuleCell::paintEvent(QPaintEvent *) {

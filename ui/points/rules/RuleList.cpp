@@ -27,14 +27,20 @@ RuleList::RuleList(Place place, QWidget *tableParent)
     config.baseFields = [] { return QJsonObject{{QStringLiteral("userId"), session("userId")}}; };
     m_paging = new PagingController(config, this);
 
-    m_table = new PagedTableView(
-        m_paging, LoadMoreCell::ruleLoadMoreCell(),
-        [](const QJsonValue &record, int, int width) -> QWidget * {
-            const bool shopAssistant = LegacyNumber::intValue(session("userType")) == 1;
-            return new RuleCell(record.toObject(), shopAssistant, width);
-        },
-        tableParent);
+    PagedTableView::Rows rows;
+    rows.identifier = RuleCell::Identifier;
+    rows.height = [](const QJsonValue &, int) { return RuleCell::Height; };
+    rows.cell = [](TableViewCell *reused, const QJsonValue &record, int, int width) -> TableViewCell * {
+        auto *cell = reused ? static_cast<RuleCell *>(reused) : new RuleCell;
+        const bool shopAssistant = LegacyNumber::intValue(session("userType")) == 1;
+        cell->setRecord(record.toObject(), shopAssistant, width);
+        return cell;
+    };
+    rows.estimatedHeight = RuleCell::Height;
+    m_table = new PagedTableView(m_paging, LoadMoreCell::ruleLoadMoreCell(), rows, tableParent);
     m_table->setObjectName(QStringLiteral("ruleTableView"));
+    // Unlike the phone, an empty list (a search that found nothing among them) says so.
+    m_table->setShowsEmptyNote(true);
     m_table->setProperty("tag", 3);
     connect(m_table, &PagedTableView::loadMoreStarted, this, [] { ProgressHUD::show(Loading); });
 
