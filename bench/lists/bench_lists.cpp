@@ -1,0 +1,264 @@
+// The long lists as a user meets them, at 100 and at 10,000 records, each run timed up to the painted window:
+// - the mall's product list: a reply of that many products handed to its paged list;
+// - the mall's list with one record replaced (what an order reply does to the exchange list).
+// The memory of a process that opened each list, with 10,000 rows and with 100, is read from child processes.
+// Times are the UI thread's own processor time (the machine may be busy with other work): what the thread
+// spends before it can take the next event.
+// Targets: every timed run at 10,000 within 2x of the same run at 100; memory at 10,000 within 50 MB of 100.
+
+#include "bench/support/BenchReport.h"
+#include "core/AppConfig.h"
+#include "core/AppPaths.h"
+#include "core/AppState.h"
+#include "core/Clock.h"
+#include "platform/device/UserDefaults.h"
+#include "platform/screens/NavigationBarStyle.h"
+#include "platform/screens/NavigationController.h"
+#include "platform/screens/PhoneWindow.h"
+#include "store/DatabaseUtil.h"
+#include "ui/points/PointsScenes.h"
+#include "ui/points/lists/PagingController.h"
+#include "ui/points/mall/IntegralShopViewController.h"
+#include "ui/shell/ShellScenes.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <time.h>
+
+namespace {
+
+constexpr int Small = 100;
+constexpr int Large = 10000;
+constexpr double TimeTarget = 2.0;
+constexpr double MemoryTargetMb = 50.0;
+const QString Phone = QStringLiteral("13800000001");
+
+// Seconds of processor time the calling thread has used.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+void settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+void dropDeleted() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
+}
+
+QJsonObject product(int index, int generation = 0) {
+    const bool single = index % 3 == 0;
+    return QJsonObject{
+        {"product",
+         QJsonObject{{"productName",
+                      QStringLiteral("第%1号赠品 维生素C咀嚼片%2片装").arg(index).arg(20 + index % 40)},
+                     {"mobileListImg", ""},
+                     {"mobileUrl", QStringLiteral("/mobile/product/%1.jsp").arg(index)},
+                     {"integralSwitch", single ? 1 : 2}}},
+        {"exchangePoint", QString::number(100 + index * 7 + generation)},
+        {"id", index},
+    };
+}
+
+QJsonObject productReply(int count) {
+    QJsonArray list;
+    for (int index = 0; index < count; ++index)
+        list.append(product(index));
+    return QJsonObject{{"dataList", list}, {"totalPage", 1}};
+}
+
+// One application with the phone window and its navigation stack, a data folder of its own and a session.
+class Bench {
+public:
+    Bench() {
+        AppPaths::setDataFolder(m_data.path());
+        AppPaths::ensureCreated();
+        AppConfig config = AppConfig::builtIn();
+        config.launchPauseMs = 0;
+        AppConfig::setCurrent(config);
+        AppState::reset();
+        Clock::setScale(0.0);
+        NavigationBarStyle::apply();
+        UserDefaults::standard().setValue(QStringLiteral("username"), Phone);
+        UserDefaults::standard().setValue(QStringLiteral("userId"), QStringLiteral("1001"));
+        DatabaseUtil().initDB();
+        m_window = std::make_unique<PhoneWindow>();
+        m_window->setRootController(new NavigationController);
+        m_window->show();
+        navigation()->setViewControllers({new ViewController}, false);
+        settle();
+    }
+
+    NavigationController *navigation() const { return m_window->rootNavigationController(); }
+    void paint() { m_window->repaint(); }
+
+    // The mall over the root, its product list answered by the bench.
+    IntegralShopViewController *openMall() {
+        auto *mall = new IntegralShopViewController;
+        navigation()->pushViewController(mall, false);
+        settle();
+        mall->paging()->setSender([this](const QString &, const QJsonObject &, QObject *,
+                                         BaseEngine::Completion completion,
+                                         BaseEngine::ErrorHandler) { m_reply = std::move(completion); });
+        return mall;
+    }
+
+    // Asks the first page and answers it with the reply; the time from the answer to the painted window.
+    double answerFirstPage(IntegralShopViewController *mall, const QJsonObject &reply) {
+        mall->paging()->loadFirstPage();
+        const double start = threadSeconds();
+        m_reply(reply);
+        settle();
+        paint();
+        return threadSeconds() - start;
+    }
+
+    void popToRoot() {
+        navigation()->popToRootViewController(false);
+        dropDeleted();
+    }
+
+private:
+    QTemporaryDir m_data;
+    std::unique_ptr<PhoneWindow> m_window;
+    BaseEngine::Completion m_reply;
+};
+
+Bench *bench = nullptr;
+
+void mallOpen(benchmark::State &state) {
+    const int count = int(state.range(0));
+    const QJsonObject reply = productReply(count);
+    IntegralShopViewController *mall = bench->openMall();
+    for (auto _ : state) {
+        bench->answerFirstPage(mall, productReply(0)); // the list starts empty every time
+        dropDeleted();
+        state.SetIterationTime(bench->answerFirstPage(mall, reply));
+    }
+    bench->popToRoot();
+}
+
+void mallReplace(benchmark::State &state) {
+    const int count = int(state.range(0));
+    IntegralShopViewController *mall = bench->openMall();
+    bench->answerFirstPage(mall, productReply(count));
+    int generation = 0;
+    for (auto _ : state) {
+        const QJsonObject record = product(1, ++generation);
+        const double start = threadSeconds();
+        mall->paging()->replaceRecord(1, record);
+        settle();
+        bench->paint();
+        state.SetIterationTime(threadSeconds() - start);
+        dropDeleted();
+    }
+    bench->popToRoot();
+}
+
+long residentKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// In a child process: opens the list with count rows and prints the resident memory in kB.
+int childMemory(const std::string &list, int count) {
+    Bench child;
+    bench = &child;
+    if (list == "mall") {
+        IntegralShopViewController *mall = child.openMall();
+        child.answerFirstPage(mall, productReply(count));
+    }
+    dropDeleted();
+    std::printf("rss %ld\n", residentKb());
+    return 0;
+}
+
+double childResidentMb(const char *list, int count) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--memory"), QString::fromLatin1(list), QString::number(count)});
+    if (!child.waitForFinished(-1))
+        return -1;
+    const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
+    for (const QByteArray &line : lines)
+        if (line.startsWith("rss "))
+            return line.mid(4).toDouble() / 1024.0;
+    return -1;
+}
+
+std::string runName(const char *name, int count) {
+    return std::string(name) + "/" + std::to_string(count);
+}
+
+void timedTarget(BenchReport &report, const char *name, const char *figure) {
+    const double small = report.nanoseconds(runName(name, Small));
+    const double large = report.nanoseconds(runName(name, Large));
+    report.figure(std::string(figure) + " @100", small / 1e6, "ms");
+    report.figure(std::string(figure) + " @10k", large / 1e6, "ms");
+    report.atMost(std::string(figure) + " @10k vs @100", small > 0 ? large / small : -1, "x", TimeTarget);
+}
+
+void memoryTarget(BenchReport &report, const char *list, const char *figure) {
+    const double small = childResidentMb(list, Small);
+    const double large = childResidentMb(list, Large);
+    report.figure(std::string(figure) + " memory @100", small, "MB");
+    report.figure(std::string(figure) + " memory @10k", large, "MB");
+    report.atMost(std::string(figure) + " memory @10k minus @100",
+                  small > 0 && large > 0 ? large - small : -1, "MB", MemoryTargetMb);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    prepareShellBeforeApplication();
+    preparePointsBeforeApplication();
+    QApplication app(argc, argv);
+    if (argc == 4 && std::string(argv[1]) == "--memory")
+        return childMemory(argv[2], std::atoi(argv[3]));
+
+    Bench shared;
+    bench = &shared;
+    for (auto [name, function] :
+         {std::pair{"mall open", &mallOpen}, std::pair{"mall replace one", &mallReplace}}) {
+
+        for (int count : {Small, Large})
+            benchmark::RegisterBenchmark(runName(name, count).c_str(), function)
+                ->Arg(count)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(10)
+                ->Repetitions(5)
+                ->ReportAggregatesOnly(true);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    BenchReport report("bench_lists");
+    benchmark::RunSpecifiedBenchmarks(&report);
+
+    timedTarget(report, "mall open", "mall list open");
+    timedTarget(report, "mall replace one", "mall list replace one record");
+    memoryTarget(report, "mall", "mall list");
+    benchmark::Shutdown();
+    return report.finish();
+}
