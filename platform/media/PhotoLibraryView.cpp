@@ -46,7 +46,7 @@ PhotoLibraryView::PhotoLibraryView(const QString &folder, QWidget *window)
                        "background: transparent; padding: 0 12px; }"
                        "#photoLibraryBar QPushButton:disabled { color: transparent; }"
                        "#folderTitle { color: black; font-size: 17px; font-weight: bold; }"
-                       "#photoList { border: none; font-size: 16px; color: #222222; }"
+                       "#photoList { border: none; outline: 0; font-size: 16px; color: #222222; }"
                        "#photoList::item { border-bottom: 1px solid #e5e5e5; padding: 12px 12px; }"
                        "#photoList::item:selected { background: #d9d9d9; color: #222222; }"));
 
