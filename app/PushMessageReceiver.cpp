@@ -26,9 +26,15 @@ const int NotificationDelayMs = 1000;
 PushMessageReceiver::PushMessageReceiver(DatabaseUtil *database, QObject *parent)
     : QObject(parent)
     , m_database(database) {
+    m_writer.setMaxThreadCount(1);
     m_clock.start();
     m_notificationTimer.setSingleShot(true);
     connect(&m_notificationTimer, &QTimer::timeout, this, &PushMessageReceiver::showDueNotifications);
+}
+
+// What was handed to the writer is written before the receiver goes.
+PushMessageReceiver::~PushMessageReceiver() {
+    m_writer.waitForDone();
 }
 
 DatabaseUtil *PushMessageReceiver::database() {
@@ -84,20 +90,28 @@ void PushMessageReceiver::didReceiveMessage(const XmppMessage &message) {
 }
 
 void PushMessageReceiver::storeArrived() {
-    const QList<OfMessage> arrived = std::exchange(m_arrived, {});
+    QList<OfMessage> arrived = std::exchange(m_arrived, {});
     if (arrived.isEmpty())
         return;
-    // A failed write is logged by the database; the count and the notifications still follow.
-    database()->InsertMsgs(arrived);
-    // A count that cannot be read is no count: 0, never -1.
-    const int count = std::max(0, database()->SearchuUreadMsgCount(arrived.last().username));
-    AppState::instance().unreadMessageCount = count;
+    // Writing waits for the disk (tens of milliseconds on a busy one): the writer thread does it, on a copy
+    // of the database service, and hands the stored batch and the new count back to this thread.
+    m_writer.start([this, arrived = std::move(arrived), storage = *database()]() mutable {
+        // A failed write is logged by the database; the count and the notifications still follow.
+        storage.InsertMsgs(arrived);
+        // A count that cannot be read is no count: 0, never -1.
+        const int count = std::max(0, storage.SearchuUreadMsgCount(arrived.last().username));
+        QMetaObject::invokeMethod(
+            this, [this, arrived, count] { announceStored(arrived, count); }, Qt::QueuedConnection);
+    });
+}
 
+void PushMessageReceiver::announceStored(const QList<OfMessage> &stored, int unreadCount) {
+    AppState::instance().unreadMessageCount = unreadCount;
     m_notifications.setDelayMs(Clock::scaled(NotificationDelayMs));
-    m_notifications.add(arrived, m_clock.elapsed());
+    m_notifications.add(stored, m_clock.elapsed());
     scheduleNotifications();
     NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.post(QStringLiteral("ReceiveMsg"), QString::number(count));
+    center.post(QStringLiteral("ReceiveMsg"), QString::number(unreadCount));
     center.post(QStringLiteral("ReloadMsg"));
 }
 

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 
 // Turns each pushed message into a stored, unread message of the logged-in account, recomputes the
@@ -16,16 +17,19 @@
 // ("ReceiveMsg", the count as text) and the message centre ("ReloadMsg").
 //
 // The messages the stream delivers in one turn of the event loop are stored together, in one transaction,
-// as soon as that turn's work is done, and then counted and announced once. A burst of more than three
-// messages within a second ends in one notification that says how many arrived (PushNotificationQueue).
+// as soon as that turn's work is done, on a writer thread (the UI thread does not wait for the disk), and
+// then counted and announced once. A burst of more than three messages within a second ends in one
+// notification that says how many arrived (PushNotificationQueue). Messages handed to the writer are
+// stored before the receiver goes.
 //
 // Only messages from the configured push sender ([xmpp] pushSender: a bare JID, or a domain whose every
 // address counts) whose body is a JSON object are taken; anything else is dropped unstored.
 class PushMessageReceiver : public QObject {
     Q_OBJECT
 public:
-    // `database` is not owned; without one the receiver uses its own.
+    // `database` is not owned; without one the receiver uses its own. The writer thread works on a copy.
     explicit PushMessageReceiver(DatabaseUtil *database, QObject *parent = nullptr);
+    ~PushMessageReceiver() override;
 
     void didReceiveMessage(const XmppMessage &message);
 
@@ -41,6 +45,7 @@ public:
 
 private:
     void storeArrived();
+    void announceStored(const QList<OfMessage> &stored, int unreadCount);
     void showDueNotifications();
     void scheduleNotifications();
     void LoaclNotificationPush(const QString &body);
@@ -52,4 +57,5 @@ private:
     PushNotificationQueue m_notifications;
     QElapsedTimer m_clock;
     QTimer m_notificationTimer;
+    QThreadPool m_writer; // one thread: batches are written in the order they arrived
 };

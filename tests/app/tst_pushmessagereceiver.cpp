@@ -71,13 +71,19 @@ private:
 
     int unreadCount() { return m_database.SearchuUreadMsgCount(Phone); }
 
-    // Sends a message and waits until the stream has delivered it to every observer.
-    bool deliver(XmppPeer &from, const QString &body) {
+    // Sends a message and waits until the stream has delivered it to every observer and, for a push that is
+    // taken, until it is stored and announced.
+    bool deliver(XmppPeer &from, const QString &body, bool taken = true) {
         QSignalSpy delivered(stream(), &XmppStream::messageReceived);
+        const qsizetype posted = m_posted.size();
         from.sendMessage(stream()->myJID(), body);
-        const bool arrived = delivered.wait(5000);
-        QTest::qWait(10); // the burst it belongs to is announced once the event loop turns
-        return arrived;
+        if (!delivered.wait(5000))
+            return false;
+        if (!taken) {
+            QTest::qWait(10);
+            return true;
+        }
+        return QTest::qWaitFor([&] { return m_posted.size() >= posted + 2; }, 5000);
     }
 
     void observe(const QString &name) {
@@ -296,8 +302,8 @@ private slots:
         const QtMessageHandler previous = qInstallMessageHandler(
             [](QtMsgType, const QMessageLogContext &, const QString &message) { logged << message; });
         const QString forged = QString(200 * 1024, QLatin1Char('f')) + "\n2026-12-13 venora: forged";
-        deliver(*m_otherSender, "x\nforged line from another sender");
-        deliver(*m_pushSender, forged);
+        deliver(*m_otherSender, "x\nforged line from another sender", false);
+        deliver(*m_pushSender, forged, false);
         qInstallMessageHandler(previous);
         QVERIFY(!logged.isEmpty());
         for (const QString &line : std::as_const(logged)) {
@@ -331,7 +337,7 @@ private slots:
                                                     QRegularExpression::escape(m_server.domain()) +
                                                     "(/[^ ]+)? was dropped: not the push sender$"));
 
-        QVERIFY(deliver(fromPushSender ? *m_pushSender : *m_otherSender, body));
+        QVERIFY(deliver(fromPushSender ? *m_pushSender : *m_otherSender, body, false));
         QTest::qWait(Clock::scaled(1000) + 20);
         QCOMPARE(unreadCount(), before);
         QCOMPARE(m_database.SearchMsgWithType(1, Phone).size(), total);
