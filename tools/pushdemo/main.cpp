@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 int main(int argc, char *argv[]) {
@@ -26,7 +27,12 @@ int main(int argc, char *argv[]) {
     const QCommandLineOption intervalOption(QStringLiteral("interval"),
                                             QStringLiteral("Milliseconds between messages (500)."),
                                             QStringLiteral("ms"), QStringLiteral("500"));
-    parser.addOptions({configOption, toOption, intervalOption});
+    const QCommandLineOption countOption(
+        QStringLiteral("count"),
+        QStringLiteral("Messages to send, the demo messages over and over (default: each once); with "
+                       "--interval 0 a burst."),
+        QStringLiteral("n"));
+    parser.addOptions({configOption, toOption, intervalOption, countOption});
     parser.process(application);
 
     const AppConfig config = AppConfig::forTool(parser.value(configOption));
@@ -49,18 +55,26 @@ int main(int argc, char *argv[]) {
     DemoPusher pusher(account);
     int status = 0;
     const int intervalMs = parser.value(intervalOption).toInt();
+    QList<DemoMessage> messages = DemoMessages::all(host, QDateTime::currentDateTime());
+    if (parser.isSet(countOption)) {
+        const int count = std::max(0, parser.value(countOption).toInt());
+        QList<DemoMessage> repeated;
+        for (int i = 0; i < count; ++i)
+            repeated << messages.at(i % messages.size());
+        messages = repeated;
+    }
     // Starts once the event loop runs, so that an early failure can end it.
     QTimer::singleShot(0, &pusher, [&] {
-        pusher.push(phone, DemoMessages::all(host, QDateTime::currentDateTime()), intervalMs,
-                    [&status, phone](const QString &error) {
-                        if (error.isEmpty()) {
-                            std::printf("venora-pushdemo: demo messages sent to %s\n", qPrintable(phone));
-                        } else {
-                            std::fprintf(stderr, "venora-pushdemo: %s\n", qPrintable(error));
-                            status = 1;
-                        }
-                        QCoreApplication::exit(status);
-                    });
+        pusher.push(phone, messages, intervalMs, [&status, &messages, phone](const QString &error) {
+            if (error.isEmpty()) {
+                std::printf("venora-pushdemo: %lld demo messages sent to %s\n", qlonglong(messages.size()),
+                            qPrintable(phone));
+            } else {
+                std::fprintf(stderr, "venora-pushdemo: %s\n", qPrintable(error));
+                status = 1;
+            }
+            QCoreApplication::exit(status);
+        });
     });
     return application.exec() == 0 ? status : 1;
 }
