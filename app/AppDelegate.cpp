@@ -35,9 +35,8 @@
 namespace {
 // The application's name as its users know it: the window title, before any unread count.
 const QString DisplayName = QStringLiteral("积点通");
-// The scan records and messages are kept in a file another program holds locked: nothing can be stored.
-const QString DatabaseHeldText =
-    QStringLiteral("数据文件正被其他程序占用,扫码记录和消息暂时无法保存,请关闭该程序后重新打开");
+// The file of the scan records and messages is held locked by another program: nothing can be stored.
+const QString DatabaseHeldText = QStringLiteral("数据文件正被其他程序占用,请关闭该程序后重新打开");
 
 QPointer<AppDelegate> &currentDelegate() {
     static QPointer<AppDelegate> delegate;

@@ -253,9 +253,7 @@ private slots:
         AlertView *alert = AlertView::topVisible();
         QVERIFY(alert);
         QCOMPARE(alert->title(), QStringLiteral("提示"));
-        QCOMPARE(
-            alert->message(),
-            QStringLiteral("数据文件正被其他程序占用,扫码记录和消息暂时无法保存,请关闭该程序后重新打开"));
+        QCOMPARE(alert->message(), QStringLiteral("数据文件正被其他程序占用,请关闭该程序后重新打开"));
         QCOMPARE(alert->buttonTitles(), QStringList{"确定"});
         QVERIFY(alert->pressButton("确定"));
 
