@@ -3,9 +3,11 @@
 #include <gloox/gloox.h>
 #include <gloox/tag.h>
 
-GlooxClient::GlooxClient(const gloox::JID &jid, Observer *observer, bool plainAllowed)
+GlooxClient::GlooxClient(const gloox::JID &jid, Observer *observer, bool plainAllowed,
+                         StanzaScanner::Limits limits)
     : gloox::Client(jid, std::string())
-    , m_observer(observer) {
+    , m_observer(observer)
+    , m_scanner(limits) {
     registerConnectionListener(this);
     disableRoster();
     setCompression(false);
@@ -30,6 +32,33 @@ bool GlooxClient::authenticate(const std::string &password) {
 void GlooxClient::failSignIn(const QString &condition) {
     m_authFailure = condition;
     disconnect();
+}
+
+// Bytes reach gloox's parser here, unless TLS is on: then they are decrypted first and come back through
+// handleDecryptedData().
+void GlooxClient::handleReceivedData(const gloox::ConnectionBase *connection, const std::string &data) {
+    if (m_encryptionActive || admit(data))
+        gloox::Client::handleReceivedData(connection, data);
+}
+
+void GlooxClient::handleDecryptedData(const gloox::TLSBase *base, const std::string &data) {
+    if (admit(data))
+        gloox::Client::handleDecryptedData(base, data);
+}
+
+// A piece with a refused stanza in it reaches gloox not at all: the stream closes instead.
+bool GlooxClient::admit(const std::string &data) {
+    if (m_scanner.verdict() != StanzaScanner::Verdict::Pass)
+        return false;
+    const StanzaScanner::Verdict verdict = m_scanner.scan(data);
+    if (verdict == StanzaScanner::Verdict::Pass)
+        return true;
+    m_refusedInput = QString::fromLatin1(StanzaScanner::reason(verdict));
+    auto *error = new gloox::Tag("stream:error");
+    new gloox::Tag(error, "policy-violation", "xmlns", gloox::XMLNS_XMPP_STREAM);
+    send(error);
+    disconnect();
+    return false;
 }
 
 void GlooxClient::handleTag(gloox::Tag *tag) {
@@ -98,7 +127,7 @@ void GlooxClient::onDisconnect(gloox::ConnectionError error) {
         authFailure = QStringLiteral("not-authorized");
     if (authFailure.isEmpty() && error == gloox::ConnNoSupportedAuth)
         authFailure = QStringLiteral("no-supported-mechanism");
-    observer->closed(error, authFailure, m_streamErrors);
+    observer->closed(error, authFailure, m_streamErrors, m_refusedInput);
 }
 
 void GlooxClient::onResourceBindError(const gloox::Error *) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "push/StanzaScanner.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +14,9 @@
 // - no roster is fetched and no initial presence is sent after the session is established;
 // - message, presence and IQ stanzas go to the observer as received; an IQ "get" or "set" is never
 //   answered with an error (gloox answers only XMPP pings);
-// - the conditions of a stream error and of a SASL failure are kept for the report on close.
+// - the conditions of a stream error and of a SASL failure are kept for the report on close;
+// - every byte from the server passes a StanzaScanner before gloox parses it (after TLS, where that is
+//   on): a stanza too deep or too large closes the stream with a policy-violation stream error instead.
 // One instance serves one connection; a new connection gets a new client.
 class GlooxClient : public gloox::Client, public gloox::ConnectionListener {
 public:
@@ -22,13 +26,15 @@ public:
         virtual void streamOpened() = 0;
         virtual void sessionEstablished() = 0;
         virtual void stanzaReceived(const gloox::Tag &stanza) = 0;
-        // authFailure is set when the close ends a failed sign-in.
+        // authFailure is set when the close ends a failed sign-in, refusedInput (StanzaScanner::reason())
+        // when the client closed because of what the server sent.
         virtual void closed(gloox::ConnectionError error, const QString &authFailure,
-                            const QStringList &streamErrors) = 0;
+                            const QStringList &streamErrors, const QString &refusedInput) = 0;
     };
 
     // plainAllowed: the stream is encrypted (TLS required), so SASL PLAIN may be used.
-    GlooxClient(const gloox::JID &jid, Observer *observer, bool plainAllowed);
+    GlooxClient(const gloox::JID &jid, Observer *observer, bool plainAllowed,
+                StanzaScanner::Limits limits = StanzaScanner::Limits());
     ~GlooxClient() override;
 
     // No further calls reach the observer.
@@ -41,6 +47,8 @@ public:
     void failSignIn(const QString &condition);
 
     void handleTag(gloox::Tag *tag) override;
+    void handleReceivedData(const gloox::ConnectionBase *connection, const std::string &data) override;
+    void handleDecryptedData(const gloox::TLSBase *base, const std::string &data) override;
 
     void onConnect() override;
     void onDisconnect(gloox::ConnectionError error) override;
@@ -51,9 +59,12 @@ public:
 private:
     void rosterFilled() override;
     bool deliverStanza(const gloox::Tag &tag);
+    bool admit(const std::string &data);
 
     Observer *m_observer;
     QString m_authFailure;
     QStringList m_streamErrors;
+    StanzaScanner m_scanner;
+    QString m_refusedInput;
     bool m_sessionEstablished = false;
 };

@@ -81,11 +81,15 @@ public:
     void streamOpened() override { m_stream->handleStreamOpened(); }
     void sessionEstablished() override { m_stream->handleSessionEstablished(); }
     void stanzaReceived(const gloox::Tag &stanza) override { m_stream->handleStanza(stanza); }
-    void closed(gloox::ConnectionError error, const QString &authFailure,
-                const QStringList &streamErrors) override {
+    void closed(gloox::ConnectionError error, const QString &authFailure, const QStringList &streamErrors,
+                const QString &refusedInput) override {
         DisconnectCause cause = DisconnectCause::ConnectionLost;
         QString reason = reasonFor(error);
-        if (!authFailure.isEmpty()) {
+        if (!refusedInput.isEmpty()) {
+            qCWarning(lcXmpp) << "closing: the server sent a stanza the stream does not take:"
+                              << refusedInput;
+            reason = refusedInput;
+        } else if (!authFailure.isEmpty()) {
             cause = DisconnectCause::AuthenticationFailure;
             reason = QStringLiteral("authentication-failed");
         } else if (error == gloox::ConnStreamError) {

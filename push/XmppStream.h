@@ -35,6 +35,10 @@ class QTimer;
 // ("tls-failed" otherwise). SASL PLAIN is used only inside TLS; without TLS (the loopback development
 // server) only SCRAM is offered, and the log says the stream is not encrypted.
 //
+// What the server sends passes a StanzaScanner before gloox reads it: a stanza nested deeper than 32 elements
+// or longer than 256 KiB closes the stream as a lost connection ("stanza-too-deep", "stanza-too-large",
+// "malformed-xml" for XML that XMPP does not allow), so the reconnect module takes over.
+//
 // Nothing of the XML, the SASL exchange or the password is ever logged.
 class XmppStream : public QObject {
     Q_OBJECT
@@ -48,7 +52,8 @@ public:
         UserRequest,           // disconnect() was called
         AuthenticationFailure, // wrong password, no usable SASL mechanism, binding refused
         StreamError,           // the server closed the stream with an error (lastStreamErrorConditions())
-        ConnectionLost         // refused, unreachable, dropped, closed by the server, TLS refused
+        ConnectionLost         // refused, unreachable, dropped, closed by the server, TLS refused, a stanza
+                               // refused (see above)
     };
     Q_ENUM(DisconnectCause)
 

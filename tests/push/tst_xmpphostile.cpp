@@ -3,14 +3,32 @@
 #include "push/XmppReconnect.h"
 #include "push/XmppStream.h"
 #include "tests/support/xmpp/HostileXmppServer.h"
+#include "tests/support/xmpp/Prosody.h"
+#include "tests/support/xmpp/XmppPeer.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
 const QString Password = QStringLiteral("260517");
+const QString Phone = QStringLiteral("13800000006");
+const QString Backend = QStringLiteral("pushsender");
+
+// Resident memory of this process, in bytes.
+qint64 residentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
 
 std::unique_ptr<XmppStream> streamTo(const HostileXmppServer &server) {
     auto stream = std::make_unique<XmppStream>();
@@ -30,9 +48,14 @@ void setTls(bool tls) {
 
 } // namespace
 
-// The push stream against servers that strip TLS or say nothing.
+// The push stream against servers that strip TLS, say nothing, or send stanzas meant to bring the client
+// down.
 class TestXmppHostile : public QObject {
     Q_OBJECT
+
+private:
+    Prosody m_prosody;
+
 private slots:
     void cleanup() { setTls(false); }
 
@@ -104,6 +127,74 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(server.acceptedCount() >= 2, 10000);
         stream->disconnect();
+    }
+
+    // A server that signed the client in and then sends a stanza a million elements deep (gloox copied it
+    // recursively and overflowed the stack) or one that never ends (gloox kept all of it): the stream closes
+    // before gloox builds it, memory stays put, and the reconnect policy brings the stream back, which then
+    // takes pushes again.
+    void hostileStanzaClosesTheStreamWhichComesBack_data() {
+        QTest::addColumn<int>("attack");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a million levels deep")
+            << int(HostileXmppServer::Attack::NestedStanza) << QStringLiteral("stanza-too-deep");
+        QTest::newRow("endless") << int(HostileXmppServer::Attack::EndlessStanza)
+                                 << QStringLiteral("stanza-too-large");
+    }
+    void hostileStanzaClosesTheStreamWhichComesBack() {
+        QFETCH(int, attack);
+        QFETCH(QString, reason);
+        if (!m_prosody.isRunning()) {
+            VENORA_START_PROSODY(m_prosody);
+            QVERIFY2(m_prosody.registerAccount(Phone, Password), qPrintable(m_prosody.errorString()));
+            QVERIFY2(m_prosody.registerAccount(Backend, Password), qPrintable(m_prosody.errorString()));
+        }
+        HostileXmppServer server(HostileXmppServer::Behaviour::Relay);
+        server.setUpstream(m_prosody.host(), m_prosody.port());
+        QVERIFY(server.listen());
+        XmppStream stream;
+        stream.setHostName(QStringLiteral("127.0.0.1"));
+        stream.setHostPort(server.port());
+        stream.setMyJID(Phone, m_prosody.domain(), QStringLiteral("lumio_app"));
+        QObject::connect(&stream, &XmppStream::connected, &stream,
+                         [&stream] { stream.authenticateWithPassword(Password); });
+        XmppReconnect reconnect;
+        reconnect.activate(&stream);
+        reconnect.setAutoReconnect(true);
+        reconnect.setReconnectDelays(50, 200);
+        QSignalSpy authenticated(&stream, &XmppStream::authenticated);
+        QSignalSpy disconnected(&stream, &XmppStream::disconnected);
+        QSignalSpy messages(&stream, &XmppStream::messageReceived);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not encrypted"));
+        QVERIFY(stream.connectToServer());
+        QVERIFY(authenticated.wait(10000));
+
+        const qint64 before = residentBytes();
+        qint64 peak = before;
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, &sampler,
+                         [&peak] { peak = qMax(peak, residentBytes()); });
+        sampler.start(5);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not encrypted"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("does not take: \"" + reason));
+        server.attack(HostileXmppServer::Attack(attack));
+        QVERIFY(disconnected.wait(10000));
+        sampler.stop();
+        QCOMPARE(disconnected[0][0].toString(), reason);
+        QCOMPARE(stream.disconnectCause(), XmppStream::DisconnectCause::ConnectionLost);
+        QVERIFY(server.attackBytes() > 1000000);
+        QVERIFY2(peak - before < 64 * 1024 * 1024,
+                 qPrintable(QStringLiteral("grew by %1 MiB").arg((peak - before) / (1024 * 1024))));
+        QCOMPARE(messages.count(), 0);
+
+        QTRY_COMPARE_WITH_TIMEOUT(authenticated.count(), 2, 10000);
+        XmppPeer backend(m_prosody.host(), m_prosody.port(), Backend, m_prosody.domain(),
+                         QStringLiteral("pushes"), Password);
+        QVERIFY(backend.signIn());
+        backend.sendMessage(stream.myJID(), QStringLiteral("{\"title\":\"回来了\"}"));
+        QTRY_COMPARE_WITH_TIMEOUT(messages.count(), 1, 5000);
+        QCOMPARE(messages[0][0].value<XmppMessage>().body, QStringLiteral("{\"title\":\"回来了\"}"));
+        stream.disconnect();
     }
 };
 
