@@ -1,9 +1,7 @@
 #pragma once
 
-#include "core/Clock.h"
 #include "platform/device/UserDefaults.h"
 #include "platform/overlays/AlertView.h"
-#include "platform/overlays/ProgressHUD.h"
 #include "tests/support/launch/LaunchedApp.h"
 
 #include <QVariantMap>
@@ -27,22 +25,7 @@ struct PointsScreenFixture {
         return true;
     }
 
-    void stop() {
-        app.reset();
-        Clock::setNowFunction({});
-    }
-
-    // Stops the clock, so that hudSeconds() reads a HUD's duration exactly.
-    void freezeClock() {
-        const QDateTime now = QDateTime::currentDateTime();
-        Clock::setNowFunction([now] { return now; });
-    }
-    // How long the HUD shows before it hides (after freezeClock()); -1 when it stays.
-    double hudSeconds() {
-        ProgressHUD::flush();
-        const QDateTime hidesAt = ProgressHUD::hidesAt();
-        return hidesAt.isValid() ? Clock::now().msecsTo(hidesAt) / 1000.0 : -1.0;
-    }
+    void stop() { app.reset(); }
 
     // Waits for the n-th request (from 1) to the path; an empty request when it never comes.
     RecordedRequest waitForRequest(const QString &path, int n = 1, int timeoutMs = 5000) {

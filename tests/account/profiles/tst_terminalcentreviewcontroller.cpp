@@ -1,4 +1,6 @@
+#include "core/Clock.h"
 #include "platform/input/FilteredLineEdit.h"
+#include "platform/media/ImagePicker.h"
 #include "tests/account/fixture/AccountScreenFixture.h"
 #include "ui/account/photo/LicencePhotoUpload.h"
 #include "ui/account/profiles/TerminalCentreViewController.h"
@@ -6,8 +8,10 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -37,6 +41,12 @@ QJsonObject fullRecord() {
                        {"enterprise", 2}};
 }
 
+QString requiredTerminalIdentity(const QString &value) {
+    return QStringLiteral(R"([{"dicName":"identity_person","dicValue":"0"},)"
+                          R"({"dicName":"identity_terminal","dicValue":"%1"}])")
+        .arg(value);
+}
+
 } // namespace
 
 class TestTerminalCentreViewController : public QObject {
@@ -49,6 +59,11 @@ private slots:
     void loadRequestByVariant();
     void recordFillsTheForm_data();
     void recordFillsTheForm();
+    void everyRowShowsItsOwnValue();
+    void requiredIdentityMarksTheCaptionAndIsChecked_data();
+    void requiredIdentityMarksTheCaptionAndIsChecked();
+    void typedInputFollowsTheFieldTags_data();
+    void typedInputFollowsTheFieldTags();
     void kindCaptionForEveryTerminalKind_data();
     void kindCaptionForEveryTerminalKind();
     void resultThatIsNoRecord();
@@ -63,12 +78,19 @@ private slots:
     void saveChecks();
     void saveRequestAndOutcome_data();
     void saveRequestAndOutcome();
+    void saveNetworkFailureKeepsTheForm();
+    void aSecondSaveWaitsForTheFirst();
     void codeRequest_data();
     void codeRequest();
+    void refusedCodeRequestShowsItsMessage();
 
 private:
-    TerminalCentreViewController *showCentre(Kind kind, const QJsonValue &result = fullRecord(),
-                                             const QString &race = QStringLiteral("close"));
+    TerminalCentreViewController *
+    showCentre(Kind kind, const QJsonValue &result = fullRecord(),
+               const QString &race = QStringLiteral("close"),
+               const FakeBackend::Reply &options = AccountScreenFixture::reply("fail"));
+    // Every field of the form as "name=text", top to bottom.
+    QStringList shownFields() const;
     QString text(const char *name) const { return m_screen->field(QLatin1String(name))->text(); }
 
     std::unique_ptr<AccountScreenFixture> m_fixture;
@@ -76,13 +98,13 @@ private:
 };
 
 TerminalCentreViewController *
-TestTerminalCentreViewController::showCentre(Kind kind, const QJsonValue &result, const QString &race) {
+TestTerminalCentreViewController::showCentre(Kind kind, const QJsonValue &result, const QString &race,
+                                             const FakeBackend::Reply &options) {
     QJsonObject reply{{"result", result}};
     if (!race.isEmpty())
         reply.insert("race", race);
     m_fixture->backend().setReply("/mt/queryShopInfo", FakeBackend::Reply::json(reply));
-    m_fixture->backend().setReply("/primaryRigisterController/checkRequiredOptions",
-                                  AccountScreenFixture::reply("fail"));
+    m_fixture->backend().setReply("/primaryRigisterController/checkRequiredOptions", options);
     // A screen shown earlier in the same test has its load on record: wait for this screen's own.
     m_fixture->backend().clearRequests();
     m_screen = new TerminalCentreViewController(TerminalCentreVariant::of(kind));
@@ -191,6 +213,121 @@ void TestTerminalCentreViewController::recordFillsTheForm() {
     QCOMPARE(m_screen->idField()->text(), QString("330106198001010003"));
     QCOMPARE(m_screen->photo()->serviceImagePath(),
              imageInfo.isEmpty() ? QString() : record.value("licenceImg").toString());
+}
+
+QStringList TestTerminalCentreViewController::shownFields() const {
+    QWidget *content = m_screen->scrollView()->widget();
+    QList<QLineEdit *> fields = content->findChildren<QLineEdit *>();
+    std::sort(fields.begin(), fields.end(), [content](QWidget *a, QWidget *b) {
+        return a->mapTo(content, QPoint()).y() < b->mapTo(content, QPoint()).y();
+    });
+    QStringList shown;
+    for (QLineEdit *field : fields)
+        shown << field->objectName() + "=" + field->text();
+    return shown;
+}
+
+void TestTerminalCentreViewController::everyRowShowsItsOwnValue() {
+    showCentre(Kind::ChainStore);
+    QCOMPARE(shownFields(), QStringList({"superiorTelNumField=13800000012",
+                                         "superiorTerCodeField=LS330102001",
+                                         "superiorTerNameField=浙江康宁医药连锁有限公司",
+                                         "terCodeField=u-20003",
+                                         "registerAreaField=浙江省杭州市上城区",
+                                         "registerTypeField=连锁门店",
+                                         "telNumField=13800000013",
+                                         "terminalNameField=康宁医药连锁湖滨店",
+                                         "detailAddressField=延安路256号",
+                                         "busLicenseCodeField=91330106MA20020003",
+                                         "imageInfo=已上传",
+                                         "taxIdField=3301060020003X",
+                                         "organizationCodeField=MA2020003",
+                                         "operateCodeField=浙AA5710003",
+                                         "corporationField=陈立华",
+                                         "shopDrugCorporationField=330106198001010003",
+                                         "franchiseesField=浙江钱塘医药有限公司",
+                                         "monopolyField=周明",
+                                         "enterpriseField=桐安总厂",
+                                         "codeTextField="}));
+}
+
+void TestTerminalCentreViewController::requiredIdentityMarksTheCaptionAndIsChecked_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("required");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("drugstore, required") << int(Kind::Drugstore) << "1"
+                                         << "* 身份证号:";
+    QTest::newRow("health centre, required") << int(Kind::HealthCentre) << "1"
+                                             << "* 身份证号:";
+    QTest::newRow("chain store, optional") << int(Kind::ChainStore) << "0"
+                                           << "身份证号:";
+}
+
+void TestTerminalCentreViewController::requiredIdentityMarksTheCaptionAndIsChecked() {
+    QFETCH(int, kind);
+    QFETCH(QString, required);
+    QFETCH(QString, caption);
+    m_fixture->backend().setReply("/mt/updateShopInfo",
+                                  AccountScreenFixture::reply("fail", {{"msg", "验证码错误!"}}));
+    showCentre(Kind(kind), fullRecord(), "close",
+               AccountScreenFixture::reply("success", {{"msg", requiredTerminalIdentity(required)}}));
+    QCOMPARE(m_screen->required(), required.toInt());
+    QCOMPARE(FormRows::plainText(m_screen->idLabel()), caption);
+    QCOMPARE(m_screen->idLabel()->text().startsWith("<span style=\"color:red\">*</span>"), required == "1");
+    m_screen->idField()->clear();
+    QTest::keyClicks(m_screen->codeTextField(), "888888");
+    m_screen->saveBtn()->click();
+    if (required == "1") {
+        QCOMPARE(m_fixture->alertText(), QString("请输入身份证号码!"));
+        AppHarness::settle(50);
+        QVERIFY(m_fixture->backend().requests("/mt/updateShopInfo").isEmpty());
+    } else {
+        QCOMPARE(m_fixture->waitForRequest("/mt/updateShopInfo").fields.value("entityIdentity").toString(),
+                 QString());
+    }
+}
+
+void TestTerminalCentreViewController::typedInputFollowsTheFieldTags_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    const int store = int(Kind::ChainStore);
+    const auto run = [](int length) {
+        return QString("abcdefghijklmnopqrstuvwxyz0123456789").repeated(3).left(length);
+    };
+    QTest::newRow("phone (1)") << store << "telNumField"
+                               << "139a123456789"
+                               << "13912345678";
+    QTest::newRow("name (2)") << store << "terminalNameField" << run(21) << run(20);
+    QTest::newRow("address (3)") << store << "detailAddressField" << run(81) << run(80);
+    QTest::newRow("licence (4)") << store << "busLicenseCodeField" << run(23) << run(22);
+    QTest::newRow("operating licence (5)") << store << "operateCodeField" << run(90) << run(90);
+    QTest::newRow("tax id (6)") << store << "taxIdField" << run(26) << run(25);
+    QTest::newRow("person in charge (7)") << store << "corporationField" << run(21) << run(20);
+    QTest::newRow("organisation code (9)") << store << "organizationCodeField" << run(11) << run(10);
+    QTest::newRow("ID of a chain store (10)") << store << "shopDrugCorporationField"
+                                              << "3301061980010100zX12"
+                                              << "3301061980010100X1";
+    QTest::newRow("ID elsewhere (10)") << int(Kind::Drugstore) << "shopDrugCorporationField"
+                                       << "1z2"
+                                       << "1z2";
+    QTest::newRow("code (11)") << store << "codeTextField"
+                               << "12a34567"
+                               << "123456";
+}
+
+void TestTerminalCentreViewController::typedInputFollowsTheFieldTags() {
+    QFETCH(int, kind);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    showCentre(Kind(kind));
+    FilteredLineEdit *edit = m_screen->field(field);
+    QVERIFY2(edit, qPrintable(field));
+    edit->clear();
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->text(), shown);
 }
 
 void TestTerminalCentreViewController::kindCaptionForEveryTerminalKind_data() {
@@ -415,25 +552,69 @@ void TestTerminalCentreViewController::saveRequestAndOutcome() {
     QFETCH(QString, title);
     m_fixture->backend().setReply("/mt/updateShopInfo", AccountScreenFixture::reply("success").delayed(50));
     showCentre(Kind(kind));
-    m_screen->field("detailAddressField")->setText("延安路258号");
-    m_screen->codeTextField()->setText("888888");
+    m_screen->field("detailAddressField")->clear();
+    AppHarness::type(m_screen->field("detailAddressField"), "延安路258号");
+    QTest::keyClicks(m_screen->codeTextField(), "888888");
     m_screen->saveBtn()->click();
     QCOMPARE(m_fixture->harness().hud().status, QString("正在保存..."));
     const RecordedRequest request = m_fixture->waitForRequest("/mt/updateShopInfo");
-    QStringList keys{"id",    "entityMobile", "shopName",    "shopAddress",    "licence",  "licenceImg",
-                     "taxId", "orgCode",      "legalEntity", "entityIdentity", "checkCode"};
+    QJsonObject expected{{"id", AccountScreenFixture::UserId},
+                         {"entityMobile", "13800000013"},
+                         {"shopName", "康宁医药连锁湖滨店"},
+                         {"shopAddress", "延安路258号"},
+                         {"licence", "91330106MA20020003"},
+                         {"licenceImg", "/upload/licence/MD330102007.png"},
+                         {"taxId", "3301060020003X"},
+                         {"orgCode", "MA2020003"},
+                         {"legalEntity", "陈立华"},
+                         {"entityIdentity", "330106198001010003"},
+                         {"checkCode", "888888"}};
     if (operateRow)
-        keys << "businessLicence";
-    keys.sort();
-    QCOMPARE(request.fields.keys(), keys);
-    QCOMPARE(request.fields.value("shopAddress").toString(), QString("延安路258号"));
-    QCOMPARE(request.fields.value("licence").toString(), QString("91330106MA20020003"));
-    QCOMPARE(request.fields.value("checkCode").toString(), QString("888888"));
+        expected.insert("businessLicence", "浙AA5710003");
+    QCOMPARE(request.fields, expected);
     AlertView *alert = m_fixture->harness().waitForAlert();
     QVERIFY(alert);
     QCOMPARE(alert->title(), title);
     QVERIFY(m_fixture->harness().pressAlertButton("确定"));
     QTRY_COMPARE(m_fixture->top(), m_fixture->login());
+}
+
+void TestTerminalCentreViewController::saveNetworkFailureKeepsTheForm() {
+    m_fixture->backend().setReply("/mt/updateShopInfo", FakeBackend::Reply::raw(503, "busy"));
+    showCentre(Kind::Drugstore);
+    m_screen->field("taxIdField")->setText("330106002000399");
+    QTest::keyClicks(m_screen->codeTextField(), "888888");
+    AppHarness::freezeClock();
+    Clock::setScale(1.0); // the error HUD stays its full time, long enough to be seen
+    m_screen->saveBtn()->click();
+    QTRY_COMPARE(m_fixture->harness().hud().status, QString("网络异常，请重试!"));
+    QCOMPARE(m_fixture->harness().hud().mark, ProgressHUD::Mark::Error);
+    QCOMPARE(AppHarness::hudSeconds(), 1.5);
+    QCOMPARE(m_fixture->top(), m_screen.data());
+    QCOMPARE(text("taxIdField"), QString("330106002000399"));
+    QVERIFY(m_screen->saveBtn()->isEnabled());
+}
+
+void TestTerminalCentreViewController::aSecondSaveWaitsForTheFirst() {
+    // The required options come late and take the shared HUD away while the save still runs.
+    FakeBackend &backend = m_fixture->backend();
+    backend.setReply("/mt/queryShopInfo", FakeBackend::Reply::json(QJsonObject{{"result", fullRecord()}}));
+    backend.setReply("/primaryRigisterController/checkRequiredOptions",
+                     AccountScreenFixture::reply("fail").delayed(700));
+    backend.setReply("/mt/updateShopInfo",
+                     AccountScreenFixture::reply("fail", {{"msg", "验证码错误!"}}).delayed(1500));
+    m_screen = new TerminalCentreViewController(TerminalCentreVariant::of(Kind::ChainStore));
+    m_fixture->show(m_screen);
+    QTRY_COMPARE(text("telNumField"), QString("13800000013"));
+    m_screen->field("taxIdField")->setText("330106002000399");
+    QTest::keyClicks(m_screen->codeTextField(), "888888");
+    m_screen->saveBtn()->click();
+    m_fixture->waitForRequest("/mt/updateShopInfo");
+    QTRY_VERIFY(!m_fixture->harness().hud().showing);
+    m_screen->saveBtn()->click();
+    QTRY_COMPARE(m_fixture->alertText(), QString("验证码错误!"));
+    QCOMPARE(backend.requests("/mt/updateShopInfo").size(), 1);
+    QVERIFY(m_screen->saveBtn()->isEnabled());
 }
 
 void TestTerminalCentreViewController::codeRequest_data() {
@@ -469,6 +650,19 @@ void TestTerminalCentreViewController::codeRequest() {
     QCOMPARE(request.fields.contains("oldPhone"), recordPhone);
     QTRY_COMPARE(m_fixture->alertText(), QString("网络超时,请重新获取验证码"));
     QVERIFY(!m_screen->codeBtn()->isEnabled());
+}
+
+void TestTerminalCentreViewController::refusedCodeRequestShowsItsMessage() {
+    m_fixture->backend().setReply("/mt/psCode",
+                                  AccountScreenFixture::reply("fail", {{"msg", "该手机号已被使用"}}));
+    showCentre(Kind::Integration);
+    m_screen->telNumField()->clear();
+    QTest::keyClicks(m_screen->telNumField(), "13900000015");
+    m_screen->codeBtn()->click();
+    QTRY_COMPARE(m_fixture->alertText(), QString("该手机号已被使用"));
+    QCOMPARE(m_fixture->waitForRequest("/mt/psCode").fields,
+             QJsonObject({{"phone", "13900000015"}, {"oldPhone", "13800000013"}}));
+    QVERIFY(!m_screen->codeBtn()->isEnabled()); // the countdown runs on
 }
 
 QTEST_MAIN(TestTerminalCentreViewController)

@@ -39,6 +39,7 @@ private slots:
     void successLeadsToTheHomePage();
     void refusalAndNetworkFailure_data();
     void refusalAndNetworkFailure();
+    void aSecondSubmitWaitsForTheFirst();
     void backAsksFirst();
 
 private:
@@ -210,13 +211,12 @@ void TestUserInfoViewController::requestByKind() {
     const RecordedRequest request = m_fixture->waitForRequest("/mt/fillShopInfo");
     QCOMPARE(request.signVariant, RecordedRequest::SignVariant::LoginBefore);
     QCOMPARE(request.fields.contains("businessLicence"), sendsDrugLicence);
-    QStringList keys{"entityIdentity", "id", "licenceImg", "monopolizeManager", "shopAddress", "taxId"};
+    QJsonObject expected{{"id", AccountScreenFixture::UserId},     {"shopAddress", "延安路256号"},
+                         {"licenceImg", "/upload/licence/u1.png"}, {"taxId", "330106123456789"},
+                         {"entityIdentity", "330106198001010003"}, {"monopolizeManager", "周明"}};
     if (sendsDrugLicence)
-        keys << "businessLicence";
-    keys.sort();
-    QCOMPARE(request.fields.keys(), keys);
-    QCOMPARE(request.fields.value("id").toString(), QString(AccountScreenFixture::UserId));
-    QCOMPARE(request.fields.value("licenceImg").toString(), QString("/upload/licence/u1.png"));
+        expected.insert("businessLicence", "浙AA5710003");
+    QCOMPARE(request.fields, expected);
 }
 
 void TestUserInfoViewController::requiredIdentity_data() {
@@ -283,6 +283,26 @@ void TestUserInfoViewController::refusalAndNetworkFailure() {
     QTRY_COMPARE(m_fixture->harness().hud().mark, ProgressHUD::Mark::Error);
     QCOMPARE(m_fixture->harness().hud().status, hud);
     QCOMPARE(m_fixture->top(), m_screen.data());
+}
+
+void TestUserInfoViewController::aSecondSubmitWaitsForTheFirst() {
+    // The required options come late and take the shared HUD away while the details are still being sent.
+    m_fixture->setSession("2", "1");
+    m_fixture->backend().setReply(
+        "/primaryRigisterController/checkRequiredOptions",
+        AccountScreenFixture::reply("success", {{"msg", requiredOptions("0")}}).delayed(700));
+    m_fixture->backend().setReply("/mt/fillShopInfo",
+                                  AccountScreenFixture::reply("fail", {{"msg", "请稍后再试"}}).delayed(1500));
+    m_screen = new UserInfoViewController;
+    m_fixture->show(m_screen);
+    fillValid();
+    m_screen->saveBtn()->click();
+    m_fixture->waitForRequest("/mt/fillShopInfo");
+    QTRY_VERIFY(!m_fixture->harness().hud().showing);
+    m_screen->saveBtn()->click();
+    QTRY_COMPARE(m_fixture->harness().hud().status, QString("请稍后再试"));
+    QCOMPARE(m_fixture->backend().requests("/mt/fillShopInfo").size(), 1);
+    QVERIFY(m_screen->saveBtn()->isEnabled());
 }
 
 void TestUserInfoViewController::backAsksFirst() {

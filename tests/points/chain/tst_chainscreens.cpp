@@ -145,6 +145,25 @@ private slots:
         QTRY_COMPARE(balanceReplies, 4);
     }
 
+    void aSecondCollectionWaitsForTheFirst() {
+        // The busy HUD keeps the mouse off, not the keys: the button itself refuses while a collection runs.
+        GetIntergerViewController *screen = openCollection();
+        m_fixture.backend().setReply("/mt/api/insert",
+                                     BackendReply::json(QJsonObject{{"result", "success"}}).delayed(1000));
+        QTRY_COMPARE(screen->useIntegerLable()->text(), QString("100"));
+        QTest::keyClicks(screen->getUseIntegerText(), "30");
+        screen->sureButton()->click();
+        QVERIFY(m_fixture.harness().pressAlertButton("确定"));
+        m_fixture.waitForRequest("/mt/api/insert");
+        QTest::keyClick(screen->sureButton(), Qt::Key_Space);
+        QTest::keyClick(screen->allPostButton(), Qt::Key_Space);
+        QVERIFY(!m_fixture.harness().visibleAlert());
+        QTRY_COMPARE(m_fixture.alertText(), QString("归集成功"));
+        QCOMPARE(m_fixture.backend().requests("/mt/api/insert").size(), 1);
+        QVERIFY(screen->sureButton()->isEnabled());
+        QVERIFY(screen->allPostButton()->isEnabled());
+    }
+
     void leavingPostsRefreshInteger() {
         GetIntergerViewController *screen = openCollection();
         int posts = 0;

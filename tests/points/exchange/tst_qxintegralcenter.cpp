@@ -1,3 +1,4 @@
+#include "core/Clock.h"
 #include "platform/input/FilteredLineEdit.h"
 #include "platform/input/TextInputFilter.h"
 #include "tests/points/PointsScreenFixture.h"
@@ -228,7 +229,7 @@ private slots:
         QFETCH(QString, status);
         QFETCH(int, recordRequests);
         QXIntegralCenterViewController *centre = open();
-        m_fixture.freezeClock();
+        AppHarness::freezeClock();
         m_fixture.backend().setReply(path, BackendReply::raw(500, "down"));
         QXIntegralCenterTableViewHeader *header = centre->tableHeaderView();
         QTest::keyClicks(header->textFieldIntegral(), "0.5");
@@ -240,12 +241,32 @@ private slots:
         }
         QTRY_COMPARE(m_fixture.harness().hud().status, status);
         QCOMPARE(m_fixture.harness().hud().mark, ProgressHUD::Mark::Error);
-        QCOMPARE(m_fixture.hudSeconds(), 1.5);
+        QCOMPARE(AppHarness::hudSeconds(), 1.5);
         QCOMPARE(header->textFieldIntegral()->text(), QString("0.5"));
         AppHarness::settle(100);
         QCOMPARE(m_fixture.backend().requests("/mt/person/getIntegralIOS").size(), recordRequests);
         // A failed code request leaves the countdown running.
         QCOMPARE(header->buttonGetVerifyCode()->isEnabled(), path != "/mt/integerSms");
+    }
+
+    void aSecondExchangeWaitsForTheFirst() {
+        // A failed code request puts its error HUD in the place of the busy one while the exchange runs.
+        QXIntegralCenterViewController *centre = open();
+        m_fixture.backend().setReply("/mt/integerSms", BackendReply::raw(500, "down").delayed(300));
+        m_fixture.backend().setReply(
+            "/mt/integralChange",
+            BackendReply::json(QJsonObject{{"result", "fail"}, {"msg", "验证码错误"}}).delayed(1500));
+        QXIntegralCenterTableViewHeader *header = centre->tableHeaderView();
+        QTest::keyClicks(header->textFieldIntegral(), "150");
+        header->buttonGetVerifyCode()->click();
+        QTest::keyClicks(header->textFieldVerifyCode(), "123456");
+        header->buttonExchange()->click();
+        QTRY_COMPARE(m_fixture.harness().hud().status, QString("网络不稳定，请重新获取!"));
+        header->buttonExchange()->click();
+        QTest::keyClick(header->textFieldVerifyCode(), Qt::Key_Return);
+        QTRY_COMPARE(m_fixture.alertText(), QString("验证码错误"));
+        QCOMPARE(m_fixture.backend().requests("/mt/integralChange").size(), 1);
+        QVERIFY(header->buttonExchange()->isEnabled());
     }
 
     void countdownEndsWithTheButtonBack() {

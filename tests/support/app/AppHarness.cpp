@@ -7,6 +7,7 @@
 #include "platform/screens/Storyboard.h"
 
 #include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QSettings>
 
 AppHarness::AppHarness()
@@ -141,9 +142,40 @@ AppHarness::Hud AppHarness::hud() const {
                ProgressHUD::blocksTouches()};
 }
 
+void AppHarness::freezeClock() {
+    const QDateTime now = QDateTime::currentDateTime();
+    Clock::setNowFunction([now] { return now; });
+}
+
+double AppHarness::hudSeconds() {
+    ProgressHUD::flush();
+    const QDateTime hidesAt = ProgressHUD::hidesAt();
+    return hidesAt.isValid() ? Clock::now().msecsTo(hidesAt) / 1000.0 : -1.0;
+}
+
 void AppHarness::settle(int milliseconds) {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTest::qWait(milliseconds);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void AppHarness::type(QWidget *field, const QString &text) {
+    QString ascii;
+    auto flushAscii = [&] {
+        if (!ascii.isEmpty())
+            QTest::keyClicks(field, ascii);
+        ascii.clear();
+    };
+    for (const QChar character : text) {
+        if (character.unicode() < 0x80) {
+            ascii += character;
+            continue;
+        }
+        flushAscii();
+        QInputMethodEvent commit;
+        commit.setCommitString(QString(character));
+        QCoreApplication::sendEvent(field, &commit);
+    }
+    flushAscii();
 }

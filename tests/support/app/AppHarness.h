@@ -75,9 +75,17 @@ public:
         bool blocksTouches;
     };
     Hud hud() const;
+    // Stops the clock (until the harness goes), so that hudSeconds() reads a HUD's duration exactly.
+    static void freezeClock();
+    // How long the HUD shows before it hides, in unscaled seconds (after freezeClock()); -1 when it stays.
+    static double hudSeconds();
 
     // Runs the event loop for a moment (posted events, zero-length timers, deferred deletes).
     static void settle(int milliseconds = 0);
+
+    // Types text into a field as a user does: ASCII key by key (QTest::keyClicks), anything else committed
+    // through the input method, as a Chinese input method hands it over.
+    static void type(QWidget *field, const QString &text);
 
 private:
     QTemporaryDir m_dataFolder;

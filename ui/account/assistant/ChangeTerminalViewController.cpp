@@ -10,6 +10,7 @@
 #include "platform/screens/NavigationController.h"
 #include "ui/account/registration/RegistrationSteps.h"
 #include "ui/account/registration/RegistrationStyle.h"
+#include "ui/shell/common/FormRows.h"
 #include "ui/shell/common/JsonText.h"
 #include "ui/shell/common/Utils.h"
 
@@ -71,9 +72,9 @@ void ChangeTerminalViewController::SubmitAction() {
 
 void ChangeTerminalViewController::ChangeShop(const QString &phone) {
     ProgressHUD::show(QStringLiteral("正在更换..."));
-    RegistrationSteps::setBusy(m_submit, true);
+    FormRows::setBusy(m_submit, true);
     auto onError = [this](const NetworkError &) {
-        RegistrationSteps::setBusy(m_submit, false);
+        FormRows::setBusy(m_submit, false);
         ProgressHUD::dismissWithError(QStringLiteral("网络超时,请重新提交!"), 1.0);
     };
     BaseEngine *client = RegistrationSteps::engine();
@@ -91,7 +92,7 @@ void ChangeTerminalViewController::ChangeShop(const QString &phone) {
 
 void ChangeTerminalViewController::onReply(const QJsonValue &value) {
     ProgressHUD::dismiss();
-    RegistrationSteps::setBusy(m_submit, false);
+    FormRows::setBusy(m_submit, false);
     m_tel->clearFocus();
     const QJsonObject reply = value.toObject();
     if (JsonText::text(reply.value(QStringLiteral("result"))) != QLatin1String("success")) {

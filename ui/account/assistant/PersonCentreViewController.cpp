@@ -15,6 +15,7 @@
 #include "ui/account/registration/FormScrollArea.h"
 #include "ui/account/registration/RegistrationSteps.h"
 #include "ui/account/registration/RegistrationStyle.h"
+#include "ui/shell/common/FormRows.h"
 #include "ui/shell/common/JsonText.h"
 #include "ui/shell/common/Utils.h"
 
@@ -233,9 +234,9 @@ void PersonCentreViewController::SaveInfoAction() {
         return;
     }
     ProgressHUD::show(QStringLiteral("正在保存..."));
-    RegistrationSteps::setBusy(m_save, true);
+    FormRows::setBusy(m_save, true);
     auto onError = [this](const NetworkError &) {
-        RegistrationSteps::setBusy(m_save, false);
+        FormRows::setBusy(m_save, false);
         ProgressHUD::showError(QStringLiteral("网络异常,请重试!"), 1.5);
     };
     BaseEngine *client = RegistrationSteps::engine();
@@ -255,7 +256,7 @@ void PersonCentreViewController::SaveInfoAction() {
 
 void PersonCentreViewController::onSaveReply(const QJsonValue &value) {
     ProgressHUD::dismiss();
-    RegistrationSteps::setBusy(m_save, false);
+    FormRows::setBusy(m_save, false);
     const QJsonObject reply = value.toObject();
     if (JsonText::text(reply.value(QStringLiteral("result"))) != QLatin1String("success")) {
         Utils::showAlertView(JsonText::text(reply.value(QStringLiteral("msg"))));

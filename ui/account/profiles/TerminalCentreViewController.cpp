@@ -427,7 +427,9 @@ void TerminalCentreViewController::SaveInfoAction() {
     if (m_variant.operateRow)
         fields.insert(QStringLiteral("businessLicence"), text("operateCodeField"));
     ProgressHUD::show(QStringLiteral("正在保存..."));
-    auto onError = [](const NetworkError &) {
+    FormRows::setBusy(m_saveBtn, true);
+    auto onError = [this](const NetworkError &) {
+        FormRows::setBusy(m_saveBtn, false);
         ProgressHUD::dismiss();
         ProgressHUD::showError(QStringLiteral("网络异常，请重试!"), 1.5);
     };
@@ -442,6 +444,7 @@ void TerminalCentreViewController::SaveInfoAction() {
 }
 
 void TerminalCentreViewController::onSaveReply(const QJsonValue &value) {
+    FormRows::setBusy(m_saveBtn, false);
     ProgressHUD::dismiss();
     const QJsonObject reply = value.toObject();
     if (reply.value(QStringLiteral("result")).toString() != QLatin1String("success")) {

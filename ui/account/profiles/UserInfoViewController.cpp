@@ -210,7 +210,9 @@ void UserInfoViewController::SaveInfoAction() {
     if (sellsDrugs(m_type))
         fields.insert(QStringLiteral("businessLicence"), m_drugjingyingsField->text());
     ProgressHUD::show(QStringLiteral("上传中..."));
-    auto onError = [](const NetworkError &) {
+    FormRows::setBusy(m_saveBtn, true);
+    auto onError = [this](const NetworkError &) {
+        FormRows::setBusy(m_saveBtn, false);
         ProgressHUD::dismiss();
         ProgressHUD::showError(QStringLiteral("网络异常,请重试!"), 1.5);
     };
@@ -225,6 +227,7 @@ void UserInfoViewController::SaveInfoAction() {
 }
 
 void UserInfoViewController::onSaveReply(const QJsonValue &value) {
+    FormRows::setBusy(m_saveBtn, false);
     ProgressHUD::dismiss();
     const QJsonObject reply = value.toObject();
     if (reply.value(QStringLiteral("result")).toString() != QLatin1String("success")) {

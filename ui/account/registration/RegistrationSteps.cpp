@@ -7,6 +7,7 @@
 #include "platform/overlays/ProgressHUD.h"
 #include "platform/screens/NavigationController.h"
 #include "platform/screens/ViewController.h"
+#include "ui/shell/common/FormRows.h"
 #include "ui/shell/common/JsonText.h"
 #include "ui/shell/common/Utils.h"
 
@@ -78,9 +79,9 @@ void RegistrationSteps::registerAccount(ViewController *form, QAbstractButton *s
                                         const QJsonObject &body, std::function<void()> registered) {
     ProgressHUD::show(QStringLiteral("正在注册..."));
     // The HUD is shared: a concurrent reply may dismiss it, so the button itself stays off meanwhile.
-    setBusy(submit, true);
+    FormRows::setBusy(submit, true);
     auto onError = [submit](const NetworkError &) {
-        setBusy(submit, false);
+        FormRows::setBusy(submit, false);
         ProgressHUD::showError(QStringLiteral("网络超时,注册失败,请重试!"), 2);
     };
     BaseEngine *client = engine();
@@ -97,7 +98,7 @@ void RegistrationSteps::registerAccount(ViewController *form, QAbstractButton *s
                 registered();
                 return;
             }
-            setBusy(submit, false);
+            FormRows::setBusy(submit, false);
             ProgressHUD::dismiss();
             Utils::showAlertView(JsonText::text(reply.value(QStringLiteral("msg"))));
         },
@@ -176,10 +177,4 @@ void RegistrationSteps::closeRegistration(ViewController *form, bool animated, c
         return;
     }
     stack->dismissViewController(animated, showMessage);
-}
-
-void RegistrationSteps::setBusy(QAbstractButton *button, bool busy) {
-    if (busy && button->hasFocus())
-        button->clearFocus();
-    button->setEnabled(!busy);
 }

@@ -48,11 +48,6 @@ public:
     // The confirmation "确定返回吗?"; "确定" pops the form.
     static void confirmBack(ViewController *form);
 
-    // Turns a submit button off while its request runs (and on again). A button that has the focus lets it
-    // go first: Qt would otherwise hand it to the next field of the window, which may lie on a screen under
-    // this one and would then take the keys meant for the alert that follows.
-    static void setBusy(QAbstractButton *button, bool busy);
-
     // Dismisses the presented registration stack that holds the form; the message (when given) is shown as
     // the one-button alert once the stack has gone.
     static void closeRegistration(ViewController *form, bool animated, const QString &message = {});

@@ -9,6 +9,7 @@
 #include "platform/overlays/AlertView.h"
 #include "platform/overlays/ProgressHUD.h"
 #include "ui/points/lists/PointsAmount.h"
+#include "ui/shell/common/FormRows.h"
 #include "ui/shell/common/JsonText.h"
 #include "ui/shell/common/Utils.h"
 
@@ -261,12 +262,14 @@ void GetIntergerViewController::postInteger(const QString &single, const QString
     if (!AppDelegate::sharedEngine())
         return;
     ProgressHUD::show(QStringLiteral("正在提交..."));
+    setSubmitting(true);
     const QJsonObject fields{{QStringLiteral("userid"), session("userId")},
                              {QStringLiteral("jifen"), nonSingle},
                              {QStringLiteral("dpjifen"), single}};
     AppDelegate::sharedEngine()->postEncrypted(
         QStringLiteral("/mt/api/insert"), fields, BaseEngine::SignVariant::LoginSuccess, this,
         [this](const QJsonValue &value) {
+            setSubmitting(false);
             ProgressHUD::dismiss();
             m_getUseIntegerText->setText(QString());
             m_getUnUseIntegerText->setText(QString());
@@ -279,8 +282,15 @@ void GetIntergerViewController::postInteger(const QString &single, const QString
         },
         [this](const NetworkError &) {
             // The typed amounts stay; the balances are read again, as the collection may have gone through.
+            setSubmitting(false);
             ProgressHUD::dismiss();
             ProgressHUD::showError(QStringLiteral("网络异常,请重试!"), 2.0);
             GetDoorIntegral(true);
         });
+}
+
+void GetIntergerViewController::setSubmitting(bool submitting) {
+    // The busy HUD keeps the mouse off but not the keys: the buttons themselves refuse a second collection.
+    FormRows::setBusy(m_sureButton, submitting);
+    FormRows::setBusy(m_allPostButton, submitting);
 }

@@ -45,6 +45,7 @@ private:
     void showBalances();
     void confirm(const QString &title, int tag);
     void postInteger(const QString &single, const QString &nonSingle);
+    void setSubmitting(bool submitting);
     void postAllInteger();
     void endEditing();
 

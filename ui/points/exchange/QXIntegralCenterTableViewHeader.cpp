@@ -145,7 +145,8 @@ void QXIntegralCenterTableViewHeader::changeButtonText() {
 }
 
 void QXIntegralCenterTableViewHeader::onExchangeClicked() {
-    if (m_delegate)
+    // Return in the code field reaches here too; a running exchange has turned the button off.
+    if (m_delegate && m_buttonExchange->isEnabled())
         m_delegate->headerViewOnExchangeClicked(this);
 }
 

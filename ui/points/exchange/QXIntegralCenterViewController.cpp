@@ -15,10 +15,12 @@
 #include "platform/screens/Storyboard.h"
 #include "platform/screens/ViewController.h"
 #include "ui/points/lists/PointsAmount.h"
+#include "ui/shell/common/FormRows.h"
 #include "ui/shell/common/JsonText.h"
 #include "ui/shell/common/Utils.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -150,9 +152,12 @@ void QXIntegralCenterViewController::headerViewOnExchangeClicked(QXIntegralCente
         {QStringLiteral("logType"), QStringLiteral("0")}, {QStringLiteral("shopCode"), session("shop_uuid")},
         {QStringLiteral("mobile"), session("username")},  {QStringLiteral("validCode"), code},
     };
+    QPushButton *exchange = header->buttonExchange();
+    FormRows::setBusy(exchange, true);
     AppDelegate::sharedEngine()->postEncrypted(
         QStringLiteral("/mt/integralChange"), fields, BaseEngine::SignVariant::LoginSuccess, this,
-        [this](const QJsonValue &value) {
+        [this, exchange](const QJsonValue &value) {
+            FormRows::setBusy(exchange, false);
             ProgressHUD::dismiss();
             const QJsonObject reply = value.toObject();
             if (reply.value(QStringLiteral("result")).toString() == QStringLiteral("success"))
@@ -162,7 +167,10 @@ void QXIntegralCenterViewController::headerViewOnExchangeClicked(QXIntegralCente
                 Utils::showAlertView(JsonText::text(reply.value(QStringLiteral("msg"))));
             getPersonIntegral();
         },
-        [](const NetworkError &) { ProgressHUD::showError(QStringLiteral("网络异常，请重新操作!"), 1.5); });
+        [exchange](const NetworkError &) {
+            FormRows::setBusy(exchange, false);
+            ProgressHUD::showError(QStringLiteral("网络异常，请重新操作!"), 1.5);
+        });
 }
 
 void QXIntegralCenterViewController::getPersonIntegral() {

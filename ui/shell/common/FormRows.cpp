@@ -17,6 +17,12 @@ FilteredLineEdit *FormRows::field(const QString &objectName, int tag, const QStr
     return field;
 }
 
+void FormRows::setBusy(QAbstractButton *button, bool busy) {
+    if (busy && button->hasFocus())
+        button->clearFocus();
+    button->setEnabled(!busy);
+}
+
 QLabel *FormRows::caption(const QString &text, int width) {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);

@@ -3,6 +3,7 @@
 #include <QString>
 
 class FilteredLineEdit;
+class QAbstractButton;
 class QColor;
 class QSize;
 class QLabel;
@@ -18,6 +19,11 @@ public:
     // trailing (a code button, for instance) sits after the field.
     static QWidget *row(QLabel *caption, QWidget *field, QWidget *trailing = nullptr);
     static QPushButton *primaryButton(const QString &text, const QString &objectName);
+    // Turns a submit button off while its request runs (and on again): the busy HUD is shared, and another
+    // reply or a timer may take it away, so the button itself refuses a second submit. A button that has the
+    // focus lets it go first: Qt would otherwise hand it to the next field of the window, which may lie on a
+    // screen under this one and would then take the keys meant for the alert that follows.
+    static void setBusy(QAbstractButton *button, bool busy);
     // The SMS-code button: flat, in the given colour, with the white label "获取验证码" over it (the
     // countdown rewrites the label and is given the button's colour as its ready colour).
     static QPushButton *codeButton(const QString &buttonName, const QString &labelName, const QSize &size,
