@@ -1,15 +1,18 @@
 #include "tests/account/registration/RegistrationFixture.h"
 
+#include "core/Clock.h"
 #include "platform/device/NotificationCenter.h"
 #include "platform/input/FilteredLineEdit.h"
 #include "platform/screens/NavigationController.h"
 #include "ui/account/assistant/ShopAssistantViewController.h"
 #include "ui/account/registration/Register1NewViewController.h"
+#include "ui/shell/common/Utils.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(BackendReply)
@@ -43,6 +46,7 @@ private slots:
     void idFieldTakesEighteenCharacters();
     void registrationHandsTheLoginOver();
     void refusalKeepsTheForm();
+    void networkFailureKeepsTheForm();
 
 private:
     ShopAssistantViewController *openForm();
@@ -76,12 +80,13 @@ ShopAssistantViewController *TestShopAssistantViewController::openForm() {
 }
 
 void TestShopAssistantViewController::fillValid(ShopAssistantViewController *form) {
-    form->terminalteltextfield()->setText("13800000011");
-    form->telTextField()->setText(Phone);
-    form->codeTextField()->setText("123456");
-    form->pwdTextField()->setText(Password);
-    form->pwdsTextField()->setText(Password);
-    form->nameTextField()->setText("李小红");
+    // Typed as a user types, through each field's rule.
+    QTest::keyClicks(form->terminalteltextfield(), "13800000011");
+    QTest::keyClicks(form->telTextField(), Phone);
+    QTest::keyClicks(form->codeTextField(), "123456");
+    QTest::keyClicks(form->pwdTextField(), Password);
+    QTest::keyClicks(form->pwdsTextField(), Password);
+    AppHarness::type(form->nameTextField(), "李小红");
 }
 
 void TestShopAssistantViewController::requiredOptions_data() {
@@ -195,7 +200,7 @@ void TestShopAssistantViewController::registrationHandsTheLoginOver() {
     ShopAssistantViewController *form = openForm();
     QVERIFY(form);
     fillValid(form);
-    form->idNoTextField()->setText("11010119900101123X");
+    QTest::keyClicks(form->idNoTextField(), "11010119900101123X");
     QTest::mouseClick(form->submitButton(), Qt::LeftButton);
     // While the request runs the button takes no second submit, whatever happens to the shared HUD.
     QVERIFY(!form->submitButton()->isEnabled());
@@ -203,8 +208,16 @@ void TestShopAssistantViewController::registrationHandsTheLoginOver() {
     QVERIFY(alert);
     QCOMPARE(alert->title(), QString("注册成功!"));
     QCOMPARE(backend.requests("/mt/singleStoreStaffInsert").size(), 1);
-    QCOMPARE(backend.requests("/mt/singleStoreStaffInsert").first().fields.value("identity").toString(),
-             QString("11010119900101123X"));
+    QCOMPARE(backend.requests("/mt/singleStoreStaffInsert").first().fields,
+             QJsonObject({{"shopId", "13800000011"},
+                          {"mobile", Phone},
+                          {"checkCode", "123456"},
+                          {"password", Password},
+                          {"name", "李小红"},
+                          {"identity", "11010119900101123X"},
+                          {"registerSysVersion", QSysInfo::productVersion()},
+                          {"registerDeviceType", Utils::getCurrentDeviceModel()},
+                          {"registerMobileVersion", QSysInfo::productType()}}));
     QVERIFY(m_fixture->harness().pressAlertButton("确定"));
     QVERIFY(!m_fixture->registrationShows());
     QCOMPARE(handOver.toJsonObject().value("autoname").toString(), Phone);
@@ -225,6 +238,25 @@ void TestShopAssistantViewController::refusalKeepsTheForm() {
     QCOMPARE(m_fixture->harness().topViewController(), form);
     QVERIFY(form->submitButton()->isEnabled());
     QCOMPARE(form->nameTextField()->text(), QString("李小红"));
+}
+
+void TestShopAssistantViewController::networkFailureKeepsTheForm() {
+    m_fixture->backend().setReply("/mt/singleStoreStaffInsert", FakeBackend::Reply::raw(504, "timeout"));
+    ShopAssistantViewController *form = openForm();
+    QVERIFY(form);
+    fillValid(form);
+    AppHarness::freezeClock();
+    Clock::setScale(1.0); // the error HUD stays its full time, long enough to be seen
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    QCOMPARE(m_fixture->harness().hud().status, QString("正在注册..."));
+    QVERIFY(m_fixture->harness().hud().blocksTouches);
+    QTRY_COMPARE(m_fixture->harness().hud().status, QString("网络超时,注册失败,请重试!"));
+    QCOMPARE(m_fixture->harness().hud().mark, ProgressHUD::Mark::Error);
+    QCOMPARE(AppHarness::hudSeconds(), 2.0);
+    QCOMPARE(m_fixture->harness().topViewController(), form);
+    QVERIFY(form->submitButton()->isEnabled());
+    QCOMPARE(form->nameTextField()->text(), QString("李小红"));
+    QCOMPARE(m_fixture->backend().requests("/mt/mobileLogin").size(), 0);
 }
 
 QTEST_MAIN(TestShopAssistantViewController)

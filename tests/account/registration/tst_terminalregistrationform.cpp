@@ -1,5 +1,6 @@
 #include "RegistrationFixture.h"
 
+#include "core/Clock.h"
 #include "platform/device/NotificationCenter.h"
 #include "platform/input/FilteredLineEdit.h"
 #include "platform/screens/NavigationController.h"
@@ -8,11 +9,16 @@
 #include "ui/account/registration/Register2NewViewController.h"
 #include "ui/account/registration/TerminalRegistrationForm.h"
 
+#include "ui/shell/common/Utils.h"
+
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QSysInfo>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QtTest>
 
 namespace {
@@ -38,6 +44,22 @@ QString captionOf(QLabel *label) {
     return label->property("captionText").toString();
 }
 
+// The caption as it shows, its red characters in brackets: "[*] 药店名称:".
+QString shownCaption(const QLabel *label) {
+    QTextDocument document;
+    if (label->textFormat() == Qt::RichText)
+        document.setHtml(label->text());
+    else
+        document.setPlainText(label->text());
+    QString shown;
+    for (auto it = document.begin().begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const bool red = fragment.charFormat().foreground().color() == QColor(Qt::red);
+        shown += red ? "[" + fragment.text() + "]" : fragment.text();
+    }
+    return shown;
+}
+
 } // namespace
 
 class TestTerminalRegistrationForm : public QObject {
@@ -46,6 +68,10 @@ private slots:
     void init();
     void cleanup();
 
+    void kindTextsAndRedStars_data();
+    void kindTextsAndRedStars();
+    void typedInputFollowsTheFieldRules_data();
+    void typedInputFollowsTheFieldRules();
     void termsUnacceptedComesFirst_data();
     void termsUnacceptedComesFirst();
     void checksInOrder_data();
@@ -61,6 +87,9 @@ private slots:
     void successfulRegistrationHandsTheLoginOver_data();
     void successfulRegistrationHandsTheLoginOver();
     void refusedRegistrationKeepsTheForm();
+    void registrationNetworkFailureKeepsTheForm_data();
+    void registrationNetworkFailureKeepsTheForm();
+    void aSecondSubmitWaitsForTheFirst();
     void loginOutcomesAfterRegistration_data();
     void loginOutcomesAfterRegistration();
 
@@ -115,22 +144,141 @@ QString TestTerminalRegistrationForm::alertMessage() {
 }
 
 void TestTerminalRegistrationForm::fillAllButRegion(TerminalRegistrationForm *form) {
+    // Typed as a user types, through each field's rule.
     if (form->masterCodeTextField())
-        form->masterCodeTextField()->setText("13800000012");
-    form->telTextField()->setText(Phone);
-    form->codeTextField()->setText("123456");
-    form->pwdTextField()->setText(Password);
-    form->pwdsTextField()->setText(Password);
-    form->terminalNameTextField()->setText("西湖大药房");
-    form->licenceNumberTextField()->setText("91330106MA2000001");
-    form->orgnizeCodeTextField()->setText("MA2000001");
-    form->legalPersonNameTextField()->setText("张三");
+        QTest::keyClicks(form->masterCodeTextField(), "13800000012");
+    QTest::keyClicks(form->telTextField(), Phone);
+    QTest::keyClicks(form->codeTextField(), "123456");
+    QTest::keyClicks(form->pwdTextField(), Password);
+    QTest::keyClicks(form->pwdsTextField(), Password);
+    AppHarness::type(form->terminalNameTextField(), "西湖大药房");
+    QTest::keyClicks(form->licenceNumberTextField(), "91330106MA2000001");
+    QTest::keyClicks(form->orgnizeCodeTextField(), "MA2000001");
+    AppHarness::type(form->legalPersonNameTextField(), "张三");
 }
 
 void TestTerminalRegistrationForm::chooseArea(TerminalRegistrationForm *form, const QString &district) {
     QVERIFY(RegistrationFixture::pick(form->provinceTextField(), form->pickerView(), "浙江省"));
     QVERIFY(RegistrationFixture::pick(form->cityTextField(), form->pickerView(), "杭州市"));
     QVERIFY(RegistrationFixture::pick(form->districtTextField(), form->pickerView(), district));
+}
+
+void TestTerminalRegistrationForm::kindTextsAndRedStars_data() {
+    QTest::addColumn<int>("code");
+    // title, phone caption, phone placeholder ("?": the form's own), superior caption and placeholder,
+    // name caption and placeholder, licence caption and placeholder
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("4") << 4
+                       << QStringList{"连锁总部注册",      "* 连锁总部法人或负责人手机号:",
+                                      "连锁总部法人或负责人手机号", "",
+                                      "",                  "* 连锁总部标准名称:",
+                                      "连锁总部标准名称",  "* 营业执照号",
+                                      "营业执照号"};
+    QTest::newRow("5") << 5
+                       << QStringList{"连锁门店注册", "* 注册人手机号:",      "?",        "* 所属连锁总部手机号:",
+                                      "所属连锁总部手机号", "* 药店名称:", "药店名称", "* 营业执照号",
+                                      "营业执照号"};
+    QTest::newRow("6") << 6
+                       << QStringList{"单体药店注册", "* 药店法人或负责人手机号:", "药店法人或负责人手机号",
+                                      "",             "",
+                                      "* 药店名称:",  "药店名称",
+                                      "* 营业执照号", "营业执照号"};
+    QTest::newRow("7") << 7
+                       << QStringList{"乡镇卫生院注册",
+                                      "* 乡镇卫生院法人或负责人手机号:",
+                                      "乡镇卫生院法人或负责人手机号",
+                                      "",
+                                      "",
+                                      "* 乡镇卫生院标准名称:",
+                                      "乡镇卫生院标准名称",
+                                      "* 医疗机构执业许可证号",
+                                      "医疗机构执业许可证号"};
+    QTest::newRow("8") << 8
+                       << QStringList{"乡镇一体化村卫生室注册",
+                                      "* 村卫生室负责人手机号:",
+                                      "?",
+                                      "* 所属乡镇卫生院手机号:",
+                                      "所属乡镇卫生院手机号",
+                                      "* 村卫生室标准名称:",
+                                      "村卫生室标准名称",
+                                      "* 医疗机构执业许可证号",
+                                      "医疗机构执业许可证号"};
+    QTest::newRow("9") << 9
+                       << QStringList{"其他医疗机构注册",
+                                      "* 医疗机构法人或负责人手机号:",
+                                      "医疗机构法人或负责人手机号",
+                                      "",
+                                      "",
+                                      "* 医疗机构标准名称:",
+                                      "医疗机构标准名称",
+                                      "* 医疗机构执业许可证号",
+                                      "医疗机构执业许可证号"};
+}
+
+void TestTerminalRegistrationForm::kindTextsAndRedStars() {
+    QFETCH(int, code);
+    QFETCH(QStringList, texts);
+    TerminalRegistrationForm *form = openForm(code);
+    QVERIFY(form);
+    const auto starred = [](const QString &caption) { return "[*]" + caption.mid(1); };
+    QCOMPARE(form->title(), texts.at(0));
+    QCOMPARE(shownCaption(form->telLabel()), starred(texts.at(1)));
+    if (texts.at(2) != "?")
+        QCOMPARE(form->telTextField()->placeholderText(), texts.at(2));
+    if (texts.at(3).isEmpty()) {
+        QVERIFY(!form->masterCodeLabel());
+    } else {
+        QCOMPARE(shownCaption(form->masterCodeLabel()), starred(texts.at(3)));
+        QCOMPARE(form->masterCodeTextField()->placeholderText(), texts.at(4));
+    }
+    QCOMPARE(shownCaption(form->terminalNameLabel()), starred(texts.at(5)));
+    QCOMPARE(form->terminalNameTextField()->placeholderText(), texts.at(6));
+    QCOMPARE(shownCaption(form->licenceNumberLabel()), starred(texts.at(7)));
+    QCOMPARE(form->licenceNumberTextField()->placeholderText(), texts.at(8));
+    QCOMPARE(shownCaption(form->franchiseesLabel()), QString("[*] 意向专营商:"));
+    // Every caption the form marks as required shows its star, and only its star, in red.
+    for (QLabel *label : form->findChildren<QLabel *>()) {
+        const QString caption = captionOf(label);
+        if (!caption.isEmpty())
+            QCOMPARE(shownCaption(label), starred(caption));
+    }
+}
+
+void TestTerminalRegistrationForm::typedInputFollowsTheFieldRules_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    const QString twentyOne = "abcdefghij0123456789k";
+    QTest::newRow("phone stops at 11 digits") << 6 << "telTextField" << "139123456789" << Phone;
+    QTest::newRow("phone takes digits only") << 6 << "telTextField" << "13a9+ 1" << "1391";
+    QTest::newRow("code stops at 6 digits") << 6 << "codeTextField" << "1234567" << "123456";
+    QTest::newRow("code takes digits only") << 6 << "codeTextField" << "12x3" << "123";
+    QTest::newRow("password stops at 20") << 6 << "pwdTextField" << twentyOne << twentyOne.left(20);
+    QTest::newRow("confirmation stops at 20") << 6 << "pwdsTextField" << twentyOne << twentyOne.left(20);
+    QTest::newRow("superior phone stops at 11") << 5 << "masterCodeTextField" << "138000000129" << "13800000012";
+    QTest::newRow("superior phone digits only") << 8 << "masterCodeTextField" << "138-0" << "1380";
+    QTest::newRow("second form's phone stops at 11") << 8 << "telTextField" << "139123456789" << Phone;
+    QTest::newRow("name takes anything") << 6 << "terminalNameTextField" << twentyOne + "西湖大药房"
+                                         << twentyOne + "西湖大药房";
+    QTest::newRow("licence takes anything") << 7 << "licenceNumberTextField" << "PDY-330106-2016/01"
+                                            << "PDY-330106-2016/01";
+}
+
+void TestTerminalRegistrationForm::typedInputFollowsTheFieldRules() {
+    QFETCH(int, code);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    TerminalRegistrationForm *form = openForm(code);
+    QVERIFY(form);
+    auto *edit = form->findChild<FilteredLineEdit *>(field);
+    QVERIFY2(edit, qPrintable(field));
+    AppHarness::type(edit, typed);
+    QCOMPARE(edit->text(), shown);
+    // At the limit, deleting the last character is still allowed.
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(edit->text(), shown.chopped(1));
 }
 
 void TestTerminalRegistrationForm::termsUnacceptedComesFirst_data() {
@@ -376,15 +524,28 @@ void TestTerminalRegistrationForm::raceCaption() {
 void TestTerminalRegistrationForm::successfulRegistrationHandsTheLoginOver_data() {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("path");
-    QTest::newRow("single drugstore") << 6 << "/mt/monomerStoreInsert";
-    QTest::newRow("village health room") << 8 << "/mt/villageClinicInsert";
+    QTest::addColumn<int>("franchiseeRow"); // in a list of the placeholder alone or the area's two
+    QTest::addColumn<QString>("enterprise");
+    QTest::addColumn<QString>("franchiseesId");
+    QTest::addColumn<QString>("enterpriseId");
+    QTest::newRow("single drugstore, the area's franchisee as enterprise")
+        << 6 << "/mt/monomerStoreInsert" << 1 << "杭州华东医药配送有限公司" << "3301" << "3301";
+    QTest::newRow("village health room, the placeholder franchisee")
+        << 8 << "/mt/villageClinicInsert" << -1 << "桐安中药" << "0" << "3";
 }
 
 void TestTerminalRegistrationForm::successfulRegistrationHandsTheLoginOver() {
     QFETCH(int, code);
     QFETCH(QString, path);
+    QFETCH(int, franchiseeRow);
+    QFETCH(QString, enterprise);
+    QFETCH(QString, franchiseesId);
+    QFETCH(QString, enterpriseId);
     FakeBackend &backend = m_fixture->backend();
-    backend.setReply("/mt/getFranchiseesByArea", FakeBackend::Reply::json(QJsonObject{{"result", "[]"}}));
+    if (franchiseeRow < 0) {
+        backend.setReply("/mt/getFranchiseesByArea", FakeBackend::Reply::json(QJsonObject{{"result", "[]"}}));
+        franchiseeRow = 1;
+    }
     backend.setReply(path, FakeBackend::Reply::json(QJsonObject{{"result", "success"}, {"msg", ""}}));
     backend.setReply("/mt/mobileLogin", FakeBackend::Reply::json(loginReply()));
     QVariant handOver;
@@ -397,28 +558,33 @@ void TestTerminalRegistrationForm::successfulRegistrationHandsTheLoginOver() {
     fillAllButRegion(form);
     chooseArea(form);
     RegistrationFixture::focus(form->franchiseesField());
-    QVERIFY(QTest::qWaitFor([form] { return form->pickerView2()->numberOfRows() == 2; }, 5000));
-    QVERIFY(form->pickerView2()->pickRow(1)); // "暂无专营商"
-    QVERIFY(RegistrationFixture::pick(form->enterpriseField(), form->pickerView3(), "桐安营销"));
-    QCOMPARE(form->pickerView3()->numberOfRows(), 4); // the placeholder is never an enterprise
+    QVERIFY(QTest::qWaitFor([form] { return form->pickerView2()->numberOfRows() > 1; }, 5000));
+    QVERIFY(form->pickerView2()->pickRow(franchiseeRow));
+    QVERIFY(RegistrationFixture::pick(form->enterpriseField(), form->pickerView3(), enterprise));
     QTest::mouseClick(form->submitButton(), Qt::LeftButton);
 
     AlertView *alert = m_fixture->harness().waitForAlert();
     QVERIFY(alert);
     QCOMPARE(alert->title(), QString("注册成功,请完善信息!"));
-    const QJsonObject body = backend.requests(path).first().fields;
-    QCOMPARE(body.value("entityMobile").toString(), Phone);
-    QCOMPARE(body.value("checkCode").toString(), QString("123456"));
-    QCOMPARE(body.value("password").toString(), Password);
-    QCOMPARE(body.value("provinceId").toString(), QString("330000"));
-    QCOMPARE(body.value("cityId").toString(), QString("330100"));
-    QCOMPARE(body.value("countyId").toString(), QString("330106"));
-    QCOMPARE(body.value("franchiseesId").toString(), QString("0"));
-    QCOMPARE(body.value("enterprise").toString(), QString("1"));
-    QCOMPARE(body.value("shopName").toString(), QString("西湖大药房"));
-    QCOMPARE(body.value("submission").toString(), QString("ios"));
-    QCOMPARE(body.value("masterCode").toString(), code == 8 ? QString("13800000012") : QString());
-    QVERIFY(body.contains("registerDeviceType"));
+    QJsonObject expected{{"entityMobile", Phone},
+                         {"checkCode", "123456"},
+                         {"password", Password},
+                         {"provinceId", "330000"},
+                         {"cityId", "330100"},
+                         {"countyId", "330106"},
+                         {"franchiseesId", franchiseesId},
+                         {"enterprise", enterpriseId},
+                         {"shopName", "西湖大药房"},
+                         {"licence", "91330106MA2000001"},
+                         {"orgCode", "MA2000001"},
+                         {"legalEntity", "张三"},
+                         {"submission", "ios"},
+                         {"registerSysVersion", QSysInfo::productVersion()},
+                         {"registerDeviceType", Utils::getCurrentDeviceModel()},
+                         {"registerMobileVersion", QSysInfo::productType()}};
+    if (code == 8)
+        expected.insert("masterCode", "13800000012");
+    QCOMPARE(backend.requests(path).first().fields, expected);
     const QJsonObject login = backend.requests("/mt/mobileLogin").first().fields;
     QCOMPARE(login, (QJsonObject{{"userName", Phone}, {"passWord", Password}}));
 
@@ -448,6 +614,63 @@ void TestTerminalRegistrationForm::refusedRegistrationKeepsTheForm() {
     QCOMPARE(form->telTextField()->text(), Phone);
     QVERIFY(form->submitButton()->isEnabled());
     QCOMPARE(backend.requests("/mt/mobileLogin").size(), 0);
+}
+
+void TestTerminalRegistrationForm::registrationNetworkFailureKeepsTheForm_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("first form") << 9 << "/mt/otherStoreInsert";
+    QTest::newRow("second form") << 5 << "/mt/chainDoorStoreInsert";
+}
+
+void TestTerminalRegistrationForm::registrationNetworkFailureKeepsTheForm() {
+    QFETCH(int, code);
+    QFETCH(QString, path);
+    m_fixture->backend().setReply(path, FakeBackend::Reply::raw(502, "bad gateway"));
+    TerminalRegistrationForm *form = openForm(code);
+    QVERIFY(form);
+    fillAllButRegion(form);
+    chooseArea(form);
+    form->franchiseesField()->setText("暂无专营商");
+    form->enterpriseField()->setText("桐安营销");
+    AppHarness::freezeClock();
+    Clock::setScale(1.0); // the error HUD stays its full time, long enough to be seen
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    QCOMPARE(m_fixture->harness().hud().status, QString("正在注册..."));
+    QVERIFY(m_fixture->harness().hud().blocksTouches);
+    QTRY_COMPARE(m_fixture->harness().hud().status, QString("网络超时,注册失败,请重试!"));
+    QCOMPARE(m_fixture->harness().hud().mark, ProgressHUD::Mark::Error);
+    QCOMPARE(AppHarness::hudSeconds(), 2.0);
+    QCOMPARE(m_fixture->harness().topViewController(), form);
+    QCOMPARE(form->terminalNameTextField()->text(), QString("西湖大药房"));
+    QVERIFY(form->submitButton()->isEnabled());
+    QCOMPARE(m_fixture->backend().requests("/mt/mobileLogin").size(), 0);
+}
+
+void TestTerminalRegistrationForm::aSecondSubmitWaitsForTheFirst() {
+    // In the second form the reply to the franchisee-race question takes the HUD away; the registration
+    // still runs, and the button must not send it again.
+    FakeBackend &backend = m_fixture->backend();
+    backend.setReply("/mt/chainDoorStoreInsert",
+                     FakeBackend::Reply::json(QJsonObject{{"result", "fail"}, {"msg", "请稍后"}}).delayed(600));
+    TerminalRegistrationForm *form = openForm(5);
+    QVERIFY(form);
+    fillAllButRegion(form);
+    chooseArea(form);
+    form->franchiseesField()->setText("暂无专营商");
+    form->enterpriseField()->setText("桐安营销");
+    QVERIFY(m_fixture->waitForReplies());
+    const int races = int(backend.requests("/mt/isFranchieseesRace").size());
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    QVERIFY(m_fixture->harness().hud().showing);
+    RegistrationFixture::focus(form->provinceTextField());
+    RegistrationFixture::focus(form->telTextField());
+    QVERIFY(QTest::qWaitFor(
+        [&] { return backend.requests("/mt/isFranchieseesRace").size() > races && !m_fixture->harness().hud().showing; },
+        5000));
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    QCOMPARE(alertMessage(), QString("请稍后"));
+    QCOMPARE(backend.requests("/mt/chainDoorStoreInsert").size(), 1);
 }
 
 void TestTerminalRegistrationForm::loginOutcomesAfterRegistration_data() {
