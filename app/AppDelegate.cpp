@@ -180,6 +180,11 @@ void AppDelegate::initdata() {
 void AppDelegate::initNav() {
     step("initNav");
     NavigationBarStyle::apply();
+    // A screen that leaves its stack waits for nothing any more.
+    ViewController::setLeaveHandler([](ViewController *screen) {
+        if (BaseEngine *engine = sharedEngine())
+            engine->cancelRequests(screen);
+    });
 }
 
 void AppDelegate::initxmpp() {

@@ -54,10 +54,18 @@ struct BaseEngine::Request {
     ReplyForm form = ReplyForm::Json;
     QPointer<UploadOperation> upload;
     QByteArray replyBody;
+    QPointer<QNetworkReply> reply;
     bool finished = false;
     bool tooLarge = false;
 
     bool contextAlive() const { return !bound || context; }
+    bool boundTo(const QObject *owner) const {
+        for (const QObject *object = context; bound && object; object = object->parent()) {
+            if (object == owner)
+                return true;
+        }
+        return false;
+    }
 };
 
 QJsonValue BaseEngine::replyValue(const QByteArray &body, ReplyForm form) {
@@ -231,6 +239,8 @@ void BaseEngine::start(const std::shared_ptr<Request> &request) {
     } else {
         reply = m_manager->post(request->networkRequest, request->body);
     }
+    request->reply = reply;
+    m_inFlight.push_back(request);
 
     if (request->upload) {
         connect(reply, &QNetworkReply::uploadProgress, this, [request](qint64 sent, qint64 total) {
@@ -268,6 +278,7 @@ void BaseEngine::abortTooLarge(const std::shared_ptr<Request> &request, QNetwork
 void BaseEngine::finish(const std::shared_ptr<Request> &request, QNetworkReply *reply) {
     reply->deleteLater();
     --m_running;
+    std::erase(m_inFlight, request);
     if (!request->finished) {
         request->finished = true;
         const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -317,6 +328,34 @@ void BaseEngine::finish(const std::shared_ptr<Request> &request, QNetworkReply *
             request->upload->deleteLater();
     }
     startQueued();
+}
+
+void BaseEngine::cancelRequests(const QObject *owner) {
+    if (!owner)
+        return;
+    const auto drop = [](const std::shared_ptr<Request> &request) {
+        request->finished = true;
+        if (request->upload)
+            request->upload->deleteLater();
+    };
+    for (auto it = m_queue.begin(); it != m_queue.end();) {
+        if ((*it)->boundTo(owner)) {
+            drop(*it);
+            delete (*it)->multiPart;
+            it = m_queue.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // finish() runs for each aborted reply and, the request being finished, calls nothing back.
+    const std::vector<std::shared_ptr<Request>> running = m_inFlight;
+    for (const auto &request : running) {
+        if (!request->boundTo(owner) || request->finished)
+            continue;
+        drop(request);
+        if (request->reply)
+            request->reply->abort();
+    }
 }
 
 void BaseEngine::deliverLocalError(std::shared_ptr<Request> request, const QString &message) {

@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -74,6 +75,10 @@ public:
                                  const QString &partName, QObject *context, Completion completion,
                                  ErrorHandler error);
 
+    // Drops every request bound to owner or to an object under it (queued or running; a running one is
+    // aborted): none of their callbacks runs. For a screen that is left while it waits for a reply.
+    void cancelRequests(const QObject *owner);
+
     // How long a request may go without sending or receiving a byte: 20 s unless set; a negative value
     // returns to the default, scaled by Clock::scaled.
     void setTimeoutMs(int milliseconds) { m_timeoutOverrideMs = milliseconds; }
@@ -111,4 +116,5 @@ private:
     int m_maxConcurrent = 8;
     int m_running = 0;
     std::deque<std::shared_ptr<Request>> m_queue;
+    std::vector<std::shared_ptr<Request>> m_inFlight;
 };

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStyle>
@@ -14,16 +15,10 @@
 
 namespace {
 
+const char *const KeyboardAreaProperty = "keyboardArea";
+
 bool isTextInput(const QWidget *widget) {
-    if (!widget || !widget->isEnabled() || !widget->isVisible())
-        return false;
-    if (auto *line = qobject_cast<const QLineEdit *>(widget))
-        return !line->isReadOnly();
-    if (auto *text = qobject_cast<const QTextEdit *>(widget))
-        return !text->isReadOnly();
-    if (auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
-        return !plain->isReadOnly();
-    return false;
+    return KeyboardManager::isTextInput(widget);
 }
 
 QString placeholderOf(const QWidget *field) {
@@ -76,6 +71,23 @@ private:
     QToolBar *m_toolbar;
 };
 
+bool KeyboardManager::isTextInput(const QWidget *widget) {
+    if (!widget || !widget->isEnabled() || !widget->isVisible())
+        return false;
+    if (auto *line = qobject_cast<const QLineEdit *>(widget))
+        return !line->isReadOnly();
+    if (auto *text = qobject_cast<const QTextEdit *>(widget))
+        return !text->isReadOnly();
+    if (auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return !plain->isReadOnly();
+    return false;
+}
+
+void KeyboardManager::markAsKeyboardArea(QWidget *widget) {
+    if (widget)
+        widget->setProperty(KeyboardAreaProperty, true);
+}
+
 KeyboardManager &KeyboardManager::shared() {
     static auto *manager = new KeyboardManager(QCoreApplication::instance());
     return *manager;
@@ -84,6 +96,50 @@ KeyboardManager &KeyboardManager::shared() {
 KeyboardManager::KeyboardManager(QObject *parent)
     : QObject(parent) {
     connect(qApp, &QApplication::focusChanged, this, &KeyboardManager::onFocusChanged);
+    qApp->installEventFilter(this);
+}
+
+bool KeyboardManager::isOutside(const QWidget *target, const QWidget *field) const {
+    if (!target || !field || target->window() != field->window())
+        return false;
+    for (const QWidget *w = target; w; w = w->parentWidget()) {
+        if (w == field || isTextInput(w) || w == m_toolbar || w->property(KeyboardAreaProperty).toBool())
+            return false;
+    }
+    return true;
+}
+
+bool KeyboardManager::eventFilter(QObject *watched, QEvent *event) {
+    // Widgets only: a press reaches the window's QWindow first.
+    auto *target = qobject_cast<QWidget *>(watched);
+    if (!m_enabled || !target)
+        return false;
+    if (event->type() == QEvent::MouseButtonPress && !m_pressing) {
+        // The first widget a press reaches is the one under the pointer; its parents may see it after.
+        m_pressing = true;
+        QWidget *field = QApplication::focusWidget();
+        const bool outside = isTextInput(field) && isOutside(target, field);
+        m_fieldPressedOutside = outside ? field : nullptr;
+        m_pressPosition = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+    } else if (event->type() == QEvent::MouseButtonRelease && m_pressing) {
+        m_pressing = false;
+        mouseReleased(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+    }
+    return false;
+}
+
+void KeyboardManager::mouseReleased(const QPoint &globalPosition) {
+    // After the release has reached its widget: the click has landed where it was pressed.
+    const bool click =
+        (globalPosition - m_pressPosition).manhattanLength() <= QApplication::startDragDistance();
+    QPointer<QWidget> field = click ? m_fieldPressedOutside : nullptr;
+    m_fieldPressedOutside = nullptr;
+    QTimer::singleShot(0, this, [this, field] {
+        if (field && field->hasFocus())
+            field->clearFocus(); // the focus change updates the toolbar
+        else
+            updateToolbar(m_enabled ? QApplication::focusWidget() : nullptr);
+    });
 }
 
 void KeyboardManager::setEnabled(bool enabled) {
@@ -122,7 +178,9 @@ void KeyboardManager::scrollIntoView(QWidget *field) {
 void KeyboardManager::updateToolbar(QWidget *field) {
     m_field = isTextInput(field) ? field : nullptr;
     if (!m_field || !m_autoToolbar) {
-        hideToolbar();
+        // Not between a press and its release (mouseReleased looks again).
+        if (!m_pressing && QGuiApplication::mouseButtons() == Qt::NoButton)
+            hideToolbar();
         return;
     }
     QWidget *window = m_field->window();
@@ -153,6 +211,7 @@ void KeyboardManager::updateToolbar(QWidget *field) {
         doneAction->setObjectName(QStringLiteral("done"));
         for (QWidget *child : toolbar->findChildren<QWidget *>())
             child->setFocusPolicy(Qt::NoFocus);
+        markAsKeyboardArea(toolbar);
         new ToolbarPlacer(toolbar);
         m_toolbar = toolbar;
     }

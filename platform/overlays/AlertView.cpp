@@ -275,6 +275,10 @@ void AlertView::build() {
     }
     column->addLayout(buttons);
 
+    // A wrapped title or message needs the height its lines take at the panel's width; a centred panel
+    // would otherwise get the height of its unwrapped size hint and clip them.
+    panel->setFixedHeight(panel->heightForWidth(PanelWidth));
+
     auto *centre = new QVBoxLayout(m_view);
     centre->addStretch();
     centre->addWidget(panel, 0, Qt::AlignHCenter);

@@ -1,5 +1,6 @@
 #include "platform/overlays/OverlayBackdrop.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -32,4 +33,19 @@ void OverlayBackdrop::mouseReleaseEvent(QMouseEvent *event) {
     if (m_pressed && rect().contains(event->position().toPoint()) && !childAt(event->position().toPoint()))
         emit tapped();
     m_pressed = false;
+}
+
+bool OverlayBackdrop::focusNextPrevChild(bool next) {
+    QWidget *from = QApplication::focusWidget();
+    if (!from || (from != this && !isAncestorOf(from)))
+        from = this;
+    for (QWidget *w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if ((w == this || isAncestorOf(w)) && w->isVisible() && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
 }

@@ -8,6 +8,8 @@ class QWidget;
 
 // Keeps the overlay widgets of a window (each a child of the window, covering it) above the screens in one
 // order: pop-ups, then alerts and action sheets, then the progress HUD; within a level, the latest on top.
+// An overlay gives the keyboard focus back to where it was when it came: left to itself, Qt would hand the
+// focus of a closing overlay to the next widget in the window's chain, wherever that is.
 class OverlayLayer : public QObject {
     Q_OBJECT
 public:
@@ -23,6 +25,7 @@ public:
     void remove(QWidget *overlay);
     bool contains(const QWidget *overlay) const;
     QList<QWidget *> overlays() const; // bottom to top
+    bool hasOverlayBelow(Level level) const;
     void restack();
     void fitToWindow();
 
@@ -37,8 +40,12 @@ private:
     struct Entry {
         QPointer<QWidget> widget;
         Level level;
+        QPointer<QWidget> focusBefore; // outside every overlay
     };
     void prune();
+    // The widget that had the focus before the overlays that hold it now came.
+    QPointer<QWidget> focusOutsideOverlays() const;
+    void giveFocusBack(const Entry &entry);
 
     QWidget *m_window;
     QList<Entry> m_entries;

@@ -4,6 +4,7 @@
 #include "platform/overlays/OverlayLayer.h"
 
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -14,6 +15,11 @@
 
 namespace {
 using Mark = ProgressHUD::Mark;
+
+ProgressHUD::TouchPassage &touchPassage() {
+    static ProgressHUD::TouchPassage passage;
+    return passage;
+}
 
 struct HudState {
     bool showing = false;
@@ -49,6 +55,20 @@ public:
     void stop() { m_spin.stop(); }
 
 protected:
+    // A blocking HUD swallows touches, except those the window lets through (the back button): they go
+    // on to that widget, press, moves and release alike.
+    void mousePressEvent(QMouseEvent *event) override {
+        m_passTo = nullptr;
+        if (touchPassage())
+            m_passTo = touchPassage()(window(), mapTo(window(), event->position().toPoint()));
+        passOn(event);
+    }
+    void mouseMoveEvent(QMouseEvent *event) override { passOn(event); }
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        passOn(event);
+        m_passTo = nullptr;
+    }
+
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -100,9 +120,20 @@ protected:
     }
 
 private:
+    void passOn(QMouseEvent *event) {
+        event->accept();
+        if (!m_passTo)
+            return;
+        const QPointF position = m_passTo->mapFromGlobal(event->globalPosition());
+        QMouseEvent passed(event->type(), position, event->scenePosition(), event->globalPosition(),
+                           event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
+        QCoreApplication::sendEvent(m_passTo, &passed);
+    }
+
     HudState m_state;
     QTimer m_spin;
     int m_angle = 0;
+    QPointer<QWidget> m_passTo;
 };
 
 // Owns the state and applies the operations, each on the main queue in call order.
@@ -221,6 +252,14 @@ void ProgressHUD::dismiss() {
     hud.post([&hud] { hud.hideNow(); });
 }
 
+void ProgressHUD::dismissIfBlocking() {
+    HudController &hud = HudController::instance();
+    hud.post([&hud] {
+        if (hud.state().showing && hud.state().blocksTouches)
+            hud.hideNow();
+    });
+}
+
 void ProgressHUD::dismissWithError(const QString &status, double seconds) {
     HudController &hud = HudController::instance();
     hud.post([&hud, status, seconds] { hud.dismissWithMark(status, Mark::Error, seconds); });
@@ -249,6 +288,10 @@ bool ProgressHUD::blocksTouches() {
 
 QDateTime ProgressHUD::hidesAt() {
     return HudController::instance().state().hidesAt;
+}
+
+void ProgressHUD::setTouchPassage(TouchPassage passage) {
+    touchPassage() = std::move(passage);
 }
 
 void ProgressHUD::flush() {

@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QDateTime>
+#include <QPoint>
 #include <QString>
+
+#include <functional>
+
+class QWidget;
 
 // The one progress HUD of the process, drawn above everything in the newest window.
 // Every operation is applied on the main queue, asynchronously, in call order; any show and any new timed
@@ -15,6 +20,8 @@ public:
     static void showError(const QString &status, double seconds);
     static void showSuccess(const QString &status, double seconds);
     static void dismiss(); // harmless when nothing shows
+    // Dismisses the HUD only when it blocks touches (a load the user leaves).
+    static void dismissIfBlocking();
     // Only while a HUD shows: the mark and status change, its touch mode stays, it hides after the delay.
     static void dismissWithError(const QString &status, double seconds);
     static void dismissWithSuccess(const QString &status, double seconds);
@@ -25,6 +32,11 @@ public:
     static Mark mark();
     static bool blocksTouches();
     static QDateTime hidesAt(); // Clock::now() of the operation plus its unscaled delay; null when none pends
+
+    // Where a touch-blocking HUD still lets a touch through: the widget at a point of its window that takes
+    // it (the bar's back button, which leaves the load), or null.
+    using TouchPassage = std::function<QWidget *(QWidget *window, const QPoint &windowPosition)>;
+    static void setTouchPassage(TouchPassage passage);
 
     // Applies the queued operations now (tests).
     static void flush();

@@ -113,6 +113,15 @@ QAbstractButton *NavigationBar::backButton() const {
     return nullptr;
 }
 
+QAbstractButton *NavigationBar::shownBackButton() const {
+    auto *button = qobject_cast<QAbstractButton *>(m_left.data());
+    if (!button || !isVisible() || !button->isVisible() || !button->isEnabled())
+        return nullptr;
+    const QString name = button->objectName();
+    return name == QLatin1String("automaticBackButton") || name == QLatin1String("backButton") ? button
+                                                                                               : nullptr;
+}
+
 QList<QWidget *> NavigationBar::rightWidgets() const {
     QList<QWidget *> widgets;
     for (const auto &widget : m_right) {

@@ -19,6 +19,8 @@ public:
     NavigationItem *item() const { return m_item; }
     QString titleText() const;
     QAbstractButton *backButton() const; // the automatic back arrow, null when not shown
+    // The back button the bar shows now, automatic or a screen's own; null when it shows none.
+    QAbstractButton *shownBackButton() const;
     QWidget *leftWidget() const { return m_left; }
     QList<QWidget *> rightWidgets() const;
 

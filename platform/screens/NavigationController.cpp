@@ -1,6 +1,7 @@
 #include "platform/screens/NavigationController.h"
 
 #include "core/Clock.h"
+#include "platform/overlays/ProgressHUD.h"
 #include "platform/screens/NavigationBar.h"
 #include "platform/screens/NavigationItem.h"
 #include "platform/screens/ViewController.h"
@@ -19,7 +20,10 @@ NavigationController::NavigationController(QWidget *parent)
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);
     setPalette(palette);
-    connect(m_bar, &NavigationBar::backRequested, this, [this] { popViewController(true); });
+    connect(m_bar, &NavigationBar::backRequested, this, [this] {
+        ProgressHUD::dismissIfBlocking();
+        popViewController(true);
+    });
     resize(375, 667);
     layoutStack();
 }
@@ -56,6 +60,10 @@ ViewController *NavigationController::topViewController() const {
 
 ViewController *NavigationController::visibleViewController() const {
     return m_presented ? m_presented->visibleViewController() : topViewController();
+}
+
+NavigationController *NavigationController::topmostController() {
+    return m_presented ? m_presented->topmostController() : this;
 }
 
 void NavigationController::pushViewController(ViewController *controller, bool animated) {
@@ -158,12 +166,39 @@ void NavigationController::adopt(ViewController *controller) {
 
 void NavigationController::layoutStack() {
     m_bar->setGeometry(0, 0, width(), StatusBarHeight + BarHeight);
-    m_bar->setVisible(!m_barHidden);
+    m_bar->setVisible(!m_barHidden && !m_contentCovered);
     m_content->setGeometry(contentRect());
     for (ViewController *controller : viewControllers())
         controller->setGeometry(m_content->rect());
     if (m_presented)
         m_presented->setGeometry(rect());
+}
+
+void NavigationController::releaseFocusIn(QWidget *area) {
+    QWidget *focus = QApplication::focusWidget();
+    if (area && focus && (area == focus || area->isAncestorOf(focus)))
+        focus->clearFocus();
+}
+
+void NavigationController::sendLeftToAll() {
+    if (m_presented)
+        m_presented->sendLeftToAll();
+    for (ViewController *controller : viewControllers())
+        ViewController::sendLeft(controller);
+}
+
+void NavigationController::setContentCovered(bool covered) {
+    if (m_contentCovered == covered)
+        return;
+    m_contentCovered = covered;
+    if (covered) {
+        // Hidden, as a phone takes a fully covered screen out of its window: Tab reaches nothing of it,
+        // and Qt hands on no focus held in it (it has none left).
+        releaseFocusIn(m_content);
+        releaseFocusIn(m_bar);
+    }
+    m_content->setVisible(!covered);
+    m_bar->setVisible(!m_barHidden && !covered);
 }
 
 void NavigationController::transitionTo(const QList<ViewController *> &stack, bool push, bool animated) {
@@ -179,6 +214,10 @@ void NavigationController::transitionTo(const QList<ViewController *> &stack, bo
     for (ViewController *controller : stack) {
         adopt(controller);
         m_stack.append(controller);
+    }
+    for (ViewController *controller : removed) {
+        if (controller)
+            ViewController::sendLeft(controller);
     }
     ViewController *newTop = topViewController();
     m_bar->setItem(newTop ? newTop->navigationItem() : nullptr, m_stack.size() > 1);
@@ -199,6 +238,9 @@ void NavigationController::transitionTo(const QList<ViewController *> &stack, bo
         return;
     }
 
+    // The screen that goes keeps no focus: typing during the slide must not reach it, and hiding it at the
+    // end would hand its focus to the next widget in the window.
+    releaseFocusIn(oldTop);
     const bool onScreen = isOnScreen();
     animated = animated && onScreen && oldTop && newTop && Clock::scaled(TransitionMs) > 0;
     if (onScreen) {
@@ -359,9 +401,14 @@ void NavigationController::presentViewController(NavigationController *controlle
     QPointer<ViewController> outgoing = under;
     QPointer<ViewController> incoming = over;
     QPointer<NavigationController> presented = controller;
-    auto done = [outgoing, incoming, presented, onScreen, animated, completion] {
-        if (presented)
+    releaseFocusIn(m_content);
+    releaseFocusIn(m_bar);
+    auto done = [this, outgoing, incoming, presented, onScreen, animated, completion] {
+        if (presented) {
             presented->move(0, 0);
+            if (m_presented == presented)
+                setContentCovered(true);
+        }
         if (onScreen) {
             if (outgoing)
                 outgoing->sendDidDisappear(animated);
@@ -401,6 +448,7 @@ void NavigationController::dismissViewController(bool animated, std::function<vo
     finishTransition();
     NavigationController *presented = m_presented;
     presented->finishTransition();
+    presented->sendLeftToAll();
     const bool onScreen = isVisible();
     animated = animated && onScreen && Clock::scaled(TransitionMs) > 0;
     ViewController *outgoingTop = presented->visibleViewController();
@@ -408,6 +456,7 @@ void NavigationController::dismissViewController(bool animated, std::function<vo
 
     m_presented = nullptr;
     m_covered = false;
+    setContentCovered(false);
     if (onScreen) {
         ++m_settingUp;
         if (under)

@@ -43,6 +43,8 @@ public:
     // Dismisses the stack presented over this one; called on a presented stack, dismisses that stack itself.
     void dismissViewController(bool animated, std::function<void()> completion = {});
     NavigationController *presentedController() const { return m_presented; }
+    // The stack that shows: this one, or the topmost stack presented over it.
+    NavigationController *topmostController();
     NavigationController *presentingController() const { return m_presenting; }
 
     NavigationBar *navigationBar() const { return m_bar; }
@@ -68,6 +70,11 @@ private:
     void slide(std::function<void(qreal)> step, std::function<void()> done);
     void transitionTo(const QList<ViewController *> &stack, bool push, bool animated);
     bool isOnScreen() const;
+    // Shows or hides this stack's screens and bar under a stack presented over all of it.
+    void setContentCovered(bool covered);
+    static void releaseFocusIn(QWidget *area);
+    // Every screen of this stack and of the stacks over it is leaving (the stack is dismissed).
+    void sendLeftToAll();
     // Stack changes asked for by a screen's hooks while a transition is being set up wait until it is.
     bool deferWhileSettingUp(std::function<void()> operation);
     void runDeferred();
@@ -81,6 +88,7 @@ private:
     std::function<void()> m_animationDone;
     bool m_barHidden = false;
     bool m_covered = false;
+    bool m_contentCovered = false;
     int m_settingUp = 0;
     QList<std::function<void()>> m_deferred;
 };

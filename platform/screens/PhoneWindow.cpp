@@ -2,8 +2,15 @@
 
 #include "platform/input/KeyboardManager.h"
 #include "platform/overlays/OverlayLayer.h"
+#include "platform/overlays/ProgressHUD.h"
+#include "platform/screens/NavigationBar.h"
 #include "platform/screens/NavigationController.h"
+#include "platform/screens/NavigationItem.h"
+#include "platform/screens/ViewController.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QList>
 #include <QToolBar>
 
@@ -23,6 +30,14 @@ PhoneWindow::PhoneWindow(QWidget *parent)
     palette.setColor(QPalette::Window, Qt::white);
     setPalette(palette);
     windows().append(this);
+    ProgressHUD::setTouchPassage([](QWidget *window, const QPoint &position) -> QWidget * {
+        auto *phone = qobject_cast<PhoneWindow *>(window);
+        QAbstractButton *back = phone ? phone->shownBackButton() : nullptr;
+        const bool onBack = back && QRect(back->mapTo(phone, QPoint(0, 0)), back->size()).contains(position);
+        return onBack ? back : nullptr;
+    });
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) { keepFocusOnTheTopScreen(now); });
     connect(&KeyboardManager::shared(), &KeyboardManager::toolbarChanged, this, [this](QWidget *window) {
         if (window == this)
             layoutForKeyboard();
@@ -45,6 +60,7 @@ PhoneWindow::~PhoneWindow() {
     // The child widgets go after this destructor, and the focus changes they cause must not reach a
     // window that is no longer a PhoneWindow.
     disconnect(&KeyboardManager::shared(), nullptr, this, nullptr);
+    disconnect(qApp, nullptr, this, nullptr);
     windows().removeAll(this);
 }
 
@@ -74,6 +90,44 @@ void PhoneWindow::setRootController(NavigationController *controller) {
     controller->show();
     controller->lower();
     m_overlays->restack();
+}
+
+void PhoneWindow::keepFocusOnTheTopScreen(QWidget *focus) {
+    if (!focus || focus->window() != this || !m_root)
+        return;
+    ViewController *top = m_root->visibleViewController();
+    if (!top || top == focus || top->isAncestorOf(focus))
+        return;
+    // Overlays, the bar and the keyboard toolbar belong to no screen.
+    for (QWidget *w = focus; w && w != this; w = w->parentWidget()) {
+        if (qobject_cast<ViewController *>(w)) {
+            focus->clearFocus();
+            return;
+        }
+    }
+}
+
+QAbstractButton *PhoneWindow::shownBackButton() const {
+    NavigationController *top = m_root ? m_root->topmostController() : nullptr;
+    if (!top || top->isNavigationBarHidden())
+        return nullptr;
+    return top->navigationBar()->shownBackButton();
+}
+
+void PhoneWindow::keyPressEvent(QKeyEvent *event) {
+    // Keys an overlay (or a field) did not take arrive here.
+    const bool back = event->key() == Qt::Key_Escape ||
+                      (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier);
+    if (!back) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // An alert, sheet or pop-up that lets Esc pass is still in the way; only the HUD is left by it.
+    if (m_overlays->hasOverlayBelow(OverlayLayer::Hud))
+        return;
+    if (QAbstractButton *button = shownBackButton())
+        button->click();
 }
 
 void PhoneWindow::resizeEvent(QResizeEvent *event) {

@@ -5,11 +5,15 @@
 
 class NavigationController;
 class OverlayLayer;
+class QAbstractButton;
 
 // The 375 x 667 main window: the root navigation stack, and above it the overlays (pop-ups, alerts and action
 // sheets, the progress HUD). While a field is edited the keyboard toolbar takes the bottom of the window: the
 // navigation stack ends above it, and the overlays (a dialog holding the field among them) cover it. The most
-// recently made window that still exists is current().
+// recently made window that still exists is current(). Esc and Alt+Left press the back button the top
+// stack's bar shows; under a touch-blocking HUD that button still takes a click, and going back leaves the
+// load. Only the screen on top holds the keyboard focus: a widget of any other screen (under a pushed or
+// presented one, or on its way out) that gets it, by Qt's own moves or by its screen's code, loses it.
 class PhoneWindow : public QWidget {
     Q_OBJECT
 public:
@@ -25,14 +29,18 @@ public:
     void setRootController(NavigationController *controller);
     NavigationController *rootNavigationController() const;
     OverlayLayer *overlayLayer() const { return m_overlays; }
+    // The back button the topmost stack's bar shows now; null when it shows none.
+    QAbstractButton *shownBackButton() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // The room the navigation stack has: the window without the keyboard toolbar.
     QRect contentRect() const;
     void layoutForKeyboard();
+    void keepFocusOnTheTopScreen(QWidget *focus);
 
     QPointer<NavigationController> m_root;
     OverlayLayer *m_overlays = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/screens/ViewController.h"
 
+#include "platform/overlays/ProgressHUD.h"
 #include "platform/screens/BarButtonItem.h"
 #include "platform/screens/NavigationController.h"
 #include "platform/screens/NavigationItem.h"
@@ -9,6 +10,11 @@
 #include <QPainter>
 
 namespace {
+std::function<void(ViewController *)> &leaveHandler() {
+    static std::function<void(ViewController *)> handler;
+    return handler;
+}
+
 // The custom back button: 44 x 44, its image pulled to the left edge as the image insets (0, -45, 0, 0) do.
 class StandardBackButton : public QAbstractButton {
 public:
@@ -99,13 +105,26 @@ void ViewController::performSegue(const QString &identifier, const QVariant &sen
 void ViewController::installStandardBackButton() {
     auto *button = new StandardBackButton;
     auto *item = new BarButtonItem(button);
-    connect(button, &QAbstractButton::clicked, this, [this] { backButtonPressed(); });
+    connect(button, &QAbstractButton::clicked, this, [this] {
+        // The back button stays usable under a touch-blocking HUD: going back leaves the load.
+        ProgressHUD::dismissIfBlocking();
+        backButtonPressed();
+    });
     navigationItem()->setLeftBarButtonItem(item);
 }
 
 void ViewController::backButtonPressed() {
     if (m_navigationController)
         m_navigationController->popViewController(true);
+}
+
+void ViewController::setLeaveHandler(std::function<void(ViewController *)> handler) {
+    leaveHandler() = std::move(handler);
+}
+
+void ViewController::sendLeft(ViewController *screen) {
+    if (screen && leaveHandler())
+        leaveHandler()(screen);
 }
 
 void ViewController::presentViewController(NavigationController *controller, bool animated) {

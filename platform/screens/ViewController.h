@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
+
 class NavigationController;
 class NavigationItem;
 
@@ -47,6 +49,11 @@ public:
     void installStandardBackButton();
     virtual void backButtonPressed(); // pops this screen, animated
 
+    // Runs for every screen as it leaves its stack (popped, replaced, or in a stack that is dismissed). The
+    // application cancels there the requests the screen still waits for: no reply reaches a screen on its
+    // way out, and a touch-blocking load that is left ends with it.
+    static void setLeaveHandler(std::function<void(ViewController *screen)> handler);
+
     // Shortcuts to this screen's navigation controller (nothing happens without one).
     void presentViewController(NavigationController *controller, bool animated);
     void presentViewController(ViewController *controller, bool animated); // wrapped in a stack of its own
@@ -59,6 +66,7 @@ private:
     void sendDidAppear(bool animated);
     void sendWillDisappear(bool animated);
     void sendDidDisappear(bool animated);
+    static void sendLeft(ViewController *screen);
 
     NavigationItem *m_navigationItem = nullptr;
     NavigationController *m_navigationController = nullptr;

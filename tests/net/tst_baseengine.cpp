@@ -63,6 +63,7 @@ private slots:
     void missingUploadFileGivesOneError();
     void lateReplyAfterContextIsGoneRunsNothing();
     void cellularLimitsRunningRequests();
+    void cancelledRequestsOfAScreenCallNothing();
     void requestsGoOutWhileOffline();
     void brokenReplyGoesToErrorCallback_data();
     void brokenReplyGoesToErrorCallback();
@@ -374,6 +375,37 @@ void TestBaseEngine::cellularLimitsRunningRequests() {
     // Back on Wi-Fi the queue may run more at once.
     m_monitor->setStatus(Reachability::ViaWiFi);
     QTRY_COMPARE(m_backend->requestCount(), 5);
+}
+
+// A screen that is left cancels what it waits for, running or queued, its own widgets' requests included;
+// another screen's request goes on.
+void TestBaseEngine::cancelledRequestsOfAScreenCallNothing() {
+    m_monitor->setStatus(Reachability::ViaWWAN); // two at once: the third waits in the queue
+    QTRY_COMPARE(m_engine->maxConcurrentRequests(), 2);
+    m_backend->setReply("/mt/hold", BackendReply::json(QJsonObject{{"result", "success"}}).delayed(300));
+    m_engine->setTimeoutMs(60000);
+    QObject screen;
+    auto *list = new QObject(&screen);
+    Outcome own, ofItsList, queued, other;
+    m_engine->postEncrypted("/mt/hold", {}, BaseEngine::SignVariant::LoginSuccess, &screen, own.completion(),
+                            own.failure());
+    m_engine->postEncrypted("/mt/hold", {}, BaseEngine::SignVariant::LoginSuccess, list,
+                            ofItsList.completion(), ofItsList.failure());
+    m_engine->postEncrypted("/mt/hold", {}, BaseEngine::SignVariant::LoginSuccess, &screen,
+                            queued.completion(), queued.failure());
+    m_engine->postEncrypted("/mt/hold", {}, BaseEngine::SignVariant::LoginSuccess, m_context,
+                            other.completion(), other.failure());
+    QTRY_COMPARE(m_backend->requestCount(), 2);
+    QCOMPARE(m_engine->queuedRequests(), 2);
+
+    m_engine->cancelRequests(&screen);
+    QCOMPARE(m_engine->queuedRequests(), 0);
+    settle(other);
+    QCOMPARE(other.completions, 1);
+    QTest::qWait(350);
+    QCOMPARE(own.calls() + ofItsList.calls() + queued.calls(), 0);
+    QCOMPARE(m_engine->runningRequests(), 0);
+    QCOMPARE(m_backend->requestCount(), 3); // the queued one never went out
 }
 
 void TestBaseEngine::requestsGoOutWhileOffline() {

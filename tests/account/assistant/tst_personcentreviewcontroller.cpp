@@ -3,6 +3,7 @@
 #include "core/AppConfig.h"
 #include "platform/device/UserDefaults.h"
 #include "platform/input/FilteredLineEdit.h"
+#include "platform/input/KeyboardManager.h"
 #include "platform/screens/BarButtonItem.h"
 #include "platform/screens/NavigationController.h"
 #include "platform/screens/NavigationItem.h"
@@ -17,6 +18,7 @@
 
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -70,6 +72,7 @@ private slots:
     void codeRequest();
 
     void storeChangeChecksThePhone();
+    void clickOutsideTheStoreChangeFieldEndsTheEditing();
     void refusedStoreChangeStays();
     void storeChangeSignsTheStreamOut();
 
@@ -289,6 +292,28 @@ void TestPersonCentreViewController::storeChangeChecksThePhone() {
     QVERIFY(m_fixture->harness().pressAlertButton("取消"));
     AppHarness::settle(50);
     QVERIFY(m_fixture->backend().requests("/mt/exchangeShop").isEmpty());
+}
+
+// The user clicks into the new store's phone field, types, and clicks the screen beside the field: the
+// editing ends and the keyboard bar goes, as a tap outside the field does on a phone.
+void TestPersonCentreViewController::clickOutsideTheStoreChangeFieldEndsTheEditing() {
+    ChangeTerminalViewController *change = openStoreChange();
+    QVERIFY(change);
+    QWindow *window = change->window()->windowHandle();
+    QLineEdit *field = change->telTextField();
+    AppHarness::settle(); // the centre's HUD has gone
+    QTest::mouseClick(window, Qt::LeftButton, {}, field->mapTo(change->window(), field->rect().center()));
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClicks(field, "1380000");
+    QTRY_VERIFY(KeyboardManager::shared().toolbar());
+    const QPoint beside = change->mapTo(change->window(), QPoint(change->width() / 2, change->height() / 2));
+    QCOMPARE(change->window()->childAt(beside) == change ||
+                 change->isAncestorOf(change->window()->childAt(beside)),
+             true);
+    QTest::mouseClick(window, Qt::LeftButton, {}, beside);
+    QTRY_VERIFY(!field->hasFocus());
+    QTRY_VERIFY(!KeyboardManager::shared().toolbar());
+    QCOMPARE(field->text(), QString("1380000"));
 }
 
 void TestPersonCentreViewController::refusedStoreChangeStays() {

@@ -5,6 +5,7 @@
 #include "ui/account/photo/LicencePhotoUpload.h"
 #include "ui/account/photo/UploadImagePreview.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -92,6 +93,7 @@ private slots:
     void cancelledPickerSendsNothing();
     void previewWithoutAPhoto();
     void previewTogglesAndShowsTheServedPicture();
+    void escapeClosesThePreviewAndOnlyThePreview();
     void previewUrlStaysOnTheImageHost_data();
     void previewUrlStaysOnTheImageHost();
 
@@ -402,6 +404,19 @@ void TestLicencePhotoUpload::previewTogglesAndShowsTheServedPicture() {
     QVERIFY(preview->isVisible());
     m_host->photo->PreviewimageAction();
     QCOMPARE(preview->isShow(), -1);
+}
+
+void TestLicencePhotoUpload::escapeClosesThePreviewAndOnlyThePreview() {
+    m_host->photo->setServiceImagePath("/upload/licence/5.png");
+    UploadImagePreview *preview = m_host->photo->imagePreview();
+    m_host->photo->PreviewimageAction();
+    QCOMPARE(preview->isShow(), 0);
+    QApplication::setActiveWindow(m_host->window());
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_host->window(),
+                    Qt::Key_Escape);
+    QCOMPARE(preview->isShow(), -1);
+    QTRY_VERIFY(!preview->isVisible());
+    QCOMPARE(m_fixture->top(), m_host.data());
 }
 
 void TestLicencePhotoUpload::previewUrlStaysOnTheImageHost_data() {

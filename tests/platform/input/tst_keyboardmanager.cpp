@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolBar>
@@ -16,6 +17,8 @@ private slots:
     void focusedFieldIsScrolledIntoView();
     void toolbarMovesAndEnds();
     void disabledManagerDoesNothing();
+    void clickOutsideTheFieldEndsTheEditing_data();
+    void clickOutsideTheFieldEndsTheEditing();
 
 private:
     struct Screen {
@@ -105,6 +108,70 @@ void TestKeyboardManager::disabledManagerDoesNothing() {
     QCOMPARE(screen.area->verticalScrollBar()->value(), 0);
     QVERIFY(KeyboardManager::shared().toolbar() == nullptr);
     KeyboardManager::shared().setEnabled(true);
+}
+
+void TestKeyboardManager::clickOutsideTheFieldEndsTheEditing_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("drag");
+    QTest::addColumn<QString>("editedAfter"); // the field being edited afterwards, empty for none
+    QTest::newRow("a label") << "label" << false << "";
+    QTest::newRow("a drag that starts on the label") << "label" << true << "top";
+    QTest::newRow("a button") << "button" << false << "";
+    QTest::newRow("another field") << "middle" << false << "middle";
+    QTest::newRow("what stands in the keyboard's place") << "picker" << false << "top";
+}
+
+// As on a phone: a click outside the field ends its editing, wherever it lands; the keyboard toolbar
+// stays while the button is held, so nothing moves under the pointer before the release.
+void TestKeyboardManager::clickOutsideTheFieldEndsTheEditing() {
+    QFETCH(QString, target);
+    QFETCH(bool, drag);
+    QFETCH(QString, editedAfter);
+    QWidget window;
+    window.resize(375, 667);
+    auto *layout = new QVBoxLayout(&window);
+    auto *top = new QLineEdit;
+    top->setObjectName("top");
+    auto *middle = new QLineEdit;
+    middle->setObjectName("middle");
+    auto *label = new QLabel("新药店/医疗机构手机号:");
+    label->setObjectName("label");
+    auto *button = new QPushButton("提交");
+    button->setObjectName("button");
+    auto *picker = new QLabel("浙江省");
+    picker->setObjectName("picker");
+    KeyboardManager::markAsKeyboardArea(picker);
+    int clicks = 0;
+    connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    for (QWidget *widget :
+         {static_cast<QWidget *>(top), static_cast<QWidget *>(middle), static_cast<QWidget *>(label),
+          static_cast<QWidget *>(button), static_cast<QWidget *>(picker)})
+        layout->addWidget(widget);
+    layout->addStretch();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    top->setFocus();
+    QTRY_VERIFY(KeyboardManager::shared().toolbar());
+
+    QWidget *pressed = window.findChild<QWidget *>(target);
+    QWindow *handle = window.windowHandle();
+    const QPoint at = pressed->mapTo(&window, pressed->rect().center());
+    QTest::mousePress(handle, Qt::LeftButton, {}, at);
+    QTest::qWait(20);
+    QVERIFY(KeyboardManager::shared().toolbar()); // held: nothing moves yet
+    const QPoint releaseAt = drag ? at + QPoint(0, 120) : at;
+    if (drag)
+        QTest::mouseMove(handle, releaseAt);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, releaseAt);
+    QTest::qWait(20);
+    QWidget *edited = window.findChild<QLineEdit *>(editedAfter);
+    QCOMPARE(QApplication::focusWidget() && qobject_cast<QLineEdit *>(QApplication::focusWidget())
+                 ? QApplication::focusWidget()
+                 : nullptr,
+             edited);
+    QCOMPARE(KeyboardManager::shared().toolbar() != nullptr, edited != nullptr);
+    QCOMPARE(clicks, target == "button" ? 1 : 0);
 }
 
 QTEST_MAIN(TestKeyboardManager)

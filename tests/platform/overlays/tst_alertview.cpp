@@ -1,6 +1,7 @@
 #include "platform/overlays/ActionSheet.h"
 #include "platform/overlays/AlertView.h"
 #include "platform/overlays/OverlayLayer.h"
+#include "platform/overlays/PopupView.h"
 #include "tests/support/app/AppHarness.h"
 
 #include <QApplication>
@@ -10,6 +11,33 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+// A screen with two fields, the second of them being edited.
+struct FormScreen {
+    ViewController *screen = new ViewController;
+    QLineEdit *first = new QLineEdit(screen);
+    QLineEdit *second = new QLineEdit(screen);
+
+    FormScreen() {
+        auto *layout = new QVBoxLayout(screen);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        layout->addStretch();
+        first->setText("13800000001");
+    }
+};
+
+class PlainPopup : public PopupView {
+protected:
+    void buildPanel(QWidget *panel) override {
+        panel->resize(200, 100);
+        new QLineEdit(panel);
+    }
+    void backdropTapped() override { hide(); }
+};
+} // namespace
 
 class TestAlertView : public QObject {
     Q_OBJECT
@@ -31,6 +59,11 @@ private slots:
     void actionSheetBackdropCancels();
     void actionSheetEscapeCancels();
     void overlaysStackInOneOrder();
+    void alertsFitTheirText_data();
+    void alertsFitTheirText();
+    void focusGoesBackToWhereItWas_data();
+    void focusGoesBackToWhereItWas();
+    void tabStaysInsideTheOverlay();
 };
 
 void TestAlertView::buttonIndices_data() {
@@ -323,6 +356,95 @@ void TestAlertView::overlaysStackInOneOrder() {
     layer->remove(popup);
     delete hud;
     delete popup;
+}
+
+void TestAlertView::alertsFitTheirText_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("two-line title") << "没有上传营业执照照片，请先上传执照照片"
+                                    << "";
+    QTest::newRow("title and a long message")
+        << "确定要换店?"
+        << "换店之后将退回到登录页面重新登录，原门店的扫码记录和积分不会带到新门店，请确认新门店的注册手机号";
+    QTest::newRow("one short line") << "提示"
+                                    << "";
+}
+
+void TestAlertView::alertsFitTheirText() {
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    AppHarness harness;
+    auto *alert = new AlertView(title, message, "取消", {"确定"});
+    alert->show();
+    AppHarness::settle();
+    QWidget *panel = alert->view()->findChild<QWidget *>("alertPanel");
+    const QList<QLabel *> labels = panel->findChildren<QLabel *>();
+    QVERIFY(!labels.isEmpty());
+    for (QLabel *label : labels) {
+        QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(label->text()));
+        QVERIFY(panel->rect().contains(label->geometry()));
+    }
+    for (QPushButton *button : panel->findChildren<QPushButton *>())
+        QVERIFY(panel->rect().contains(button->geometry()));
+    alert->dismiss();
+}
+
+void TestAlertView::focusGoesBackToWhereItWas_data() {
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<bool>("chained"); // the alert's button opens a second alert
+    QTest::newRow("a field was edited") << true << false;
+    QTest::newRow("nothing was edited") << false << false;
+    QTest::newRow("a field was edited, two alerts in a row") << true << true;
+}
+
+void TestAlertView::focusGoesBackToWhereItWas() {
+    QFETCH(bool, editing);
+    QFETCH(bool, chained);
+    AppHarness harness;
+    FormScreen form;
+    harness.setRoot(form.screen);
+    harness.window()->activateWindow();
+    if (editing)
+        form.second->setFocus();
+    auto *alert = new AlertView("提示", "请输入正确的手机号!", "确定");
+    if (chained)
+        alert->setCallback(
+            [](AlertView *, int) { (new AlertView("提示", "请选择专营商!", "确定"))->show(); });
+    alert->show();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    if (chained) {
+        QVERIFY(AlertView::topVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QVERIFY(!AlertView::topVisible());
+    QCOMPARE(QApplication::focusWidget(), editing ? form.second : nullptr);
+    // Keys typed now never reach the field that was not being edited.
+    QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : harness.window(), "99");
+    QCOMPARE(form.first->text(), QString("13800000001"));
+}
+
+void TestAlertView::tabStaysInsideTheOverlay() {
+    AppHarness harness;
+    FormScreen form;
+    harness.setRoot(form.screen);
+    harness.window()->activateWindow();
+    form.second->setFocus();
+    auto *alert = new AlertView("提示", QString(), "确定");
+    alert->show();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), alert->view());
+    alert->dismiss();
+    PlainPopup popup;
+    popup.show();
+    QLineEdit *popupField = popup.panel()->findChild<QLineEdit *>();
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() == popup.view() || QApplication::focusWidget() == popupField);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!popup.isInWindow());
+    QCOMPARE(QApplication::focusWidget(), form.second);
 }
 
 QTEST_MAIN(TestAlertView)

@@ -7,6 +7,8 @@
 #include "tests/support/app/AppHarness.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -28,6 +30,9 @@ private slots:
     void barFollowsTheTopScreen();
     void standardBackButtonPops();
     void clicksDuringATransitionAreIgnored();
+    void coveredScreensTakeNoFocus_data();
+    void coveredScreensTakeNoFocus();
+    void screensThatLeaveAreReported();
 };
 
 namespace {
@@ -379,6 +384,100 @@ void TestNavigationController::clicksDuringATransitionAreIgnored() {
     // At rest the page takes clicks again.
     clickAt(tile);
     QCOMPARE(opened, 1);
+}
+
+namespace {
+// A screen with two fields.
+RecordingScreen *screenWithFields(const QString &name) {
+    auto *screen = new RecordingScreen(name, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        auto *field = new QLineEdit(screen);
+        field->setObjectName(QStringLiteral("%1-field%2").arg(name).arg(i));
+        field->setGeometry(20, 100 + 50 * i, 200, 30);
+    }
+    return screen;
+}
+
+bool focusIn(QWidget *screen) {
+    QWidget *focus = QApplication::focusWidget();
+    return focus && screen->isAncestorOf(focus);
+}
+} // namespace
+
+void TestNavigationController::coveredScreensTakeNoFocus_data() {
+    QTest::addColumn<bool>("present"); // or push
+    QTest::newRow("a stack presented over it") << true;
+    QTest::newRow("a screen pushed over it") << false;
+}
+
+// The screen under another keeps no focus and gets none, by Tab or otherwise: keys typed go to the screen
+// on top or nowhere.
+void TestNavigationController::coveredScreensTakeNoFocus() {
+    QFETCH(bool, present);
+    AppHarness harness;
+    QVERIFY(QTest::qWaitForWindowActive(harness.window()));
+    NavigationController *navigation = harness.navigationController();
+    RecordingScreen *under = screenWithFields("under");
+    harness.setRoot(under);
+    auto *underField = under->findChild<QLineEdit *>("under-field0");
+    underField->setText("13800000001");
+    underField->setFocus();
+    RecordingScreen *over = screenWithFields("over");
+    if (present)
+        navigation->presentViewController(over, true);
+    else
+        navigation->pushViewController(over, true);
+    navigation->topmostController()->finishTransition();
+    navigation->finishTransition();
+    QVERIFY(!focusIn(under));
+
+    over->findChild<QLineEdit *>("over-field1")->setFocus();
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(!focusIn(under));
+    }
+    // Focus is not even given on request.
+    underField->setFocus();
+    QVERIFY(!focusIn(under));
+    QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : harness.window(), "99");
+    QCOMPARE(underField->text(), QString("13800000001"));
+
+    // Back on top, the screen is there to be edited again.
+    if (present)
+        navigation->dismissViewController(false);
+    else
+        navigation->popViewController(false);
+    AppHarness::settle();
+    QVERIFY(underField->isVisible());
+    underField->setFocus();
+    QVERIFY(underField->hasFocus());
+}
+
+void TestNavigationController::screensThatLeaveAreReported() {
+    AppHarness harness;
+    QList<QPointer<ViewController>> left;
+    ViewController::setLeaveHandler([&left](ViewController *screen) { left << screen; });
+    NavigationController *navigation = harness.navigationController();
+    auto *a = new RecordingScreen("A", nullptr);
+    auto *b = new RecordingScreen("B", nullptr);
+    auto *c = new RecordingScreen("C", nullptr);
+    harness.setRoot(a);
+    navigation->pushViewController(b, false);
+    navigation->pushViewController(c, false);
+    navigation->popToRootViewController(true);
+    QCOMPARE(left.size(), 2);
+    QVERIFY(left.contains(b) && left.contains(c));
+    left.clear();
+
+    auto *d = new RecordingScreen("D", nullptr);
+    auto *e = new RecordingScreen("E", nullptr);
+    auto *presented = new NavigationController(d);
+    navigation->presentViewController(presented, false);
+    presented->pushViewController(e, false);
+    navigation->dismissViewController(true);
+    QCOMPARE(left.size(), 2);
+    QVERIFY(left.contains(d) && left.contains(e));
+    ViewController::setLeaveHandler({});
 }
 
 QTEST_MAIN(TestNavigationController)

@@ -1,13 +1,45 @@
 #include "RecordingScreen.h"
 #include "platform/input/KeyboardManager.h"
 #include "platform/overlays/AlertView.h"
+#include "platform/overlays/ProgressHUD.h"
+#include "platform/screens/NavigationBar.h"
+#include "platform/screens/NavigationItem.h"
 #include "platform/screens/NavigationController.h"
 #include "platform/screens/PhoneWindow.h"
 #include "tests/support/app/AppHarness.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolBar>
+
+namespace {
+// A screen with a field and a button; its back button is the bar's automatic one or its own.
+RecordingScreen *formScreen(const QString &name, bool ownBackButton) {
+    auto *screen = new RecordingScreen(name, nullptr);
+    auto *field = new QLineEdit(screen);
+    field->setObjectName("field");
+    field->setGeometry(20, 100, 200, 30);
+    auto *button = new QPushButton("提交", screen);
+    button->setObjectName("submit");
+    button->setGeometry(20, 10, 200, 40);
+    if (ownBackButton)
+        screen->installStandardBackButton();
+    return screen;
+}
+
+// A click where the user's pointer is: it reaches whatever lies on top there.
+void clickAt(PhoneWindow *window, const QPoint &position) {
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, position);
+    AppHarness::settle();
+}
+
+QPoint centreOf(QWidget *widget, QWidget *window) {
+    return widget->mapTo(window, widget->rect().center());
+}
+} // namespace
 
 // While a field is edited the keyboard toolbar takes the bottom of the phone window: an opaque bar under
 // which the screens end, and which the overlays cover.
@@ -56,10 +88,94 @@ private slots:
         QVERIFY(stacking.indexOf(bar) < stacking.indexOf(dialog->view()));
         QCOMPARE(stack->geometry().height(), window->height() - bar->height());
 
-        // Done: the screens get the whole window back.
+        // The dialog closes: the screen's field, edited when it came, is edited again.
         dialog->pressButton(0);
+        QTRY_VERIFY(field->hasFocus());
+        QCOMPARE(stack->geometry().height(), window->height() - bar->height());
+        // Done: the screens get the whole window back.
+        KeyboardManager::shared().done();
         QTRY_VERIFY(!KeyboardManager::shared().toolbar());
         QCOMPARE(stack->geometry(), window->rect());
+    }
+
+    void escapeAndAltLeftGoBack_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("ownBackButton");
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<QString>("overlay"); // "", "alert", "hud"
+        QTest::addColumn<QString>("top");     // the screen on top afterwards
+        QTest::newRow("Esc, the bar's arrow") << int(Qt::Key_Escape) << 0 << false << false << ""
+                                              << "root";
+        QTest::newRow("Esc, the screen's own back button, a field edited")
+            << int(Qt::Key_Escape) << 0 << true << true << ""
+            << "root";
+        QTest::newRow("Alt+Left, a field edited")
+            << int(Qt::Key_Left) << int(Qt::AltModifier) << true << true << ""
+            << "root";
+        QTest::newRow("Left alone moves in the field") << int(Qt::Key_Left) << 0 << true << true << ""
+                                                       << "form";
+        QTest::newRow("an alert without a cancel button is in the way")
+            << int(Qt::Key_Escape) << 0 << true << false << "alert"
+            << "form";
+        QTest::newRow("a touch-blocking load is left") << int(Qt::Key_Escape) << 0 << true << false << "hud"
+                                                       << "root";
+    }
+    void escapeAndAltLeftGoBack() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, ownBackButton);
+        QFETCH(bool, editing);
+        QFETCH(QString, overlay);
+        QFETCH(QString, top);
+        AppHarness harness;
+        QVERIFY(QTest::qWaitForWindowActive(harness.window()));
+        harness.setRoot(new RecordingScreen("root", nullptr));
+        RecordingScreen *form = formScreen("form", ownBackButton);
+        harness.navigationController()->pushViewController(form, false);
+        AppHarness::settle();
+        if (editing)
+            form->findChild<QLineEdit *>("field")->setFocus();
+        if (overlay == "alert")
+            (new AlertView("提示", "请输入正确的手机号!", QString(), {"确定"}))->show();
+        if (overlay == "hud")
+            ProgressHUD::show("加载中...");
+        QCOMPARE(harness.hud().blocksTouches, overlay == "hud");
+        QWidget *receiver = QApplication::focusWidget() ? QApplication::focusWidget() : harness.window();
+        QTest::keyClick(receiver, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        AppHarness::settle();
+        QCOMPARE(harness.topName(), top);
+        QCOMPARE(harness.hud().showing, false);
+        QCOMPARE(AlertView::topVisible() != nullptr, overlay == "alert");
+    }
+
+    // Under a touch-blocking HUD every click is swallowed but the bar's back button's, which leaves the
+    // load: the HUD goes, the screen goes, and its requests with it.
+    void backButtonLeavesATouchBlockingLoad() {
+        AppHarness harness;
+        QList<ViewController *> left;
+        ViewController::setLeaveHandler([&left](ViewController *screen) { left << screen; });
+        harness.setRoot(new RecordingScreen("root", nullptr));
+        RecordingScreen *form = formScreen("form", true);
+        harness.navigationController()->pushViewController(form, false);
+        AppHarness::settle();
+        int submitted = 0;
+        connect(form->findChild<QPushButton *>("submit"), &QPushButton::clicked,
+                [&submitted] { ++submitted; });
+        ProgressHUD::show("加载中...");
+        QVERIFY(harness.hud().blocksTouches);
+
+        clickAt(harness.window(), centreOf(form->findChild<QPushButton *>("submit"), harness.window()));
+        QCOMPARE(submitted, 0);
+        QCOMPARE(harness.topName(), QString("form"));
+
+        QAbstractButton *back = harness.window()->shownBackButton();
+        QVERIFY(back);
+        clickAt(harness.window(), centreOf(back, harness.window()));
+        QCOMPARE(harness.topName(), QString("root"));
+        QVERIFY(!harness.hud().showing);
+        QCOMPARE(left, QList<ViewController *>{form});
+        ViewController::setLeaveHandler({});
     }
 };
 

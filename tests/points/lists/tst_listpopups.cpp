@@ -5,6 +5,7 @@
 #include "ui/points/lists/IntegralTimePickerView.h"
 #include "ui/points/lists/SearchPopupView.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QLineEdit>
@@ -168,16 +169,19 @@ private slots:
         QTest::addColumn<bool>("searchPopup");
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("delegateCalls");
-        QTest::newRow("search, enter") << true << int(Qt::Key_Return) << 1;
-        QTest::newRow("search, esc") << true << int(Qt::Key_Escape) << 0;
-        QTest::newRow("date range, enter") << false << int(Qt::Key_Return) << 1;
-        QTest::newRow("date range, keypad enter") << false << int(Qt::Key_Enter) << 1;
-        QTest::newRow("date range, esc") << false << int(Qt::Key_Escape) << 0;
+        QTest::addColumn<bool>("calendarUsed"); // a day was clicked on the calendar first
+        QTest::newRow("search, enter") << true << int(Qt::Key_Return) << 1 << false;
+        QTest::newRow("search, esc") << true << int(Qt::Key_Escape) << 0 << false;
+        QTest::newRow("date range, enter") << false << int(Qt::Key_Return) << 1 << false;
+        QTest::newRow("date range, keypad enter") << false << int(Qt::Key_Enter) << 1 << false;
+        QTest::newRow("date range, esc") << false << int(Qt::Key_Escape) << 0 << false;
+        QTest::newRow("date range, esc after a day was picked") << false << int(Qt::Key_Escape) << 0 << true;
     }
     void enterConfirmsAndEscapeClosesSilently() {
         QFETCH(bool, searchPopup);
         QFETCH(int, key);
         QFETCH(int, delegateCalls);
+        QFETCH(bool, calendarUsed);
         QVERIFY(QTest::qWaitForWindowActive(m_harness->window()));
         SearchPopupView search(SearchPopupView::shopNameSearch());
         RecordingSearchDelegate searchDelegate;
@@ -189,6 +193,14 @@ private slots:
             search.BtnTouchShow("查询门店名称", " ");
         else
             picker.SHOW();
+        if (calendarUsed) {
+            QTest::mouseClick(picker.startfield(), Qt::LeftButton);
+            auto *days = picker.startdatePicker()->findChild<QAbstractItemView *>();
+            QVERIFY(days);
+            const QRect cell = days->visualRect(days->model()->index(3, 2));
+            QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, cell.center());
+            QVERIFY(QApplication::focusWidget() == days || days->isAncestorOf(QApplication::focusWidget()));
+        }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
         QCOMPARE(searchPopup ? search.isShow() : picker.isShow(), -1);
         QCOMPARE(searchPopup ? int(searchDelegate.calls.size()) : pickerDelegate.calls, delegateCalls);

@@ -270,6 +270,25 @@ private slots:
         QCOMPARE(m_backend.requestCount(), 0);
     }
 
+    // Return in the phone field only ends its editing; Enter in the password field logs in.
+    void enterInThePasswordFieldLogsIn() {
+        m_backend.setReply("/mt/mobileLogin", FakeBackend::Reply::json(terminalReply()));
+        LoginViewController *login = showLogin();
+        login->usernameText()->setText(QString());
+        login->usernameText()->setFocus();
+        QTest::keyClicks(login->usernameText(), "13800000011");
+        QTest::keyClick(login->usernameText(), Qt::Key_Return);
+        QVERIFY(!login->usernameText()->hasFocus());
+        AppHarness::settle(50);
+        QCOMPARE(m_backend.requestCount(), 0);
+        login->passwordText()->setFocus();
+        QTest::keyClicks(login->passwordText(), "pass-1234");
+        QTest::keyClick(login->passwordText(), Qt::Key_Enter);
+        QVERIFY(m_harness->waitForTop<RecordingHomePage>());
+        QCOMPARE(m_backend.requests("/mt/mobileLogin").value(0).fields,
+                 (QJsonObject{{"userName", "13800000011"}, {"passWord", "pass-1234"}}));
+    }
+
     void successfulLoginWritesTheSession() {
         m_backend.setReply("/mt/mobileLogin", FakeBackend::Reply::json(terminalReply()).delayed(100));
         LoginViewController *login = showLogin();

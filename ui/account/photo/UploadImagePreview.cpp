@@ -4,8 +4,10 @@
 #include "platform/media/ImageAddress.h"
 #include "platform/media/ImageLoader.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
@@ -24,6 +26,7 @@ constexpr double MaxZoom = 2.0;
 UploadImagePreview::UploadImagePreview(const QRect &frame, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("imagePreview"));
+    setFocusPolicy(Qt::StrongFocus);
     setGeometry(frame);
     hide();
 }
@@ -84,6 +87,9 @@ void UploadImagePreview::showAlertView() {
     applyZoom(MinZoom);
     show();
     raise();
+    if (QWidget *focus = QApplication::focusWidget(); focus != this)
+        m_focusBefore = focus;
+    setFocus(Qt::OtherFocusReason);
     fade(0.2, 1.0, ShowMs, false);
 }
 
@@ -91,7 +97,27 @@ void UploadImagePreview::hideExtendedChooseView() {
     if (m_isShow == -1)
         return;
     m_isShow = -1;
+    if (hasFocus()) {
+        if (m_focusBefore && m_focusBefore->isVisible() && m_focusBefore->isEnabled())
+            m_focusBefore->setFocus(Qt::OtherFocusReason);
+        else
+            clearFocus();
+    }
+    m_focusBefore = nullptr;
     fade(1.0, 0.2, HideMs, true);
+}
+
+void UploadImagePreview::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape && m_isShow == 0) {
+        hideExtendedChooseView();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool UploadImagePreview::focusNextPrevChild(bool) {
+    // What lies under the preview cannot be reached while it shows.
+    return true;
 }
 
 void UploadImagePreview::imageTappedAction() {

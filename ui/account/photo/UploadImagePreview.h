@@ -10,8 +10,9 @@ class QLabel;
 class QScrollArea;
 
 // The uploaded licence photo over the host screen: a dimmed backdrop and a zoomable photo loaded from the
-// back end, with the local file as placeholder. Each BtnTouch toggles it; a tap on the photo hides it. The
-// content views are built on the first showing and reused.
+// back end, with the local file as placeholder. Each BtnTouch toggles it; a tap on the photo hides it, and
+// so does Esc (it takes the keyboard while it shows and gives it back as it hides). The content views are
+// built on the first showing and reused.
 class UploadImagePreview : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +36,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void showAlertView();
@@ -56,4 +59,5 @@ private:
     QPoint m_pressPosition;
     QPoint m_dragPosition;
     QGraphicsOpacityEffect *m_effect = nullptr;
+    QPointer<QWidget> m_focusBefore;
 };

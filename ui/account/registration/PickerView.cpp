@@ -1,6 +1,7 @@
 #include "PickerView.h"
 
 #include "platform/input/DragScroll.h"
+#include "platform/input/KeyboardManager.h"
 #include "platform/overlays/OverlayLayer.h"
 #include "platform/screens/PhoneWindow.h"
 
@@ -17,6 +18,8 @@ PickerView::PickerView(QWidget *parent)
     , m_list(new QListWidget(this)) {
     setAttribute(Qt::WA_StyledBackground);
     setObjectName(QStringLiteral("pickerView"));
+    // It stands where the keyboard would: choosing a row goes on editing the field.
+    KeyboardManager::markAsKeyboardArea(this);
     setStyleSheet(QStringLiteral("PickerView { background: #d1d5db; }"));
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -143,7 +143,8 @@ void LoginViewController::buildView() {
             m_passwordText->clear();
     });
     connect(m_usernameText, &QLineEdit::returnPressed, this, &LoginViewController::endEditing);
-    connect(m_passwordText, &QLineEdit::returnPressed, this, &LoginViewController::endEditing);
+    // On a desktop, Enter in the password field logs in (ending the editing first, as the button does).
+    connect(m_passwordText, &QLineEdit::returnPressed, this, &LoginViewController::LoginAction);
 
     m_loginButton = new QPushButton(QStringLiteral("登录"));
     m_loginButton->setObjectName(QStringLiteral("loginButton"));
