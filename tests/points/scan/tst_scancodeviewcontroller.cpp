@@ -18,6 +18,8 @@
 #include "ui/points/scan/ScanCodeViewController.h"
 #include "ui/shell/login/LoginViewController.h"
 
+#include <QApplication>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QLabel>
 #include <QMediaDevices>
@@ -80,6 +82,9 @@ private slots:
     void buttonsPerformTheirSegues_data();
     void buttonsPerformTheirSegues();
 
+    void keyboardWedgeScannerTakesTheCameraRoad_data();
+    void keyboardWedgeScannerTakesTheCameraRoad();
+
     void balanceBelongsToTheLoggedInAccount_data();
     void balanceBelongsToTheLoggedInAccount();
 
@@ -87,6 +92,9 @@ private:
     // Types the phone and the password into the login screen and clicks 登录, as a user does; waits for
     // the home page.
     void logIn(LoginViewController *login, const QString &phone);
+    // Types the text and Enter as keys of the keyboard, gapMs apart on the injected clock, to whatever has
+    // the focus (the window when nothing has).
+    void typeKeys(const QString &text, int gapMs);
     // The scan screen pushed over the screen on top.
     ScanCodeViewController *openScanScreen();
     // A new scan screen on top of a stand-in root, loaded and shown; the camera-access alert is closed.
@@ -621,6 +629,67 @@ void TestScanCodeViewController::buttonsPerformTheirSegues() {
         QTest::mouseClick(screen->findChild<QPushButton *>(control), Qt::LeftButton);
     QTRY_VERIFY(m_app->harness().topViewController() != screen);
     QCOMPARE(m_app->harness().topViewController()->sceneIdentifier(), scene);
+}
+
+void TestScanCodeViewController::typeKeys(const QString &text, int gapMs) {
+    static QDateTime now = QDateTime(QDate(2024, 3, 5), QTime(9, 30));
+    Clock::setNowFunction([] { return now; });
+    auto receiver = [this]() -> QWidget * {
+        return QApplication::focusWidget() ? QApplication::focusWidget() : m_app->harness().window();
+    };
+    for (const QChar c : text) {
+        now = now.addMSecs(gapMs);
+        QTest::keyClick(receiver(), c.toLatin1());
+    }
+    now = now.addMSecs(gapMs);
+    QTest::keyClick(receiver(), Qt::Key_Return);
+    AppHarness::settle();
+}
+
+void TestScanCodeViewController::keyboardWedgeScannerTakesTheCameraRoad_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("gapMs");
+    QTest::addColumn<QString>(
+        "situation"); // "", "dialog" (manual entry open), "covered" (another screen on top)
+    QTest::addColumn<QString>("message"); // the scan screen's message afterwards, empty for none
+    QTest::addColumn<int>("stored");
+    QTest::newRow("a scanner's 20 digits") << code << 8 << "" << code + "扫描成功" << 1;
+    QTest::newRow("a person typing them") << code << 150 << ""
+                                          << "" << 0;
+    QTest::newRow("a scanner's 13 digits") << "6901234567892" << 8 << ""
+                                           << "该条码不符合20位标准" << 0;
+    QTest::newRow("a scanner's code with a letter") << "6901234567890123456A" << 8 << ""
+                                                    << "请扫码全数字类型条码" << 0;
+    // A field being edited takes the keys as typing: Enter then confirms the manual entry.
+    QTest::newRow("into the manual-entry field") << code << 8 << "dialog"
+                                                 << "" << 1;
+    QTest::newRow("while another screen is on top") << code << 8 << "covered"
+                                                    << "" << 0;
+}
+
+void TestScanCodeViewController::keyboardWedgeScannerTakesTheCameraRoad() {
+    QFETCH(QString, typed);
+    QFETCH(int, gapMs);
+    QFETCH(QString, situation);
+    QFETCH(QString, message);
+    QFETCH(int, stored);
+    ScanCodeViewController *screen = pushScreen();
+    QApplication::setActiveWindow(m_app->harness().window());
+    if (situation == "dialog")
+        QTest::mouseClick(screen->inputButton(), Qt::LeftButton);
+    if (situation == "covered")
+        QTest::mouseClick(screen->recordButton(), Qt::LeftButton);
+    AppHarness::settle();
+
+    typeKeys(typed, gapMs);
+    QCOMPARE(screen->alertLabel()->isVisible() ? screen->alertLabel()->text() : QString(), message);
+    QCOMPARE(storedCount(0) + storedCount(1), stored);
+    if (stored)
+        QTRY_COMPARE(m_app->backend().requests("/mt/s").size(), 1);
+    if (situation == "dialog")
+        QCOMPARE(screen->inputCodeAlertView()->textField()->text(), typed);
+    if (!message.isEmpty()) // the scan leaves the picture at once: its message goes as the camera's does
+        QTRY_VERIFY(!screen->alertLabel()->isVisible());
 }
 
 void TestScanCodeViewController::logIn(LoginViewController *login, const QString &phone) {

@@ -11,6 +11,7 @@
 #include "platform/device/ScanFeedback.h"
 #include "platform/device/UserDefaults.h"
 #include "platform/input/FilteredLineEdit.h"
+#include "platform/input/KeyboardWedge.h"
 #include "platform/overlays/AlertView.h"
 #include "platform/overlays/ProgressHUD.h"
 #include "platform/screens/BarButtonItem.h"
@@ -111,6 +112,12 @@ ScanCodeViewController::ScanCodeViewController(CameraSource *camera, QWidget *pa
     m_alertHideTimer->setSingleShot(true);
     connect(m_alertHideTimer, &QTimer::timeout, this, &ScanCodeViewController::AlertLabelDissmiss);
     m_feedback = new ScanFeedback(this);
+    m_wedge = new KeyboardWedge(this);
+    connect(m_wedge, &KeyboardWedge::codeScanned, this, [this](const QString &code) {
+        captureOutput(code);
+        // The code leaves the "picture" at once, as a pack taken away from the camera does.
+        captureOutput(QString());
+    });
 }
 
 ScanCodeViewController::~ScanCodeViewController() {
@@ -317,8 +324,14 @@ void ScanCodeViewController::viewWillAppear(bool animated) {
     m_camera->start();
 }
 
+void ScanCodeViewController::viewDidAppear(bool animated) {
+    ViewController::viewDidAppear(animated);
+    m_wedge->setEnabled(true);
+}
+
 void ScanCodeViewController::viewWillDisappear(bool animated) {
     ViewController::viewWillDisappear(animated);
+    m_wedge->setEnabled(false);
     m_timer->stop();
     m_scanTimer->stop();
     m_camera->stop();

@@ -14,6 +14,7 @@
 
 class CameraPreview;
 class CameraSource;
+class KeyboardWedge;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -23,6 +24,8 @@ class ScanFeedback;
 // A 20-digit Code 128 seen inside the frame (or typed into the manual-entry dialog) is stored as a scan
 // record of the logged-in user and posted to the back end at once; the back end's acceptance marks the record
 // sent. After each camera scan, scanning stays disarmed until the next tick of a repeating 2-second timer.
+// A keyboard-wedge scanner is the camera's counterpart: while the screen is on top and no field is edited,
+// a code it types takes the camera's road.
 class ScanCodeViewController : public ViewController {
     Q_OBJECT
 public:
@@ -39,6 +42,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void backButtonPressed() override;
 
@@ -98,6 +102,7 @@ public:
     QTimer *lineTimer() const { return m_timer; }
     bool isAlertHidingPending() const;
     ScanFeedback *feedback() const { return m_feedback; }
+    KeyboardWedge *keyboardWedge() const { return m_wedge; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -145,5 +150,6 @@ private:
     QTimer *m_timer = nullptr;
     QTimer *m_alertHideTimer = nullptr;
     ScanFeedback *m_feedback = nullptr;
+    KeyboardWedge *m_wedge = nullptr;
     int m_regionInset = 20;
 };
