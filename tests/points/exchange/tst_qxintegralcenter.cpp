@@ -2,6 +2,7 @@
 #include "platform/input/FilteredLineEdit.h"
 #include "platform/input/TextInputFilter.h"
 #include "tests/points/PointsScreenFixture.h"
+#include "tests/support/app/Contrast.h"
 #include "ui/points/centre/IntegralViewController.h"
 #include "ui/points/exchange/ConvertNoticeTableViewCell.h"
 #include "ui/points/exchange/ConvertNoticeViewController.h"
@@ -135,6 +136,12 @@ private slots:
         header->buttonGetVerifyCode()->click();
         QVERIFY(!header->buttonGetVerifyCode()->isEnabled());
         QCOMPARE(header->buttonGetVerifyCode()->text(), QString("59秒后重新获取"));
+        // Its light grey keeps the countdown readable: 4.5:1 or more.
+        const QImage shot = header->buttonGetVerifyCode()->grab().toImage();
+        const QColor background = shot.pixelColor(6, shot.height() / 2);
+        const QColor text = Contrast::textColour(shot, shot.rect().adjusted(6, 4, -6, -4), background);
+        QVERIFY2(Contrast::ratio(text, background) >= 4.5,
+                 qPrintable(QString("%1 on %2").arg(text.name(), background.name())));
         QCOMPARE(m_fixture.waitForRequest("/mt/integerSms").fields, QJsonObject({{"mobile", "13800000001"}}));
     }
 

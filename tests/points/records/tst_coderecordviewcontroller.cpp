@@ -8,6 +8,7 @@
 #include "platform/screens/NavigationItem.h"
 #include "store/DatabaseUtil.h"
 #include "tests/support/app/AppHarness.h"
+#include "tests/support/app/Contrast.h"
 #include "tests/support/backend/FakeBackend.h"
 #include "tests/support/launch/LaunchedApp.h"
 #include "ui/points/records/CodeRecordCell.h"
@@ -17,6 +18,7 @@
 #include <QJsonArray>
 #include <QListView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -350,6 +352,76 @@ private slots:
         QTRY_VERIFY(!m_harness->hud().showing);
         QCOMPARE(model->sectionCount(), 2);
         QCOMPARE(screen->reIntegralLabel()->text(), QString("可用积分:  1234.5"));
+    }
+
+    // Every text of the rows reads at 4.5:1 or more on its box, and the header's count keeps off the
+    // window's right edge.
+    void rowsReadWellAndKeepOffTheEdge() {
+        const int width = 375;
+        CodeRecordDayModel stored;
+        CodeRecord record;
+        record.barCode = CodeA;
+        record.time = "2025-06-15";
+        stored.setDays({CodeRecordDayModel::Day{"2025-06-15", {record}, {}}});
+        CodeRecordDayModel processed;
+        const QJsonObject done{{"barCode", CodeB}, {"msg", "积分成功"},
+                               {"grade", 5},       {"time", "2025-06-15 09:30:00"},
+                               {"state", "1"},     {"productsName", "感冒灵"}};
+        QJsonObject refused = done;
+        refused["barCode"] = CodeC;
+        refused["msg"] = "重复扫描";
+        refused["state"] = "3";
+        processed.setDays({CodeRecordDayModel::Day{"2025-06-15", {}, {done, refused}}});
+
+        struct Case {
+            CodeRecordDayModel *model;
+            CodeRecordCell::Style style;
+            int row;
+            QList<QRect> lines; // within the row
+        };
+        const QList<Case> cases{
+            {&stored,
+             CodeRecordCell::Style::Unsent,
+             1,
+             {QRect(2, 2, width - 4, 28), QRect(2, 30, width - 4, 28)}},
+            {&processed,
+             CodeRecordCell::Style::Processed,
+             1,
+             {QRect(5, 2, 300, 21), QRect(27, 23, 300, 21), QRect(5, 44, 300, 21), QRect(5, 65, 300, 63)}},
+            {&processed, CodeRecordCell::Style::Processed, 2, {QRect(27, 23, 300, 21)}},
+            {&stored, CodeRecordCell::Style::Sent, 0, {QRect(10, 0, 100, 30), QRect(width - 90, 0, 90, 30)}},
+        };
+        for (const Case &c : cases) {
+            CodeRecordCell cell(c.style);
+            QStyleOptionViewItem option;
+            const QModelIndex index = c.model->index(c.row);
+            option.rect = QRect(QPoint(0, 0), cell.sizeHint(option, index).expandedTo(QSize(width, 0)));
+            option.rect.setWidth(width);
+            QImage image(option.rect.size(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            cell.paint(&painter, option, index);
+            painter.end();
+            const QColor box = image.pixelColor(3, 3);
+            for (const QRect &line : c.lines) {
+                const QColor text = Contrast::textColour(image, line, box);
+                QVERIFY2(Contrast::ratio(text, box) >= 4.5,
+                         qPrintable(QString("row %1 line at y %2: %3 on %4, %5:1")
+                                        .arg(c.row)
+                                        .arg(line.y())
+                                        .arg(text.name(), box.name())
+                                        .arg(Contrast::ratio(text, box), 0, 'f', 2)));
+            }
+            if (c.row == 0) {
+                // The rightmost column that any glyph of "1条" reaches.
+                int rightmost = -1;
+                for (int x = 0; x < width; ++x)
+                    for (int y = 0; y < image.height(); ++y)
+                        if (Contrast::ratio(image.pixelColor(x, y), box) > 1.5)
+                            rightmost = x;
+                QVERIFY2(rightmost <= width - 9, qPrintable(QString::number(rightmost)));
+            }
+        }
     }
 
     // The day of a processed record's time, by its date part alone: the hour that Europe/Berlin skips on

@@ -3,8 +3,10 @@
 #include "net/BaseEngine.h"
 #include "platform/overlays/AlertView.h"
 #include "platform/overlays/ProgressHUD.h"
+#include "tests/support/app/Contrast.h"
 #include "tests/support/backend/FakeBackend.h"
 #include "ui/shell/common/DeviceModel.h"
+#include "ui/shell/common/FormRows.h"
 #include "ui/shell/common/Utils.h"
 
 #include <QJsonArray>
@@ -113,6 +115,24 @@ private slots:
         QTRY_COMPARE(label->text(), QString("重新获取验证码"));
         QVERIFY(button->isEnabled());
         QCOMPARE(button->palette().color(QPalette::Button), QColor(224, 64, 64));
+    }
+
+    // The forms' code button while it counts down: "58秒后重新获取" reads at 4.5:1 or more on its grey.
+    void countdownTextReadsOnItsGrey() {
+        Clock::setScale(1.0);
+        QWidget screen;
+        QLabel *label = nullptr;
+        QPushButton *button =
+            FormRows::codeButton("codeBtn", "codeLabel", QSize(110, 36), QColor(224, 64, 64), &label);
+        button->setParent(&screen);
+        screen.resize(200, 100);
+        screen.show();
+        Utils::CustomTimes(59, label, button);
+        const QImage shot = button->grab().toImage();
+        const QColor background = shot.pixelColor(3, shot.height() / 2);
+        const QColor text = Contrast::textColour(shot, shot.rect(), background);
+        QVERIFY2(Contrast::ratio(text, background) >= 4.5,
+                 qPrintable(QString("%1 on %2").arg(text.name(), background.name())));
     }
 
     void countdownShowsEachSecond() {

@@ -102,11 +102,11 @@ void QXIntegralCenterTableViewHeader::resizeEvent(QResizeEvent *event) {
     m_buttonProtocal->setGeometry(15, 224, w - 30, 22);
 }
 
-void QXIntegralCenterTableViewHeader::paintGetCodeButton(const QString &background) {
+void QXIntegralCenterTableViewHeader::paintGetCodeButton(const QString &background, const QString &text) {
     m_buttonGetVerifyCode->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; font-size: 14px; border: none; border-radius: 5px; "
+        QStringLiteral("QPushButton { color: %2; font-size: 14px; border: none; border-radius: 5px; "
                        "background: %1; }")
-            .arg(background));
+            .arg(background, text));
 }
 
 void QXIntegralCenterTableViewHeader::onGetVerifyCodeClicked() {
@@ -121,7 +121,8 @@ void QXIntegralCenterTableViewHeader::onGetVerifyCodeClicked() {
     }
     m_timeLeft = 60;
     m_buttonGetVerifyCode->setEnabled(false);
-    paintGetCodeButton(QStringLiteral("rgb(211,211,211)"));
+    // Light grey while it counts down; white text would not read on it.
+    paintGetCodeButton(QStringLiteral("rgb(211,211,211)"), QStringLiteral("rgb(85,85,85)"));
     if (!m_timer) {
         m_timer = new QTimer(this);
         connect(m_timer, &QTimer::timeout, this, &QXIntegralCenterTableViewHeader::changeButtonText);

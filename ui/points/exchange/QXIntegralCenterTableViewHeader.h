@@ -50,7 +50,7 @@ protected:
 
 private:
     void changeButtonText();
-    void paintGetCodeButton(const QString &background);
+    void paintGetCodeButton(const QString &background, const QString &text = QStringLiteral("white"));
 
     QXIntegralCenterTableViewHeaderDelegate *m_delegate = nullptr;
     QLabel *m_caption;

@@ -7,7 +7,8 @@
 
 namespace {
 const QColor HeaderBackground(91, 91, 91);
-const QColor CellBox(128, 128, 128);
+// Dark enough for the white, green and orange texts on it to read at 4.5:1 or more.
+const QColor CellBox(51, 51, 51);
 const QColor SuccessText(90, 255, 90);
 const QColor WarnText(255, 127, 0);
 constexpr int LineHeight = 21;
@@ -96,7 +97,7 @@ void CodeRecordCell::paintHeader(QPainter *painter, const QRect &rect, const QMo
     const int width = rect.width();
     drawLine(painter, QRect(rect.x() + 10, rect.y(), 100, rect.height()),
              index.data(CodeRecordDayModel::DayKeyRole).toString(), Qt::AlignLeft | Qt::AlignVCenter);
-    drawLine(painter, QRect(rect.x() + width - 80, rect.y(), 80, rect.height()),
+    drawLine(painter, QRect(rect.x() + width - 90, rect.y(), 80, rect.height()),
              QStringLiteral("%1条").arg(index.data(CodeRecordDayModel::RecordCountRole).toInt()),
              Qt::AlignRight | Qt::AlignVCenter);
 }

@@ -7,7 +7,8 @@
 #include <QTimer>
 
 namespace {
-const QColor WaitingColor(128, 128, 128);
+// Grey that the white countdown text reads on at 4.5:1 or more.
+const QColor WaitingColor(108, 108, 108);
 
 void setBackground(QAbstractButton *button, const QColor &color) {
     QPalette palette = button->palette();
