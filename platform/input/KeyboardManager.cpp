@@ -114,13 +114,18 @@ bool KeyboardManager::eventFilter(QObject *watched, QEvent *event) {
     auto *target = qobject_cast<QWidget *>(watched);
     if (!m_enabled || !target)
         return false;
-    if (event->type() == QEvent::MouseButtonPress && !m_pressing) {
-        // The first widget a press reaches is the one under the pointer; its parents may see it after.
+    if (event->type() == QEvent::MouseButtonPress) {
+        // The first widget a press reaches is the one under the pointer; its parents may see the same
+        // press after it (same time stamp).
+        const auto *press = static_cast<QMouseEvent *>(event);
+        if (m_pressing && press->timestamp() == m_pressTimestamp)
+            return false;
         m_pressing = true;
+        m_pressTimestamp = press->timestamp();
         QWidget *field = QApplication::focusWidget();
         const bool outside = isTextInput(field) && isOutside(target, field);
         m_fieldPressedOutside = outside ? field : nullptr;
-        m_pressPosition = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+        m_pressPosition = press->globalPosition().toPoint();
     } else if (event->type() == QEvent::MouseButtonRelease && m_pressing) {
         m_pressing = false;
         mouseReleased(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
@@ -179,7 +184,7 @@ void KeyboardManager::updateToolbar(QWidget *field) {
     m_field = isTextInput(field) ? field : nullptr;
     if (!m_field || !m_autoToolbar) {
         // Not between a press and its release (mouseReleased looks again).
-        if (!m_pressing && QGuiApplication::mouseButtons() == Qt::NoButton)
+        if (QGuiApplication::mouseButtons() == Qt::NoButton)
             hideToolbar();
         return;
     }

@@ -65,7 +65,8 @@ private:
     bool m_autoToolbar = false;
     QPointer<QWidget> m_field;
     QPointer<QToolBar> m_toolbar;
-    bool m_pressing = false;                 // a press was seen and its release not yet
+    bool m_pressing = false; // a press was seen and its release not yet
+    quint64 m_pressTimestamp = 0;
     QPointer<QWidget> m_fieldPressedOutside; // the field a click outside of began
     QPoint m_pressPosition;                  // global
 };
