@@ -88,10 +88,12 @@ QByteArray processedReply(int count, const QDate &today) {
 
 bool waitUntil(const std::function<bool()> &done, int timeoutMs) {
     const QDeadlineTimer deadline(timeoutMs);
+    QTimer look; // wakes the waiting loop to look again
+    look.start(1);
     while (!done()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
