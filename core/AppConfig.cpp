@@ -81,14 +81,20 @@ private:
 };
 
 const char *const KnownKeys[] = {
-    "backend/host",   "backend/scheme",  "xmpp/host",       "xmpp/port",    "xmpp/domain",
-    "xmpp/password",  "xmpp/resource",   "xmpp/pushSender", "xmpp/tls",     "crypto/paramKey",
-    "crypto/paramIV", "crypto/signM",    "crypto/signK",    "crypto/signA", "map/releaseKey",
-    "map/debugKey",   "map/geocoderUrl", "launch/pauseMs",
+    "backend/host",    "backend/scheme",  "xmpp/host",           "xmpp/port",
+    "xmpp/domain",     "xmpp/password",   "xmpp/resource",       "xmpp/pushSender",
+    "xmpp/tls",        "crypto/paramKey", "crypto/paramIV",      "crypto/signM",
+    "crypto/signK",    "crypto/signA",    "map/releaseKey",      "map/debugKey",
+    "map/geocoderUrl", "launch/pauseMs",  "xmpp/pingIntervalMs", "xmpp/pingTimeoutMs",
 };
 
 // The launch pause is a second on a phone; anything beyond a minute is a mistake, not a setting.
 constexpr qint64 MaxLaunchPauseMs = 60000;
+// A ping more often than every second, or a server given less than a second to answer, would cut sound
+// connections; more than an hour between pings (ten minutes to answer) would let a dead one stay.
+constexpr qint64 MinPingMs = 1000;
+constexpr qint64 MaxPingIntervalMs = 3600000;
+constexpr qint64 MaxPingTimeoutMs = 600000;
 
 void readInto(AppConfig &c, QSettings &s) {
     const Reader r(s, c.problems);
@@ -105,6 +111,10 @@ void readInto(AppConfig &c, QSettings &s) {
     c.xmppResource = r.text("xmpp/resource", c.xmppResource);
     c.pushSender = r.text("xmpp/pushSender", c.pushSender);
     c.xmppTls = r.flag("xmpp/tls", c.xmppTls);
+    c.xmppPingIntervalMs =
+        int(r.integer("xmpp/pingIntervalMs", c.xmppPingIntervalMs, MinPingMs, MaxPingIntervalMs));
+    c.xmppPingTimeoutMs =
+        int(r.integer("xmpp/pingTimeoutMs", c.xmppPingTimeoutMs, MinPingMs, MaxPingTimeoutMs));
     c.paramKey = r.ascii("crypto/paramKey", c.paramKey);
     c.paramIV = r.ascii("crypto/paramIV", c.paramIV);
     c.signM = r.integer("crypto/signM", c.signM, 1, std::numeric_limits<qint64>::max());

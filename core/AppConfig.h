@@ -17,6 +17,10 @@ struct AppConfig {
     QString xmppResource;
     QString pushSender;
     bool xmppTls = false;
+    // Keep-alive of the push stream: after this long without a word from the server it is pinged, and a ping
+    // unanswered for xmppPingTimeoutMs counts as a lost connection.
+    int xmppPingIntervalMs = 60000;
+    int xmppPingTimeoutMs = 20000;
 
     QByteArray paramKey;
     QByteArray paramIV;

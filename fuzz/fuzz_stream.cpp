@@ -71,6 +71,7 @@ public:
     void stanzaReceived(const gloox::Tag &stanza) override {
         delete stanza.clone(); // what the stream does with every stanza
     }
+    void serverHeard() override {}
     void closed(gloox::ConnectionError, const QString &, const QStringList &, const QString &) override {
         isClosed = true;
     }

@@ -61,7 +61,19 @@ bool GlooxClient::admit(const std::string &data) {
     return false;
 }
 
+void GlooxClient::sendPing() {
+    m_pingId = getID();
+    auto *iq = new gloox::Tag("iq");
+    iq->addAttribute("type", "get");
+    iq->addAttribute("id", m_pingId);
+    iq->addAttribute("to", jid().server());
+    new gloox::Tag(iq, "ping", "xmlns", gloox::XMLNS_XMPP_PING);
+    send(iq);
+}
+
 void GlooxClient::handleTag(gloox::Tag *tag) {
+    if (tag && m_observer)
+        m_observer->serverHeard();
     if (tag && deliverStanza(*tag))
         return;
     gloox::Client::handleTag(tag);
@@ -94,6 +106,10 @@ bool GlooxClient::deliverStanza(const gloox::Tag &tag) {
     if (name != "iq")
         return false;
     const std::string &type = tag.findAttribute("type");
+    if ((type == "result" || type == "error") && !m_pingId.empty() && tag.findAttribute("id") == m_pingId) {
+        m_pingId.clear();
+        return true;
+    }
     if (type == "get" || type == "set") {
         if (m_observer)
             m_observer->stanzaReceived(tag);

@@ -15,6 +15,8 @@
 // - message, presence and IQ stanzas go to the observer as received; an IQ "get" or "set" is never
 //   answered with an error (gloox answers only XMPP pings);
 // - the conditions of a stream error and of a SASL failure are kept for the report on close;
+// - a keep-alive ping's answer is taken here and reaches no observer; every element the server completes
+//   is reported as a sign of life;
 // - every byte from the server passes a StanzaScanner before gloox parses it (after TLS, where that is
 //   on): a stanza too deep or too large closes the stream with a policy-violation stream error instead.
 // One instance serves one connection; a new connection gets a new client.
@@ -26,6 +28,8 @@ public:
         virtual void streamOpened() = 0;
         virtual void sessionEstablished() = 0;
         virtual void stanzaReceived(const gloox::Tag &stanza) = 0;
+        // The server completed an element: a stanza, or anything else of the stream.
+        virtual void serverHeard() = 0;
         // authFailure is set when the close ends a failed sign-in, refusedInput (StanzaScanner::reason())
         // when the client closed because of what the server sent.
         virtual void closed(gloox::ConnectionError error, const QString &authFailure,
@@ -45,6 +49,8 @@ public:
     bool authenticate(const std::string &password);
     // Closes the stream and reports the close as a failed sign-in with the condition.
     void failSignIn(const QString &condition);
+    // Sends the server an XMPP ping (urn:xmpp:ping).
+    void sendPing();
 
     void handleTag(gloox::Tag *tag) override;
     void handleReceivedData(const gloox::ConnectionBase *connection, const std::string &data) override;
@@ -66,5 +72,6 @@ private:
     QStringList m_streamErrors;
     StanzaScanner m_scanner;
     QString m_refusedInput;
+    std::string m_pingId;
     bool m_sessionEstablished = false;
 };

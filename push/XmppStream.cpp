@@ -81,6 +81,7 @@ public:
     void streamOpened() override { m_stream->handleStreamOpened(); }
     void sessionEstablished() override { m_stream->handleSessionEstablished(); }
     void stanzaReceived(const gloox::Tag &stanza) override { m_stream->handleStanza(stanza); }
+    void serverHeard() override { m_stream->handleServerHeard(); }
     void closed(gloox::ConnectionError error, const QString &authFailure, const QStringList &streamErrors,
                 const QString &refusedInput) override {
         DisconnectCause cause = DisconnectCause::ConnectionLost;
@@ -109,9 +110,12 @@ private:
 XmppStream::XmppStream(QObject *parent)
     : QObject(parent)
     , m_observer(std::make_unique<Observer>(this))
-    , m_silenceTimer(new QTimer(this)) {
+    , m_silenceTimer(new QTimer(this))
+    , m_keepAliveTimer(new QTimer(this)) {
     m_silenceTimer->setSingleShot(true);
     connect(m_silenceTimer, &QTimer::timeout, this, &XmppStream::handleSilence);
+    m_keepAliveTimer->setSingleShot(true);
+    connect(m_keepAliveTimer, &QTimer::timeout, this, &XmppStream::handleKeepAlive);
     qRegisterMetaType<XmppMessage>();
     qRegisterMetaType<XmppPresence>();
     qRegisterMetaType<XmppIq>();
@@ -302,6 +306,12 @@ void XmppStream::handleStreamOpened() {
 void XmppStream::handleSessionEstablished() {
     m_state = State::Authenticated;
     m_silenceTimer->stop();
+    // Read at each sign-in, like the network time-outs not scaled: a ping time-out of nothing would cut
+    // every connection.
+    m_pingIntervalMs = AppConfig::current().xmppPingIntervalMs;
+    m_pingTimeoutMs = AppConfig::current().xmppPingTimeoutMs;
+    m_pingUnanswered = false;
+    m_keepAliveTimer->start(m_pingIntervalMs);
     qCInfo(lcXmpp) << "authenticated";
     emit authenticated();
 }
@@ -351,6 +361,7 @@ void XmppStream::handleClosed(DisconnectCause cause, const QString &detail, cons
                               const QString &reason) {
     retireClient();
     m_silenceTimer->stop();
+    m_keepAliveTimer->stop();
     m_state = State::Disconnected;
     m_authenticationPending = false;
     m_disconnectCause = cause;
@@ -377,11 +388,36 @@ void XmppStream::handleSilence() {
     if (!m_client || m_state == State::Disconnected || m_state == State::Authenticated)
         return;
     qCWarning(lcXmpp) << "no answer from the server within" << connectTimeoutMs() << "ms";
+    dropConnection(QStringLiteral("connection-timeout"));
+}
+
+void XmppStream::handleServerHeard() {
+    if (m_state != State::Authenticated)
+        return;
+    m_pingUnanswered = false;
+    m_keepAliveTimer->start(m_pingIntervalMs);
+}
+
+// A signed-in stream that heard nothing for the interval pings the server; one that heard nothing for the
+// time-out after that has lost its connection, whatever the socket says.
+void XmppStream::handleKeepAlive() {
+    if (!m_client || m_state != State::Authenticated)
+        return;
+    if (!m_pingUnanswered) {
+        m_pingUnanswered = true;
+        m_client->sendPing();
+        m_keepAliveTimer->start(m_pingTimeoutMs);
+        return;
+    }
+    qCWarning(lcXmpp) << "no answer to a ping within" << m_pingTimeoutMs << "ms";
+    dropConnection(QStringLiteral("ping-timeout"));
+}
+
+void XmppStream::dropConnection(const QString &reason) {
     GlooxClient *client = m_client.get();
     client->detach(); // its own close report would read as a user disconnect
     client->disconnect();
-    handleClosed(DisconnectCause::ConnectionLost, QString(), QStringList(),
-                 QStringLiteral("connection-timeout"));
+    handleClosed(DisconnectCause::ConnectionLost, QString(), QStringList(), reason);
 }
 
 // The client may be in the middle of a call into this stream (its close is being reported): it is

@@ -35,6 +35,12 @@ class QTimer;
 // ("tls-failed" otherwise). SASL PLAIN is used only inside TLS; without TLS (the loopback development
 // server) only SCRAM is offered, and the log says the stream is not encrypted.
 //
+// Keep-alive: once signed in, a stream that has heard nothing from the server for
+// AppConfig::xmppPingIntervalMs sends an XMPP ping (urn:xmpp:ping); anything the server sends counts as an
+// answer. Nothing within AppConfig::xmppPingTimeoutMs counts as a lost connection ("ping-timeout"), so a
+// connection that died without a close (a network switch, a NAT time-out, a suspended machine) is noticed
+// and the reconnect module takes over. The answers to these pings reach no iqReceived().
+//
 // What the server sends passes a StanzaScanner before gloox reads it: a stanza nested deeper than 32 elements
 // or longer than 256 KiB closes the stream as a lost connection ("stanza-too-deep", "stanza-too-large",
 // "malformed-xml" for XML that XMPP does not allow), so the reconnect module takes over.
@@ -53,7 +59,7 @@ public:
         AuthenticationFailure, // wrong password, no usable SASL mechanism, binding refused
         StreamError,           // the server closed the stream with an error (lastStreamErrorConditions())
         ConnectionLost         // refused, unreachable, dropped, closed by the server, TLS refused, a stanza
-                               // refused (see above)
+                               // refused, a ping unanswered (see above)
     };
     Q_ENUM(DisconnectCause)
 
@@ -129,6 +135,9 @@ private:
     void handleStreamOpened();
     void handleSessionEstablished();
     void handleStanza(const gloox::Tag &tag);
+    void handleServerHeard();
+    void handleKeepAlive();
+    void dropConnection(const QString &reason);
     void handleClosed(DisconnectCause cause, const QString &detail, const QStringList &streamErrors,
                       const QString &reason);
     void retireClient();
@@ -153,6 +162,10 @@ private:
     int m_connectTimeoutOverrideMs = -1;
     std::unique_ptr<Observer> m_observer;
     QTimer *m_silenceTimer;
+    QTimer *m_keepAliveTimer;
+    int m_pingIntervalMs = 0;
+    int m_pingTimeoutMs = 0;
+    bool m_pingUnanswered = false;
     std::unique_ptr<GlooxClient> m_client;
     std::vector<std::unique_ptr<GlooxClient>> m_retiredClients;
 };

@@ -12,6 +12,8 @@ private slots:
         QVERIFY2(config.validate().isEmpty(), qPrintable(config.validate()));
         QCOMPARE(config.xmppResource, QString("lumio_app"));
         QCOMPARE(config.launchPauseMs, 1000);
+        QCOMPARE(config.xmppPingIntervalMs, 60000);
+        QCOMPARE(config.xmppPingTimeoutMs, 20000);
     }
 
     void fileOverridesOnlyWhatItNames() {
@@ -19,11 +21,13 @@ private slots:
         const QString path = dir.filePath("venora.conf");
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[backend]\nhost=example.test:9000\n[launch]\npauseMs=0\n");
+        file.write("[backend]\nhost=example.test:9000\n[launch]\npauseMs=0\n[xmpp]\npingIntervalMs=45000\n");
         file.close();
         const AppConfig config = AppConfig::fromFile(path);
         QCOMPARE(config.backendHost, QString("example.test:9000"));
         QCOMPARE(config.launchPauseMs, 0);
+        QCOMPARE(config.xmppPingIntervalMs, 45000);
+        QCOMPARE(config.xmppPingTimeoutMs, 20000);
         QCOMPARE(config.paramKey, AppConfig::builtIn().paramKey);
     }
 
@@ -51,6 +55,10 @@ private slots:
         QTest::newRow("key in Latin-1 but not ASCII")
             << QByteArray("[crypto]\nparamIV=3hT8wZ1cY5nE0u\xc3\xa9\n") << "[crypto] paramIV";
         QTest::newRow("signing integer zero") << QByteArray("[crypto]\nsignM=0\n") << "[crypto] signM";
+        QTest::newRow("a ping every millisecond")
+            << QByteArray("[xmpp]\npingIntervalMs=1\n") << "[xmpp] pingIntervalMs";
+        QTest::newRow("a day to answer a ping")
+            << QByteArray("[xmpp]\npingTimeoutMs=86400000\n") << "[xmpp] pingTimeoutMs";
         QTest::newRow("tls neither true nor false") << QByteArray("[xmpp]\ntls=maybe\n") << "[xmpp] tls";
         QTest::newRow("misspelt key") << QByteArray("[xmpp]\nprot=5222\n") << "unknown key \"xmpp/prot\"";
         QTest::newRow("JSON") << QByteArray(R"({"backend": {"host": "example.test"}})") << "";

@@ -40,18 +40,29 @@ void TcpRelay::accept() {
         ++m_accepted;
         auto *server = new QTcpSocket(this);
         client->setParent(this);
-        m_pipes.append(Pipe{client, server});
+        const auto frozen = std::make_shared<bool>(false);
+        m_pipes.append(Pipe{client, server, frozen});
         // Bytes from the client wait in its buffer until the server side is connected.
-        const auto toServer = [client, server] {
-            if (server->state() == QAbstractSocket::ConnectedState)
-                server->write(client->readAll());
+        const auto toServer = [this, client, server, frozen] {
+            if (server->state() != QAbstractSocket::ConnectedState && !*frozen)
+                return;
+            const QByteArray data = client->readAll();
+            m_fromClients += data;
+            if (!*frozen)
+                server->write(data);
         };
         connect(client, &QTcpSocket::readyRead, server, toServer);
         connect(server, &QTcpSocket::connected, server, toServer);
-        connect(server, &QTcpSocket::readyRead, client,
-                [client, server] { client->write(server->readAll()); });
-        // What is still buffered (a stream error just before the close) goes through first.
-        const auto closeBoth = [client, server] {
+        connect(server, &QTcpSocket::readyRead, client, [client, server, frozen] {
+            const QByteArray data = server->readAll();
+            if (!*frozen)
+                client->write(data);
+        });
+        // What is still buffered (a stream error just before the close) goes through first. A frozen pipe
+        // passes no close either.
+        const auto closeBoth = [client, server, frozen] {
+            if (*frozen)
+                return;
             if (client->bytesAvailable() && server->state() == QAbstractSocket::ConnectedState)
                 server->write(client->readAll());
             if (server->bytesAvailable() && client->state() == QAbstractSocket::ConnectedState)
@@ -75,6 +86,11 @@ void TcpRelay::close(Pipe &pipe) {
         pipe.server->abort();
         pipe.server->deleteLater();
     }
+}
+
+void TcpRelay::freezeAll() {
+    for (const Pipe &pipe : std::as_const(m_pipes))
+        *pipe.frozen = true;
 }
 
 void TcpRelay::cutAll() {

@@ -6,11 +6,14 @@
 #include <QString>
 #include <QTcpServer>
 
+#include <memory>
+
 class QTcpSocket;
 
 // A loopback TCP relay in front of a server: clients connect to port() and every connection is piped
 // to the target. cutAll() drops every piped connection at once, as a lost network would, while the
-// relay keeps accepting new ones.
+// relay keeps accepting new ones; freezeAll() keeps them open but passes nothing on any more, in either
+// direction, as a network that lost them without a word would.
 class TcpRelay : public QObject {
     Q_OBJECT
 public:
@@ -26,11 +29,15 @@ public:
     int acceptedCount() const { return m_accepted; }
     int openCount() const;
     void cutAll();
+    void freezeAll();
+    // Every byte the clients sent, passed on or not.
+    QByteArray fromClients() const { return m_fromClients; }
 
 private:
     struct Pipe {
         QPointer<QTcpSocket> client;
         QPointer<QTcpSocket> server;
+        std::shared_ptr<bool> frozen;
     };
     void accept();
     void close(Pipe &pipe);
@@ -41,4 +48,5 @@ private:
     QList<Pipe> m_pipes;
     quint16 m_port = 0;
     int m_accepted = 0;
+    QByteArray m_fromClients;
 };
