@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace {
 
@@ -295,6 +296,46 @@ private slots:
         QCOMPARE(redrawn->lineTexts().last(), lineAfter);
         QCOMPARE(redrawn->actionButton() ? redrawn->actionButton()->text() : QString(), buttonAfter);
         QCOMPARE(m_fixture.backend().requests("/mt/person/getExpenditureDetailsIOS").size(), 1);
+    }
+
+    void aPickedRangeThatFailsLeavesAnEmptyListThatSaysSo() {
+        IntegralViewController *screen = open("1", "1");
+        screen->IntegralTabbarItemAction(IntegralViewController::ExchangeTab);
+        ExchangeDetailList *list = screen->exchangeList();
+        QTRY_COMPARE(list->tableView()->rowCount(), 10);
+        QVERIFY(list->tableView()->isLoadMoreRowShown());
+        m_fixture.backend().setReply("/mt/person/getExpenditureDetailsIOS",
+                                     BackendReply::json(QJsonObject(), 500));
+        screen->TimePickerAction();
+        list->timePicker()->startfield()->setText("2016-01-01");
+        list->timePicker()->endfield()->setText("2016-01-05");
+        list->timePicker()->MakeSureAction();
+        QTRY_COMPARE(m_fixture.harness().hud().status, QString("网络异常,请重试!"));
+        QCOMPARE(list->tableView()->rowCount(), 0);
+        QVERIFY(!list->tableView()->isLoadMoreRowShown()); // no "点击加载更多..." on the empty list
+        QVERIFY(list->tableView()->isEmptyNoteVisible());
+    }
+
+    void aRowScrolledIntoSightActsOnItsOwnRecord() {
+        IntegralViewController *screen = open("1", "1");
+        m_fixture.backend().setReply("/mt/api/confirmReceipt",
+                                     BackendReply::json(QJsonObject{{"msg", "fail"}}));
+        screen->IntegralTabbarItemAction(IntegralViewController::ExchangeTab);
+        PagedTableView *table = screen->exchangeList()->tableView();
+        QTRY_COMPARE(table->rowCount(), 10);
+        emit table->loadMoreCell()->tapped();
+        QTRY_COMPARE(table->rowCount(), 20);
+        // Down to the second page: its rows reuse the cells the first page's rows left.
+        table->verticalScrollBar()->setValue(15 * 80);
+        QVERIFY(!table->rowAt(0));
+        auto *cell = qobject_cast<ExchangeDetailCell *>(table->rowAt(15));
+        QVERIFY(cell && cell->actionButton());
+        QCOMPARE(cell->lineTexts().last(), QString("核审已通过/备注15"));
+        QTest::mouseClick(cell->actionButton(), Qt::LeftButton);
+        QCOMPARE(m_fixture.alertText(), QString("确定收款吗?"));
+        m_fixture.harness().pressAlertButton("确定");
+        QCOMPARE(m_fixture.waitForRequest("/mt/api/confirmReceipt").fields.value("cashId").toString(),
+                 QString("C15"));
     }
 
     // The row and the tap read "state" alike, however the reply writes the number.

@@ -11,10 +11,13 @@
 
 #include <climits>
 
+const QString ExchangeDetailCell::Identifier = QStringLiteral("cell1");
+
 namespace {
 constexpr int LineHeight = 20;
 constexpr int ActionStrip = 80;
 constexpr int SideMargin = 10; // text clear of the window's edge
+constexpr int PersonHeight = 80;
 
 QString field(const QJsonObject &record, const char *key) {
     return JsonText::text(record.value(QLatin1String(key)));
@@ -57,76 +60,101 @@ QString ExchangeDetailCell::figuresLine(const QJsonObject &record) {
         .arg(points, field(record, "cash"), field(record, "dftof"));
 }
 
-ExchangeDetailCell::ExchangeDetailCell(const QJsonObject &record, bool person, int row, int width,
-                                       QWidget *parent)
-    : QWidget(parent) {
-    setObjectName(QStringLiteral("cell1"));
-    if (person)
-        buildPerson(record, row, width);
-    else
-        buildTerminal(record, width);
+ExchangeDetailCell::ExchangeDetailCell(bool person, QWidget *parent)
+    : TableViewCell(Identifier, parent)
+    , m_person(person) {
+    setObjectName(Identifier);
+    m_first = new TwoToneLabel(QString(), person ? 5 : 4, 14, this);
+    if (!person) {
+        addLabel(14);
+        addLabel(14)->setWordWrap(true);
+        return;
+    }
+    addLabel(14);
+    addLabel(14);
+    addLabel(15);
+    m_action = new QPushButton(this);
+    m_action->setObjectName(QStringLiteral("stateAction"));
+    m_action->setCursor(Qt::PointingHandCursor);
+    connect(m_action, &QPushButton::clicked, this,
+            [this] { emit stateAction(m_action->property("tag").toInt()); });
 }
 
-QLabel *ExchangeDetailCell::addLabel(const QString &text, const QRect &frame, int pixelSize) {
-    auto *label = new QLabel(text, this);
+ExchangeDetailCell::ExchangeDetailCell(const QJsonObject &record, bool person, int row, int width,
+                                       QWidget *parent)
+    : ExchangeDetailCell(person, parent) {
+    resize(width, rowHeight(record, person, width));
+    setRecord(record, row, width);
+}
+
+int ExchangeDetailCell::rowHeight(const QJsonObject &record, bool person, int width) {
+    if (person)
+        return PersonHeight;
+    const QStringList parts = field(record, "logContent").split(QLatin1Char(','));
+    return fittedHeight(parts.value(2), width - 2 * SideMargin, 14) + 40 + 1;
+}
+
+QLabel *ExchangeDetailCell::addLabel(int pixelSize) {
+    auto *label = new QLabel(this);
     label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(QStringLiteral("font-size: %1px; color: black;").arg(pixelSize));
-    label->setGeometry(frame);
     m_lines.append(label);
     return label;
 }
 
-void ExchangeDetailCell::buildPerson(const QJsonObject &record, int row, int width) {
-    setFixedHeight(80);
-    const int textWidth = width - ActionStrip - SideMargin;
-    const QStringList parts = field(record, "logContent").split(QLatin1Char(','));
-    auto *first = new TwoToneLabel(parts.value(0), 5, 14, this);
-    first->setGeometry(SideMargin, 0, textWidth, LineHeight);
-    m_lines.append(first);
-    addLabel(parts.value(1), QRect(SideMargin, 20, textWidth, LineHeight), 14);
-    addLabel(figuresLine(record), QRect(SideMargin, 40, textWidth, LineHeight), 14);
-    addLabel(QStringLiteral("%1/%2").arg(stateText(record.value(QStringLiteral("state"))),
-                                         field(record, "wxState")),
-             QRect(SideMargin, 60, textWidth, LineHeight), 15);
-
-    const int state = reviewState(record);
-    if (state == 0 || state == 1) {
-        m_action =
-            new QPushButton(state == 0 ? QStringLiteral("取消兑换") : QStringLiteral("确认收款"), this);
-        m_action->setObjectName(QStringLiteral("stateAction"));
-        m_action->setProperty("tag", row);
-        m_action->setCursor(Qt::PointingHandCursor);
-        m_action->setStyleSheet(
-            QStringLiteral("QPushButton { color: white; font-size: 13px; border: none; "
-                           "border-radius: 4px; background: %1; }")
-                .arg(state == 0 ? QStringLiteral("rgb(225,64,64)") : QStringLiteral("rgb(34,99,199)")));
-        m_action->setGeometry(width - ActionStrip + 6, 25, ActionStrip - 14, 30);
-        connect(m_action, &QPushButton::clicked, this, [this, row] { emit stateAction(row); });
-    }
+void ExchangeDetailCell::setRecord(const QJsonObject &record, int row, int width) {
+    if (m_person)
+        showPerson(record, row, width);
+    else
+        showTerminal(record, width);
 }
 
-void ExchangeDetailCell::buildTerminal(const QJsonObject &record, int width) {
+void ExchangeDetailCell::showPerson(const QJsonObject &record, int row, int width) {
+    const int textWidth = width - ActionStrip - SideMargin;
+    const QStringList parts = field(record, "logContent").split(QLatin1Char(','));
+    m_first->setText(parts.value(0));
+    m_first->setGeometry(SideMargin, 0, textWidth, LineHeight);
+    const QStringList texts{parts.value(1), figuresLine(record),
+                            QStringLiteral("%1/%2").arg(stateText(record.value(QStringLiteral("state"))),
+                                                        field(record, "wxState"))};
+    for (int index = 0; index < texts.size(); ++index) {
+        m_lines.at(index)->setText(texts.at(index));
+        m_lines.at(index)->setGeometry(SideMargin, 20 * (index + 1), textWidth, LineHeight);
+    }
+
+    const int state = reviewState(record);
+    m_action->setVisible(state == 0 || state == 1);
+    if (m_action->isHidden())
+        return;
+    m_action->setText(state == 0 ? QStringLiteral("取消兑换") : QStringLiteral("确认收款"));
+    m_action->setProperty("tag", row);
+    m_action->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; font-size: 13px; border: none; "
+                       "border-radius: 4px; background: %1; }")
+            .arg(state == 0 ? QStringLiteral("rgb(225,64,64)") : QStringLiteral("rgb(34,99,199)")));
+    m_action->setGeometry(width - ActionStrip + 6, 25, ActionStrip - 14, 30);
+}
+
+void ExchangeDetailCell::showTerminal(const QJsonObject &record, int width) {
     const QStringList parts = field(record, "logContent").split(QLatin1Char(','));
     const int textWidth = width - 2 * SideMargin;
-    auto *first = new TwoToneLabel(parts.value(0), 4, 14, this);
-    first->setGeometry(SideMargin, 0, textWidth, LineHeight);
-    m_lines.append(first);
-    addLabel(parts.value(1), QRect(SideMargin, 20, textWidth, LineHeight), 14);
+    m_first->setText(parts.value(0));
+    m_first->setGeometry(SideMargin, 0, textWidth, LineHeight);
+    m_lines.at(0)->setText(parts.value(1));
+    m_lines.at(0)->setGeometry(SideMargin, 20, textWidth, LineHeight);
     const QString third = parts.value(2);
-    const int height = fittedHeight(third, textWidth, 14);
-    QLabel *last = addLabel(third, QRect(SideMargin, 40, textWidth, height), 14);
-    last->setWordWrap(true);
-    setFixedHeight(height + 40 + 1);
+    m_lines.at(1)->setText(third);
+    m_lines.at(1)->setGeometry(SideMargin, 40, textWidth, fittedHeight(third, textWidth, 14));
+}
+
+QPushButton *ExchangeDetailCell::actionButton() const {
+    return m_action && !m_action->isHidden() ? m_action : nullptr;
 }
 
 QStringList ExchangeDetailCell::lineTexts() const {
-    QStringList texts;
-    for (QWidget *line : m_lines) {
-        if (auto *label = qobject_cast<QLabel *>(line))
-            texts << label->text();
-        else if (auto *twoTone = qobject_cast<TwoToneLabel *>(line))
-            texts << twoTone->text();
-    }
+    QStringList texts{m_first->text()};
+    for (QLabel *line : m_lines)
+        texts << line->text();
     return texts;
 }
 

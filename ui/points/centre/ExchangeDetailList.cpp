@@ -44,21 +44,30 @@ ExchangeDetailList::ExchangeDetailList(bool person, QWidget *tableParent)
     config.baseFields = [] { return QJsonObject{{QStringLiteral("userId"), session("userId")}}; };
     m_paging = new PagingController(config, this);
 
-    m_table = new PagedTableView(
-        m_paging, LoadMoreCell::conLoadMoreCell(),
-        [this](const QJsonValue &record, int row, int width) -> QWidget * {
-            auto *cell = new ExchangeDetailCell(record.toObject(), m_person, row, width);
+    PagedTableView::Rows rows;
+    rows.identifier = ExchangeDetailCell::Identifier;
+    rows.height = [person](const QJsonValue &record, int width) {
+        return ExchangeDetailCell::rowHeight(record.toObject(), person, width);
+    };
+    rows.cell = [this](TableViewCell *reused, const QJsonValue &record, int row,
+                       int width) -> TableViewCell * {
+        auto *cell = static_cast<ExchangeDetailCell *>(reused);
+        if (!cell) {
+            cell = new ExchangeDetailCell(m_person);
             connect(cell, &ExchangeDetailCell::stateAction, this, &ExchangeDetailList::StateAction);
-            return cell;
-        },
-        tableParent);
+        }
+        cell->setRecord(record.toObject(), row, width);
+        return cell;
+    };
+    rows.estimatedHeight = person ? 80 : 81;
+    m_table = new PagedTableView(m_paging, LoadMoreCell::conLoadMoreCell(), rows, tableParent);
     m_table->setObjectName(QStringLiteral("conversionTabelView"));
     m_table->setProperty("tag", 1);
+    m_table->setShowsEmptyNote(true);
     connect(m_table, &PagedTableView::loadMoreStarted, this, [] { ProgressHUD::show(Loading); });
     connect(m_paging, &PagingController::replied, this, [this] {
         ProgressHUD::dismiss();
         m_table->setTouchesEnabled(true);
-        m_table->setEmptyNoteVisible(m_paging->count() == 0);
     });
     connect(m_paging, &PagingController::failed, this, [this] {
         ProgressHUD::dismiss();

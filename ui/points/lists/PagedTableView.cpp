@@ -1,33 +1,15 @@
 #include "PagedTableView.h"
 
-#include "FactoryRowCell.h"
 #include "PagingController.h"
 
 #include "platform/input/DragScroll.h"
 
 #include <QLabel>
 
-#include <memory>
-
 namespace {
 constexpr int EmptyNoteHeight = 30;
 const QString EmptyText = QStringLiteral("暂无数据");
 
-PagedTableView::Rows factoryRows(const PagedTableView::RowFactory &factory) {
-    PagedTableView::Rows rows;
-    rows.identifier = FactoryRowCell::Identifier;
-    rows.height = [factory](const QJsonValue &record, int width) {
-        const std::unique_ptr<QWidget> row(factory(record, 0, width));
-        return row->height();
-    };
-    rows.cell = [factory](TableViewCell *reused, const QJsonValue &record, int index, int width) {
-        auto *cell = reused ? static_cast<FactoryRowCell *>(reused) : new FactoryRowCell;
-        cell->setContent(factory(record, index, width));
-        return cell;
-    };
-    rows.estimatedHeight = 80;
-    return rows;
-}
 } // namespace
 
 PagedTableView::PagedTableView(PagingController *paging, const LoadMoreCell::Style &loadMoreStyle, Rows rows,
@@ -61,10 +43,6 @@ PagedTableView::PagedTableView(PagingController *paging, const LoadMoreCell::Sty
     setDataSource(this);
 }
 
-PagedTableView::PagedTableView(PagingController *paging, const LoadMoreCell::Style &loadMoreStyle,
-                               RowFactory rows, QWidget *parent)
-    : PagedTableView(paging, loadMoreStyle, factoryRows(rows), parent) {}
-
 LoadMoreCell *PagedTableView::loadMoreCell() {
     if (!m_loadMoreCell) {
         m_loadMoreCell = new LoadMoreCell(m_loadMoreStyle, viewport());
@@ -81,10 +59,7 @@ int PagedTableView::rowCount() const {
 QWidget *PagedTableView::rowAt(int index) const {
     if (index < 0 || index >= rowCount())
         return nullptr;
-    TableViewCell *cell = cellForRow(index);
-    if (auto *made = qobject_cast<FactoryRowCell *>(cell))
-        return made->content();
-    return cell;
+    return cellForRow(index);
 }
 
 void PagedTableView::setShowsEmptyNote(bool shows) {

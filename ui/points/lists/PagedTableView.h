@@ -32,13 +32,7 @@ public:
         int estimatedHeight = 0;
     };
 
-    // Makes the row widget of the record at index, for the given row width.
-    using RowFactory = std::function<QWidget *(const QJsonValue &record, int index, int width)>;
-
     PagedTableView(PagingController *paging, const LoadMoreCell::Style &loadMoreStyle, Rows rows,
-                   QWidget *parent = nullptr);
-    // Rows made whole by a factory for each record that comes into sight (and measured by making them).
-    PagedTableView(PagingController *paging, const LoadMoreCell::Style &loadMoreStyle, RowFactory rows,
                    QWidget *parent = nullptr);
 
     using TableView::cellForRow;
@@ -56,8 +50,6 @@ public:
     // The note "暂无数据" at the top of the list (screen width x 30, at offsetY), shown whenever a load has
     // ended and left the list without records.
     void setShowsEmptyNote(bool shows);
-    // Shows or hides the note at once (lists that decide it themselves).
-    void setEmptyNoteVisible(bool visible);
     bool isEmptyNoteVisible() const;
     QLabel *emptyNote() const { return m_emptyNote; }
     void setEmptyNoteOffset(int y) { m_emptyNoteY = y; }
@@ -82,6 +74,7 @@ private:
     void onLoadMoreTapped();
     void updateLoadMoreText();
     void updateEmptyNote();
+    void setEmptyNoteVisible(bool visible);
 
     PagingController *m_paging;
     LoadMoreCell::Style m_loadMoreStyle;
