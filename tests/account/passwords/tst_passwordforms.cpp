@@ -201,8 +201,10 @@ void TestPasswordForms::resetSendsTheCodeReplysTypeAndId() {
     fillReset(Phone, "888888", "abc12345", "abc12345");
     if (askCode) {
         m_reset->getCodeBtn()->click();
-        QCOMPARE(m_fixture->waitForRequest("/mt/forgetPasswordValid").fields.value("mobile").toString(),
-                 Phone);
+        const RecordedRequest codeRequest = m_fixture->waitForRequest("/mt/forgetPasswordValid");
+        QCOMPARE(codeRequest.fields, QJsonObject({{"mobile", Phone}}));
+        QVERIFY(codeRequest.signValid());
+        QCOMPARE(codeRequest.signVariant, RecordedRequest::SignVariant::LoginBefore);
         AppHarness::settle(50);
         if (codeResult != QLatin1String("success")) {
             QCOMPARE(m_fixture->alertText(), QString("该手机号尚未注册!"));
@@ -480,10 +482,11 @@ void TestPasswordForms::exchangePasswordChecks() {
     if (!alert.isEmpty())
         return checkRefusedWithoutSending(alert);
     const RecordedRequest request = m_fixture->waitForRequest("/mt/updateDHPassWord");
-    QCOMPARE(request.fields.value("userid").toString(), QString(AccountScreenFixture::UserId));
-    QVERIFY(request.fields.value("password").isString());
-    QCOMPARE(request.fields.value("password").toString(), old);
-    QCOMPARE(request.fields.value("newPassWord").toString(), newly);
+    QCOMPARE(
+        request.fields,
+        QJsonObject({{"userid", AccountScreenFixture::UserId}, {"password", old}, {"newPassWord", newly}}));
+    QVERIFY(request.signValid());
+    QCOMPARE(request.signVariant, RecordedRequest::SignVariant::LoginSuccess);
     QTRY_COMPARE(m_fixture->alertText(), QString("原兑换密码错误!"));
     QCOMPARE(form->newlyPwd()->text(), newly);
 }

@@ -225,6 +225,10 @@ void TestLicencePhotoUpload::uploadOfAPickedPhoto() {
         formLocked = !m_host->scrollView->isEnabled();
         hudShowing = ProgressHUD::isShowing();
     });
+    std::unique_ptr<QSignalSpy> progress;
+    connect(m_host->photo, &LicencePhotoUpload::photoStored, this, [&] {
+        progress = std::make_unique<QSignalSpy>(m_host->photo->progressView(), &QProgressBar::valueChanged);
+    });
     pickFile(file);
     QTRY_VERIFY_WITH_TIMEOUT(panelShown, 5000);
     QCOMPARE(startText, QString("上传中... 0%"));
@@ -254,9 +258,15 @@ void TestLicencePhotoUpload::uploadOfAPickedPhoto() {
     QVERIFY(!m_host->photo->progressbgview()->isVisible());
     QCOMPARE(m_host->photo->progressView()->value(), 0);
     QVERIFY(m_host->scrollView->isEnabled());
-    QVERIFY(QRegularExpression("^上传中\\.\\.\\. \\d+%$")
-                .match(m_host->photo->progressLabel()->text())
-                .hasMatch());
+    // The panel followed the upload to its end, then the bar went back to 0 for the next one.
+    QCOMPARE(m_host->photo->progressLabel()->text(), QString("上传中... 100%"));
+    QVERIFY(progress);
+    QList<int> values;
+    for (const QList<QVariant> &change : std::as_const(*progress))
+        values << change.at(0).toInt();
+    QVERIFY2(values.contains(m_host->photo->progressView()->maximum()),
+             qPrintable(QString::number(values.size())));
+    QCOMPARE(values.last(), 0);
 }
 
 // The picture is decoded, scaled, encoded and written on the processing queue: while it is busy, the UI

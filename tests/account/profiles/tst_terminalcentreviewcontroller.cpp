@@ -1,6 +1,7 @@
 #include "core/Clock.h"
 #include "platform/input/FilteredLineEdit.h"
 #include "platform/media/ImagePicker.h"
+#include "platform/media/PickedMedia.h"
 #include "tests/account/fixture/AccountScreenFixture.h"
 #include "ui/account/photo/LicencePhotoUpload.h"
 #include "ui/account/profiles/TerminalCentreViewController.h"
@@ -53,7 +54,11 @@ class TestTerminalCentreViewController : public QObject {
     Q_OBJECT
 private slots:
     void init() { m_fixture = std::make_unique<AccountScreenFixture>(); }
-    void cleanup() { m_fixture.reset(); }
+    void cleanup() {
+        ImagePicker::setInjectedSource({});
+        ImagePicker::setCameraAvailableOverride(std::nullopt);
+        m_fixture.reset();
+    }
 
     void loadRequestByVariant_data();
     void loadRequestByVariant();
@@ -89,6 +94,8 @@ private:
     showCentre(Kind kind, const QJsonValue &result = fullRecord(),
                const QString &race = QStringLiteral("close"),
                const FakeBackend::Reply &options = AccountScreenFixture::reply("fail"));
+    // Picks a photo from the library and waits for the upload's reply.
+    void uploadPhoto(const FakeBackend::Reply &reply);
     // Every field of the form as "name=text", top to bottom.
     QStringList shownFields() const;
     QString text(const char *name) const { return m_screen->field(QLatin1String(name))->text(); }
@@ -471,21 +478,40 @@ void TestTerminalCentreViewController::nothingChanged() {
     QCOMPARE(m_fixture->backend().requestCount(), 0);
 }
 
+void TestTerminalCentreViewController::uploadPhoto(const FakeBackend::Reply &reply) {
+    m_fixture->backend().setReply("/mt/fileUpload", reply);
+    const int uploads = int(m_fixture->backend().requests("/mt/fileUpload").size());
+    QTRY_VERIFY(!m_fixture->harness().visibleActionSheet());
+    m_screen->Openimagepicker();
+    QVERIFY(m_fixture->harness().pressActionSheetButton("相册"));
+    QTRY_VERIFY(m_fixture->backend().requests("/mt/fileUpload").size() > uploads);
+    QTRY_VERIFY(!m_screen->photo()->progressbgview()->isVisible());
+}
+
 void TestTerminalCentreViewController::onlyANewPhotoStillNeedsTheCode() {
+    ImagePicker::setCameraAvailableOverride(false);
+    ImagePicker::setInjectedSource([](ImagePicker::SourceType) -> std::optional<PickedMedia> {
+        QImage licence(120, 90, QImage::Format_RGB32);
+        licence.fill(QColor(40, 160, 90));
+        return PickedMedia::fromImage(licence, "public.image");
+    });
     m_fixture->backend().setReply("/mt/updateShopInfo", AccountScreenFixture::reply("success"));
     showCentre(Kind::ChainStore);
-    // A failed upload alone is no change.
-    emit m_screen->photo()->uploadReplied(QJsonObject{{"result", "fail"}});
+    // A refused upload alone is no change.
+    uploadPhoto(AccountScreenFixture::reply("fail", {{"msg", "/upload/licence/refused.png"}}));
+    QCOMPARE(m_screen->isUpload(), 0);
     m_screen->saveBtn()->click();
+    QCOMPARE(m_fixture->harness().visibleAlert()->title(), QString("保存成功"));
     QVERIFY(m_fixture->harness().pressAlertButton("确定"));
+
     showCentre(Kind::ChainStore);
-    m_screen->photo()->setServiceImagePath("/upload/licence/u7.png");
-    emit m_screen->photo()->uploadSucceeded("/upload/licence/u7.png");
-    QCOMPARE(m_screen->isUpload(), 1);
+    uploadPhoto(AccountScreenFixture::reply("success", {{"msg", "/upload/licence/u7.png"}}));
+    QTRY_COMPARE(m_screen->isUpload(), 1);
+    QCOMPARE(text("imageInfo"), QString("营业执照已上传"));
     m_screen->saveBtn()->click();
     QCOMPARE(m_fixture->alertText(), QString("请输入六位有效验证码!"));
     QVERIFY(m_fixture->harness().pressAlertButton("确定"));
-    m_screen->codeTextField()->setText("888888");
+    QTest::keyClicks(m_screen->codeTextField(), "888888");
     m_screen->saveBtn()->click();
     QCOMPARE(m_fixture->waitForRequest("/mt/updateShopInfo").fields.value("licenceImg").toString(),
              QString("/upload/licence/u7.png"));
