@@ -1,3 +1,4 @@
+#include "core/Clock.h"
 #include "platform/device/NotificationCenter.h"
 #include "platform/input/FilteredLineEdit.h"
 #include "platform/screens/NavigationController.h"
@@ -38,6 +39,28 @@ BackendReply storePage(const RecordedRequest &request) {
     for (int index = 0; index < 10; ++index)
         list.append(store((page - 1) * 10 + index));
     return BackendReply::json(QJsonObject{{"result", "success"}, {"obj", list}, {"totalpage", 3}});
+}
+
+// Two pages of collection records; a search for a store name finds its own records, "无此店" none. Every
+// record's values differ from the others' and from each other.
+BackendReply collectionPage(const RecordedRequest &request) {
+    const QString name = request.fields.value("shopName").toString();
+    if (name == QString("无此店"))
+        return BackendReply::json(
+            QJsonObject{{"result", "success"}, {"obj", QJsonArray()}, {"totalpage", 0}});
+    const QString prefix = name.isEmpty() ? QString("湖滨") : name;
+    const int page = request.fields.value("currentPage").toString().toInt();
+    QJsonArray list;
+    for (int index = 0; index < 10; ++index) {
+        const int n = (page - 1) * 10 + index;
+        list.append(
+            QJsonObject{{"shopName", QString("%1店%2").arg(prefix).arg(n)},
+                        {"dpIntegral", QString::number(10 + n)},
+                        {"integral", QString::number(100 + n)},
+                        {"operatorName", QString("店长%1").arg(n)},
+                        {"operatorTimeMbile", QString("2016-05-%1 10:00:00").arg(n + 1, 2, 10, QChar('0'))}});
+    }
+    return BackendReply::json(QJsonObject{{"result", "success"}, {"obj", list}, {"totalpage", 2}});
 }
 
 } // namespace
@@ -113,6 +136,73 @@ private slots:
         QTRY_COMPARE(m_fixture.alertText(), QString("归集成功"));
         QCOMPARE(screen->getUseIntegerText()->text(), QString());
         QTRY_COMPARE(m_fixture.backend().requests("/mt/api/getShopIntegral").size(), 2);
+    }
+
+    void collectionOutcomes_data() {
+        QTest::addColumn<QString>("single");
+        QTest::addColumn<QString>("nonSingle");
+        QTest::addColumn<QString>("confirmation");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("result"); // of /mt/api/insert; empty: nothing is sent
+        QTest::addColumn<QJsonObject>("sent");
+        QTest::newRow("non-single only, refused")
+            << ""
+            << "20"
+            << "确定提交非单品积分20"
+            << "确定"
+            << "fail" << QJsonObject{{"userid", "7"}, {"jifen", "20"}, {"dpjifen", "0"}};
+        QTest::newRow("cancelled") << "30"
+                                   << ""
+                                   << "确定提交单品积分30"
+                                   << "取消"
+                                   << "" << QJsonObject{};
+    }
+    void collectionOutcomes() {
+        QFETCH(QString, single);
+        QFETCH(QString, nonSingle);
+        QFETCH(QString, confirmation);
+        QFETCH(QString, answer);
+        QFETCH(QString, result);
+        QFETCH(QJsonObject, sent);
+        GetIntergerViewController *screen = openCollection();
+        m_fixture.backend().setReply("/mt/api/insert", BackendReply::json(QJsonObject{{"result", result}}));
+        QTRY_COMPARE(screen->useIntegerLable()->text(), QString("100"));
+        QTest::keyClicks(screen->getUseIntegerText(), single);
+        QTest::keyClicks(screen->getUnUseIntegerText(), nonSingle);
+        AppHarness::freezeClock();
+        screen->sureButton()->click();
+        QCOMPARE(m_fixture.alertText(), confirmation);
+        QVERIFY(m_fixture.harness().pressAlertButton(answer));
+        if (result.isEmpty()) {
+            AppHarness::settle(100);
+            QCOMPARE(m_fixture.backend().requests("/mt/api/insert").size(), 0);
+            QCOMPARE(screen->getUseIntegerText()->text(), single);
+            return;
+        }
+        QCOMPARE(m_fixture.waitForRequest("/mt/api/insert").fields, sent);
+        QTRY_COMPARE(m_fixture.harness().hud().status, QString("归集失败,请重试!"));
+        QCOMPARE(m_fixture.harness().hud().mark, ProgressHUD::Mark::Error);
+        QCOMPARE(AppHarness::hudSeconds(), 2.0);
+        // The fields are emptied; the balances stay as they were, not asked again.
+        QCOMPARE(screen->getUnUseIntegerText()->text(), QString());
+        QCOMPARE(screen->unUseIntegerLable()->text(), QString("50"));
+        AppHarness::settle(100);
+        QCOMPARE(m_fixture.backend().requests("/mt/api/getShopIntegral").size(), 1);
+    }
+
+    void collectAllWithNothingToCollect() {
+        GetIntergerViewController *screen = openCollection([](const RecordedRequest &) {
+            return BackendReply::json(
+                QJsonObject{{"baseDpIntegral", "0.00"}, {"baseIntegral", QJsonValue::Null}});
+        });
+        QTRY_COMPARE(screen->useIntegerLable()->text(), QString("0.00"));
+        screen->allPostButton()->click();
+        QCOMPARE(m_fixture.alertText(), QString("确定提交全部单品积分、非单品积分到连锁总部"));
+        QVERIFY(m_fixture.harness().pressAlertButton("确定"));
+        QTRY_COMPARE(m_fixture.alertText(), QString("积分不足!"));
+        QCOMPARE(m_fixture.harness().visibleAlert()->title(), QString("提示"));
+        AppHarness::settle(100);
+        QCOMPARE(m_fixture.backend().requests("/mt/api/insert").size(), 0);
     }
 
     void collectAllReloadsStaleBalancesAndATransportFailureKeepsTheFields() {
@@ -275,6 +365,88 @@ private slots:
         QCOMPARE(more.fields.value("begintime").toString(), QString("2016-01-01"));
         QCOMPARE(more.fields.value("currentPage").toString(), QString("2"));
         QTRY_COMPARE(table->rowCount(), 20);
+    }
+
+    // The headquarters' collection records: opened, searched by store name, paged and failing.
+    void headquartersRecordsShowEveryValueAndSearchByStore() {
+        if (!m_fixture.start({{"userId", "7"}, {"unique_id", "u-hq"}}))
+            return;
+        m_fixture.backend().setHandler("/mt/api/getListPage", collectionPage);
+        auto *screen = new GetDetailViewController;
+        m_fixture.harness().setRoot(screen);
+        PagedTableView *table = screen->list()->tableView();
+        QCOMPARE(m_fixture.waitForRequest("/mt/api/getListPage").fields,
+                 QJsonObject({{"masterCode", "u-hq"}, {"currentPage", "1"}}));
+        QCOMPARE(m_fixture.harness().hud().status, QString("加载中..."));
+        QVERIFY(!m_fixture.harness().hud().blocksTouches);
+        QTRY_COMPARE(table->rowCount(), 10);
+        QVERIFY(table->isLoadMoreRowShown());
+        QVERIFY(!table->isEmptyNoteVisible());
+        auto *cell = qobject_cast<CollectionRecordCell *>(table->rowAt(2));
+        QVERIFY(cell);
+        QCOMPARE(cell->nameLabel()->text(), QString("湖滨店2"));
+        QCOMPARE(cell->values(), QStringList({"12分", "102分", "店长2", "2016-05-03 10:00:00"}));
+
+        screen->searchAction();
+        SearchPopupView *search = screen->list()->searchView();
+        QCOMPARE(search->isShow(), 0);
+        QCOMPARE(search->titleLabel()->text(), QString("查询明细"));
+        QCOMPARE(search->textfield1()->text(), QString("门店名称"));
+        AppHarness::type(search->textfield2(), "延安");
+        search->MakeSureAction();
+        QCOMPARE(m_fixture.waitForRequest("/mt/api/getListPage", 2).fields,
+                 QJsonObject({{"masterCode", "u-hq"}, {"currentPage", "1"}, {"shopName", "延安"}}));
+        QVERIFY(!m_fixture.harness().hud().blocksTouches);
+        QTRY_COMPARE(qobject_cast<CollectionRecordCell *>(table->rowAt(0))->nameLabel()->text(),
+                     QString("延安店0"));
+        QCOMPARE(table->rowCount(), 10);
+        emit table->loadMoreCell()->tapped();
+        QCOMPARE(m_fixture.waitForRequest("/mt/api/getListPage", 3).fields,
+                 QJsonObject({{"masterCode", "u-hq"}, {"currentPage", "2"}, {"shopName", "延安"}}));
+        QTRY_COMPARE(table->rowCount(), 20);
+
+        search->BtnTouchShow("查询明细", " ");
+        search->textfield2()->clear();
+        AppHarness::type(search->textfield2(), "无此店");
+        search->MakeSureAction();
+        QTRY_COMPARE(m_fixture.alertText(), QString("未查询到数据"));
+        QCOMPARE(table->rowCount(), 0);
+    }
+
+    void headquartersRecordsFailures_data() {
+        QTest::addColumn<bool>("search");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("list") << false << 1.5;
+        QTest::newRow("search") << true << 2.0;
+    }
+    void headquartersRecordsFailures() {
+        QFETCH(bool, search);
+        QFETCH(double, seconds);
+        if (!m_fixture.start({{"userId", "7"}, {"unique_id", "u-hq"}}))
+            return;
+        m_fixture.backend().setHandler("/mt/api/getListPage", collectionPage);
+        auto *screen = new GetDetailViewController;
+        m_fixture.harness().setRoot(screen);
+        PagedTableView *table = screen->list()->tableView();
+        QTRY_COMPARE(table->rowCount(), 10);
+        m_fixture.backend().setReply("/mt/api/getListPage", BackendReply::raw(500, "down"));
+        AppHarness::freezeClock();
+        Clock::setScale(1.0); // the error HUD stays its full time, long enough to be seen
+        if (search)
+            screen->list()->RightButtonAction("门店名称", "延安");
+        else
+            emit table->loadMoreCell()->tapped();
+        QTRY_COMPARE(m_fixture.harness().hud().status, QString("网络异常,请重试!"));
+        QCOMPARE(m_fixture.harness().hud().mark, ProgressHUD::Mark::Error);
+        QCOMPARE(AppHarness::hudSeconds(), seconds);
+        // The rows shown stay; after a failed next page its row can be tapped again.
+        QCOMPARE(table->rowCount(), 10);
+        if (!search) {
+            QVERIFY(table->isLoadMoreRowShown());
+            QCOMPARE(table->loadMoreCell()->displayText(), LoadMoreCell::MoreText);
+            emit table->loadMoreCell()->tapped();
+            QTRY_COMPARE(m_fixture.backend().requests("/mt/api/getListPage").size(), 3);
+        }
     }
 
     void longStoreNamesPushTheLinesDown() {
