@@ -81,11 +81,13 @@ private:
 };
 
 const char *const KnownKeys[] = {
-    "backend/host",    "backend/scheme",  "xmpp/host",           "xmpp/port",
-    "xmpp/domain",     "xmpp/password",   "xmpp/resource",       "xmpp/pushSender",
-    "xmpp/tls",        "crypto/paramKey", "crypto/paramIV",      "crypto/signM",
-    "crypto/signK",    "crypto/signA",    "map/releaseKey",      "map/debugKey",
-    "map/geocoderUrl", "launch/pauseMs",  "xmpp/pingIntervalMs", "xmpp/pingTimeoutMs",
+    "backend/host",   "backend/scheme",      "backend/deadlineSeconds",
+    "xmpp/host",      "xmpp/port",           "xmpp/domain",
+    "xmpp/password",  "xmpp/resource",       "xmpp/pushSender",
+    "xmpp/tls",       "crypto/paramKey",     "crypto/paramIV",
+    "crypto/signM",   "crypto/signK",        "crypto/signA",
+    "map/releaseKey", "map/debugKey",        "map/geocoderUrl",
+    "launch/pauseMs", "xmpp/pingIntervalMs", "xmpp/pingTimeoutMs",
 };
 
 // The launch pause is a second on a phone; anything beyond a minute is a mistake, not a setting.
@@ -95,6 +97,8 @@ constexpr qint64 MaxLaunchPauseMs = 60000;
 constexpr qint64 MinPingMs = 1000;
 constexpr qint64 MaxPingIntervalMs = 3600000;
 constexpr qint64 MaxPingTimeoutMs = 600000;
+// A request deadline beyond an hour is no deadline.
+constexpr qint64 MaxRequestDeadlineSeconds = 3600;
 
 void readInto(AppConfig &c, QSettings &s) {
     const Reader r(s, c.problems);
@@ -104,6 +108,8 @@ void readInto(AppConfig &c, QSettings &s) {
     }
     c.backendHost = r.text("backend/host", c.backendHost);
     c.backendScheme = r.text("backend/scheme", c.backendScheme);
+    c.requestDeadlineSeconds =
+        int(r.integer("backend/deadlineSeconds", c.requestDeadlineSeconds, 1, MaxRequestDeadlineSeconds));
     c.xmppHost = r.text("xmpp/host", c.xmppHost);
     c.xmppPort = quint16(r.integer("xmpp/port", c.xmppPort, 1, 65535));
     c.xmppDomain = r.text("xmpp/domain", c.xmppDomain);

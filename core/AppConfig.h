@@ -9,6 +9,8 @@
 struct AppConfig {
     QString backendHost; // host name with an optional ":port"
     QString backendScheme;
+    // The longest a request to the back end may take from start to finish, however steadily it moves.
+    int requestDeadlineSeconds = 60;
 
     QString xmppHost;
     quint16 xmppPort = 5222;

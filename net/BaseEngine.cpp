@@ -5,7 +5,9 @@
 #include "net/SignHeader.h"
 #include "net/UploadOperation.h"
 
+#include "core/AppConfig.h"
 #include "core/AppState.h"
+#include "core/CappedReply.h"
 #include "core/Clock.h"
 
 #include <QFile>
@@ -16,6 +18,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 namespace {
 
@@ -53,10 +56,8 @@ struct BaseEngine::Request {
     ErrorHandler error;
     ReplyForm form = ReplyForm::Json;
     QPointer<UploadOperation> upload;
-    QByteArray replyBody;
     QPointer<QNetworkReply> reply;
     bool finished = false;
-    bool tooLarge = false;
 
     bool contextAlive() const { return !bound || context; }
     bool boundTo(const QObject *owner) const {
@@ -121,6 +122,12 @@ QUrl BaseEngine::urlForPath(const QString &path) const {
 
 int BaseEngine::timeoutMs() const {
     return m_timeoutOverrideMs >= 0 ? m_timeoutOverrideMs : Clock::scaled(DefaultTimeoutMs);
+}
+
+int BaseEngine::deadlineMs() const {
+    if (m_deadlineOverrideMs >= 0)
+        return m_deadlineOverrideMs;
+    return Clock::scaled(int(qMin<qint64>(AppConfig::current().requestDeadlineSeconds * 1000, INT_MAX)));
 }
 
 std::shared_ptr<BaseEngine::Request> BaseEngine::formRequest(const QString &path,
@@ -251,31 +258,19 @@ void BaseEngine::start(const std::shared_ptr<Request> &request) {
                 request->upload->reportProgress(sent, total);
         });
     }
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, request, reply] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > m_maxReplyBytes && !request->finished)
-            abortTooLarge(request, reply);
-    });
-    // The body is taken as it arrives (after decompression), so the cap also bounds what Qt buffers.
-    connect(reply, &QNetworkReply::readyRead, this, [this, request, reply] { readReply(request, reply); });
-    connect(reply, &QNetworkReply::finished, this, [this, request, reply] { finish(request, reply); });
+    auto *body = new CappedReply(reply, m_maxReplyBytes);
+    // On top of the time-out of silence: a reply that keeps dripping a byte now and then ends here.
+    if (const int deadline = deadlineMs(); deadline > 0) {
+        auto *timer = new QTimer(reply);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, reply, &QNetworkReply::abort);
+        timer->start(deadline);
+    }
+    connect(reply, &QNetworkReply::finished, this,
+            [this, request, reply, body] { finish(request, reply, body); });
 }
 
-void BaseEngine::readReply(const std::shared_ptr<Request> &request, QNetworkReply *reply) {
-    if (request->tooLarge || !reply->isReadable())
-        return;
-    request->replyBody += reply->read(m_maxReplyBytes - request->replyBody.size() + 1);
-    if (request->replyBody.size() > m_maxReplyBytes && !request->finished)
-        abortTooLarge(request, reply);
-}
-
-void BaseEngine::abortTooLarge(const std::shared_ptr<Request> &request, QNetworkReply *reply) {
-    request->tooLarge = true;
-    request->replyBody = QByteArray();
-    reply->abort();
-}
-
-void BaseEngine::finish(const std::shared_ptr<Request> &request, QNetworkReply *reply) {
+void BaseEngine::finish(const std::shared_ptr<Request> &request, QNetworkReply *reply, CappedReply *body) {
     reply->deleteLater();
     --m_running;
     std::erase(m_inFlight, request);
@@ -285,27 +280,27 @@ void BaseEngine::finish(const std::shared_ptr<Request> &request, QNetworkReply *
         NetworkError error;
         bool success = false;
         QJsonValue value;
-        readReply(request, reply);
+        const QByteArray replyBody = body->takeBody();
         const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
         const bool statusOk = status >= 200 && status <= 299;
-        // The engine aborts only a reply past the size limit: any other cancelled reply is one whose
-        // transfer time-out ran out.
+        // A cancelled reply that was not too large ran out of time: its deadline (the engine aborts it) or
+        // its time-out of silence.
         const bool timedOut =
-            !request->tooLarge && (reply->error() == QNetworkReply::OperationCanceledError ||
-                                   reply->error() == QNetworkReply::TimeoutError);
+            !body->isTooLarge() && (reply->error() == QNetworkReply::OperationCanceledError ||
+                                    reply->error() == QNetworkReply::TimeoutError);
         // The transport comes first: a 200 whose connection closed or reset before the body was complete
         // is no reply.
         if (timedOut) {
             error.kind = NetworkError::Kind::TimedOut;
             error.code = QNetworkReply::TimeoutError;
             error.message = QStringLiteral("the request timed out");
-        } else if (request->tooLarge) {
+        } else if (body->isTooLarge()) {
             error.kind = NetworkError::Kind::ReplyTooLarge;
             error.code = QNetworkReply::UnknownContentError;
             error.message = QStringLiteral("the reply is larger than %1 bytes").arg(m_maxReplyBytes);
         } else if (statusOk && reply->error() == QNetworkReply::NoError) {
             success = true;
-            value = replyValue(request->replyBody, request->form);
+            value = replyValue(replyBody, request->form);
         } else if (!statusAttribute.isValid() || statusOk || isTransportFailure(reply->error())) {
             error.kind = NetworkError::Kind::Transport;
             error.code = reply->error() != QNetworkReply::NoError ? int(reply->error())
@@ -316,7 +311,6 @@ void BaseEngine::finish(const std::shared_ptr<Request> &request, QNetworkReply *
             error.code = status;
             error.message = QStringLiteral("HTTP status %1").arg(status);
         }
-        request->replyBody = QByteArray();
 
         if (request->contextAlive()) {
             if (success && request->completion)

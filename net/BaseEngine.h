@@ -17,6 +17,7 @@
 #include <vector>
 
 class QNetworkAccessManager;
+class CappedReply;
 class QNetworkReply;
 class UploadOperation;
 
@@ -84,6 +85,12 @@ public:
     void setTimeoutMs(int milliseconds) { m_timeoutOverrideMs = milliseconds; }
     int timeoutMs() const;
 
+    // How long a request may take from start to its last byte, however steadily the bytes come: the
+    // configuration's [backend] deadlineSeconds unless set; a negative value returns to it, scaled by
+    // Clock::scaled; 0 sets none. Past it the request ends as timed out.
+    void setDeadlineMs(int milliseconds) { m_deadlineOverrideMs = milliseconds; }
+    int deadlineMs() const;
+
     void setMaxReplyBytes(qint64 bytes) { m_maxReplyBytes = bytes; }
     qint64 maxReplyBytes() const { return m_maxReplyBytes; }
 
@@ -101,9 +108,7 @@ private:
     void enqueue(std::shared_ptr<Request> request);
     void startQueued();
     void start(const std::shared_ptr<Request> &request);
-    void readReply(const std::shared_ptr<Request> &request, QNetworkReply *reply);
-    void abortTooLarge(const std::shared_ptr<Request> &request, QNetworkReply *reply);
-    void finish(const std::shared_ptr<Request> &request, QNetworkReply *reply);
+    void finish(const std::shared_ptr<Request> &request, QNetworkReply *reply, CappedReply *body);
     void deliverLocalError(std::shared_ptr<Request> request, const QString &message);
     void onReachabilityChanged();
 
@@ -112,6 +117,7 @@ private:
     QNetworkAccessManager *m_manager;
     QPointer<Reachability> m_reachability;
     int m_timeoutOverrideMs = -1;
+    int m_deadlineOverrideMs = -1;
     qint64 m_maxReplyBytes = DefaultMaxReplyBytes;
     int m_maxConcurrent = 8;
     int m_running = 0;

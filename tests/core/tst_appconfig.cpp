@@ -14,6 +14,7 @@ private slots:
         QCOMPARE(config.launchPauseMs, 1000);
         QCOMPARE(config.xmppPingIntervalMs, 60000);
         QCOMPARE(config.xmppPingTimeoutMs, 20000);
+        QCOMPARE(config.requestDeadlineSeconds, 60);
     }
 
     void fileOverridesOnlyWhatItNames() {
@@ -21,10 +22,12 @@ private slots:
         const QString path = dir.filePath("venora.conf");
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[backend]\nhost=example.test:9000\n[launch]\npauseMs=0\n[xmpp]\npingIntervalMs=45000\n");
+        file.write("[backend]\nhost=example.test:9000\ndeadlineSeconds=45\n[launch]\npauseMs=0\n[xmpp]"
+                   "\npingIntervalMs=45000\n");
         file.close();
         const AppConfig config = AppConfig::fromFile(path);
         QCOMPARE(config.backendHost, QString("example.test:9000"));
+        QCOMPARE(config.requestDeadlineSeconds, 45);
         QCOMPARE(config.launchPauseMs, 0);
         QCOMPARE(config.xmppPingIntervalMs, 45000);
         QCOMPARE(config.xmppPingTimeoutMs, 20000);
@@ -48,6 +51,10 @@ private slots:
         QTest::newRow("pause of 23 days")
             << QByteArray("[launch]\npauseMs=2000000000\n") << "[launch] pauseMs";
         QTest::newRow("negative pause") << QByteArray("[launch]\npauseMs=-5\n") << "[launch] pauseMs";
+        QTest::newRow("no deadline") << QByteArray("[backend]\ndeadlineSeconds=0\n")
+                                     << "[backend] deadlineSeconds";
+        QTest::newRow("deadline of a day")
+            << QByteArray("[backend]\ndeadlineSeconds=86400\n") << "[backend] deadlineSeconds";
         QTest::newRow("port out of range") << QByteArray("[xmpp]\nport=99999\n") << "[xmpp] port";
         QTest::newRow("port not a number") << QByteArray("[xmpp]\nport=5222x\n") << "[xmpp] port";
         QTest::newRow("key not Latin-1")

@@ -8,6 +8,7 @@
 
 #include "core/AppConfig.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QNetworkReply>
 #include <QTemporaryDir>
@@ -57,6 +58,7 @@ private slots:
     void statusRouting();
     void timeoutGivesOneError();
     void slowReplyThatKeepsComingSucceeds();
+    void drippingReplyEndsAtTheDeadline();
     void refusedConnectionGivesTransportError();
     void leadingSlashAddressesTheSameUrl();
     void multipartUpload();
@@ -249,6 +251,30 @@ void TestBaseEngine::slowReplyThatKeepsComingSucceeds() {
     QCOMPARE(outcome.completions, 1);
     QCOMPARE(outcome.errors, 0);
     QCOMPARE(outcome.reply.toObject(), body);
+}
+
+void TestBaseEngine::drippingReplyEndsAtTheDeadline() {
+    // A byte every 40 ms keeps the time-out of silence from ever running out; the configured deadline ends
+    // it.
+    HostileHttpServer hostile(HostileHttpServer::dripping(40));
+    QVERIFY(hostile.listen());
+    AppConfig config = AppConfig::builtIn();
+    config.requestDeadlineSeconds = 1;
+    AppConfig::setCurrent(config);
+    BaseEngine engine(hostile.hostWithPort(), m_monitor);
+    engine.setTimeoutMs(500);
+    QCOMPARE(engine.deadlineMs(), 1000);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    Outcome outcome;
+    engine.postEncrypted("/mt/s", {}, BaseEngine::SignVariant::LoginSuccess, m_context, outcome.completion(),
+                         outcome.failure());
+    settle(outcome);
+    QCOMPARE(outcome.errors, 1);
+    QCOMPARE(outcome.error.kind, NetworkError::Kind::TimedOut);
+    QVERIFY2(elapsed.elapsed() >= 1000 && elapsed.elapsed() < 4000,
+             qPrintable(QString::number(elapsed.elapsed())));
+    QCOMPARE(engine.runningRequests(), 0);
 }
 
 void TestBaseEngine::refusedConnectionGivesTransportError() {
@@ -450,6 +476,7 @@ void TestBaseEngine::oversizedReplyIsAbandoned_data() {
     QTest::addColumn<QString>("kind");
     QTest::newRow("chunked body that never ends") << "endless";
     QTest::newRow("announced longer than the limit") << "announced";
+    QTest::newRow("announced far past the limit, then silence") << "announced only";
     QTest::newRow("deflate that unpacks past the limit") << "deflate";
 }
 
@@ -461,7 +488,9 @@ void TestBaseEngine::oversizedReplyIsAbandoned() {
     HostileHttpServer::Script script =
         kind == "endless"     ? HostileHttpServer::endlessChunks()
         : kind == "announced" ? HostileHttpServer::complete("", QByteArray(2 * limit, ' '))
-                              : HostileHttpServer::complete("Content-Encoding: deflate\r\n", packed);
+        : kind == "announced only"
+            ? HostileHttpServer::announced(300'000'000, "{\"result\":", "application/json")
+            : HostileHttpServer::complete("Content-Encoding: deflate\r\n", packed);
     HostileHttpServer hostile(script);
     QVERIFY(hostile.listen());
     BaseEngine engine(hostile.hostWithPort(), m_monitor);

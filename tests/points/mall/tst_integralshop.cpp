@@ -1,3 +1,4 @@
+#include "app/AppDelegate.h"
 #include "core/AppState.h"
 #include "net/BaseEngine.h"
 #include "platform/device/NotificationCenter.h"
@@ -12,6 +13,7 @@
 #include "ui/points/mall/IntegralShopViewController.h"
 #include "ui/points/mall/PageCommand.h"
 #include "ui/shell/ShellScenes.h"
+#include "ui/shell/learning/LearnFieldViewController.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -59,6 +61,7 @@ private slots:
     void commandFromAnotherOriginIsIgnored();
     void backFromAProductReloadsTheList();
     void productImagesComeOnlyFromTheImageHost();
+    void drippingListReplyEndsAtTheDeadline();
 
 private:
     IntegralShopViewController *showMall();
@@ -363,6 +366,31 @@ void TestIntegralShop::productImagesComeOnlyFromTheImageHost() {
     QTRY_COMPARE(m_app->backend().requests("/img/6.png").size(), 1);
     QTest::qWait(300);
     QCOMPARE(elsewhere.requestCount(), 0);
+}
+
+void TestIntegralShop::drippingListReplyEndsAtTheDeadline() {
+    // A byte every 100 ms: the time-out of silence never runs out, the deadline does, and the touch-blocking
+    // HUD goes with the failure.
+    QJsonArray page;
+    for (int i = 1; i <= 3; ++i)
+        page.append(product(i, true, i));
+    m_app->backend().setReply(
+        "/mt/api/getNew10Productmb/",
+        BackendReply::json(QJsonObject{{"dataList", page}, {"totalPage", 1}}).trickled(100));
+    m_app->backend().setReply("/mt/shop/getIntegralIOS", BackendReply::silence());
+    BaseEngine *engine = AppDelegate::sharedEngine();
+    engine->setTimeoutMs(2500);
+    engine->setDeadlineMs(1500);
+    m_mall = new IntegralShopViewController;
+    m_app->harness().showOver(m_mall, "home");
+    QSignalSpy failed(m_mall->paging(), &PagingController::failed);
+    QVERIFY(m_app->harness().hud().showing);
+    QVERIFY(m_app->harness().hud().blocksTouches);
+    QTest::qWait(1000);
+    QVERIFY(m_app->harness().hud().blocksTouches);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 4000);
+    QVERIFY(!m_app->harness().hud().showing || !m_app->harness().hud().blocksTouches);
+    QCOMPARE(m_mall->paging()->count(), 0);
 }
 
 int main(int argc, char *argv[]) {

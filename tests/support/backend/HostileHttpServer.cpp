@@ -89,3 +89,23 @@ HostileHttpServer::Script HostileHttpServer::complete(const QByteArray &headLine
                       "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
     };
 }
+
+HostileHttpServer::Script HostileHttpServer::announced(qint64 announced, const QByteArray &start,
+                                                       const QByteArray &contentType) {
+    return [announced, start, contentType](QTcpSocket *socket, const QByteArray &) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + contentType +
+                      "\r\nContent-Length: " + QByteArray::number(announced) + "\r\n\r\n" + start);
+    };
+}
+
+HostileHttpServer::Script HostileHttpServer::dripping(int intervalMs) {
+    return [intervalMs](QTcpSocket *socket, const QByteArray &) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000000\r\n\r\n");
+        auto *timer = new QTimer(socket);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket] {
+            if (socket->state() == QAbstractSocket::ConnectedState)
+                socket->write(" ");
+        });
+        timer->start(intervalMs);
+    };
+}

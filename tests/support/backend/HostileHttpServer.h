@@ -32,6 +32,11 @@ public:
     static Script endlessChunks();
     // A complete reply with the given head lines (each ending in "\r\n") and body.
     static Script complete(const QByteArray &headLines, const QByteArray &body);
+    // A head announcing a body of `announced` bytes, the given start of it, then silence on an open
+    // connection: only a client that believes the announcement gives up before its time-out.
+    static Script announced(qint64 announced, const QByteArray &start, const QByteArray &contentType);
+    // A 200 whose body comes one byte every intervalMs, never ending: no silence is ever long.
+    static Script dripping(int intervalMs);
 
 private:
     void accept();
