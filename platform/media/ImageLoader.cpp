@@ -1,8 +1,11 @@
 #include "ImageLoader.h"
 
 #include "core/AppPaths.h"
+#include "core/CappedReply.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
@@ -15,6 +18,18 @@ constexpr int MemoryCost = 32 * 1024 * 1024; // bytes of decoded images
 
 int costOf(const QImage &image) {
     return int(qMin<qsizetype>(image.sizeInBytes(), MemoryCost));
+}
+
+// The image the bytes hold, read only when its size (from the file's head) is within the pixel cap.
+QImage decodeBounded(const QByteArray &bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || qint64(size.width()) * size.height() > ImageLoader::MaxImagePixels)
+        return {};
+    return reader.read();
 }
 } // namespace
 
@@ -68,11 +83,12 @@ void ImageLoader::load(const QUrl &url, QObject *context, Completion completion)
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     request.setTransferTimeout(TimeoutMs);
     QNetworkReply *reply = m_manager->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, url, guard, completion] {
+    auto *body = new CappedReply(reply, MaxImageBytes);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, body, url, guard, completion] {
         reply->deleteLater();
         QImage image;
-        if (reply->error() == QNetworkReply::NoError)
-            image.loadFromData(reply->readAll());
+        if (reply->error() == QNetworkReply::NoError && !body->isTooLarge())
+            image = decodeBounded(body->takeBody());
         if (!image.isNull())
             m_memory.insert(url.toString(), new QImage(image), costOf(image));
         if (guard)

@@ -12,11 +12,16 @@ class QNetworkDiskCache;
 
 // Loads images by URL: first from memory, then through HTTP with a disk cache under Library/Caches/images.
 // The callback runs on the main thread, only while its context exists, with a null image when the URL
-// yields no image.
+// yields no image. A reply longer than MaxImageBytes is abandoned as soon as that shows (its head's length
+// or the bytes received), and an image of more than MaxImagePixels is never decoded: both yield no image.
 class ImageLoader : public QObject {
     Q_OBJECT
 public:
     using Completion = std::function<void(const QImage &image)>;
+
+    // Far above a product picture or a licence photo (uploaded at half a camera's size).
+    static constexpr qint64 MaxImageBytes = 16 * 1024 * 1024;
+    static constexpr qint64 MaxImagePixels = 4096 * 4096;
 
     static ImageLoader &shared();
 

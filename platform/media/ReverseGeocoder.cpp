@@ -1,6 +1,7 @@
 #include "ReverseGeocoder.h"
 
 #include "core/AppConfig.h"
+#include "core/CappedReply.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -43,7 +44,8 @@ void ReverseGeocoder::reverseGeocode(double latitude, double longitude, int radi
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "application/json");
     request.setTransferTimeout(TimeoutMs);
-    m_manager->get(request);
+    QNetworkReply *reply = m_manager->get(request);
+    new CappedReply(reply, MaxReplyBytes);
 }
 
 bool ReverseGeocoder::parseReply(const QByteArray &body, ReverseGeocodeResult *result) {
@@ -57,17 +59,18 @@ bool ReverseGeocoder::parseReply(const QByteArray &body, ReverseGeocodeResult *r
     if (formatted.isEmpty())
         return false;
     const QJsonObject address = object.value(QStringLiteral("address")).toObject();
-    result->formattedAddress = formatted;
-    result->street = address.value(QStringLiteral("road")).toString();
-    result->number = address.value(QStringLiteral("house_number")).toString();
+    result->formattedAddress = formatted.left(MaxAddressLength);
+    result->street = address.value(QStringLiteral("road")).toString().left(MaxAddressLength);
+    result->number = address.value(QStringLiteral("house_number")).toString().left(MaxAddressLength);
     return true;
 }
 
 void ReverseGeocoder::onFinished(QNetworkReply *reply) {
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError)
+    auto *body = reply->findChild<CappedReply *>();
+    if (reply->error() != QNetworkReply::NoError || !body || body->isTooLarge())
         return;
     ReverseGeocodeResult result;
-    if (parseReply(reply->readAll(), &result))
+    if (parseReply(body->takeBody(), &result))
         emit reGeocodeSearchDone(result);
 }

@@ -17,10 +17,16 @@ struct ReverseGeocodeResult {
 
 // A client of a Nominatim-style "/reverse" JSON endpoint, whose address is the configuration's geocoder URL.
 // Replies arrive on the main thread as reGeocodeSearchDone; a reply without a result (an error object, no
-// address, not JSON, a failed request) is dropped. Pending requests go with the geocoder.
+// address, not JSON, a failed request, more than MaxReplyBytes) is dropped. Pending requests go with the
+// geocoder.
 class ReverseGeocoder : public QObject {
     Q_OBJECT
 public:
+    // A reply describes one point in a few kilobytes.
+    static constexpr qint64 MaxReplyBytes = 64 * 1024;
+    // Each text of a result is cut to this many characters: far more than a street address has.
+    static constexpr int MaxAddressLength = 256;
+
     // An empty url takes the configuration's; an empty key sends none.
     explicit ReverseGeocoder(const QString &serviceKey = {}, QObject *parent = nullptr);
 

@@ -4,6 +4,7 @@
 #include "platform/device/UserDefaults.h"
 #include "platform/media/ReverseGeocoder.h"
 #include "tests/account/fixture/AccountScreenFixture.h"
+#include "tests/support/backend/HostileHttpServer.h"
 #include "ui/account/location/NewLoactionViewController.h"
 
 #include <QLabel>
@@ -48,6 +49,8 @@ private slots:
     void permissionAtLoad_data();
     void permissionAtLoad();
     void lateGeocoderReplyAfterLeaving();
+    void hostileGeocoderReplies_data();
+    void hostileGeocoderReplies();
 
 private:
     NewLoactionViewController *showScreen();
@@ -155,6 +158,10 @@ void TestNewLoactionViewController::geocoderReplyParsing_data() {
     QTest::newRow("error") << QByteArray(R"({"error":"Unable to geocode"})") << false << "";
     QTest::newRow("no name") << QByteArray(R"({"address":{"road":"B"}})") << false << "";
     QTest::newRow("not json") << QByteArray("<html>") << false << "";
+    QTest::newRow("texts past the cap")
+        << (R"({"display_name":")" + QByteArray(300, 'a') + R"(","address":{"road":")" +
+            QByteArray(300, 'b') + R"(","house_number":"C"}})")
+        << true << QString(256, 'a') + QString(256, 'b') + "C";
 }
 
 void TestNewLoactionViewController::geocoderReplyParsing() {
@@ -285,6 +292,32 @@ void TestNewLoactionViewController::lateGeocoderReplyAfterLeaving() {
     auto *next = new ViewController;
     m_fixture->harness().navigationController()->pushViewController(next, false);
     AppHarness::settle(500);
+    QCOMPARE(m_screen->addressLabel()->text(), QString("地址: "));
+}
+
+void TestNewLoactionViewController::hostileGeocoderReplies_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a 4 MiB address") << "huge";
+    QTest::newRow("endless body") << "endless";
+    QTest::newRow("announces 300 MB, then silence") << "announced";
+}
+
+void TestNewLoactionViewController::hostileGeocoderReplies() {
+    QFETCH(QString, kind);
+    const QByteArray hugeAddress = R"({"display_name":")" + QByteArray(4 * 1024 * 1024, 'x') + R"("})";
+    HostileHttpServer geocoder(kind == "huge" ? HostileHttpServer::complete("", hugeAddress)
+                               : kind == "endless"
+                                   ? HostileHttpServer::endlessChunks()
+                                   : HostileHttpServer::announced(300'000'000, "{", "application/json"));
+    QVERIFY(geocoder.listen());
+    m_fixture->harness().config().geocoderUrl = "http://" + geocoder.hostWithPort() + "/reverse";
+    m_fixture->harness().applyConfig();
+    showScreen();
+    QTRY_COMPARE(geocoder.requestCount(), 1);
+    if (kind == "huge")
+        AppHarness::settle(500);
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(geocoder.closedConnections(), 1, 10000); // given up, not read on
     QCOMPARE(m_screen->addressLabel()->text(), QString("地址: "));
 }
 

@@ -45,6 +45,7 @@ void HostileHttpServer::accept() {
             ++m_requests;
             m_script(socket, request);
         });
+        connect(socket, &QTcpSocket::disconnected, this, [this] { ++m_closed; });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
 }

@@ -23,6 +23,8 @@ public:
     bool listen();
     QString hostWithPort() const;
     int requestCount() const { return m_requests; }
+    // Connections the client has closed (or that the script closed).
+    int closedConnections() const { return m_closed; }
 
     // Scripts for the usual faults.
     // The head and the given start of a body announced as `announced` bytes long, then a close
@@ -44,4 +46,5 @@ private:
     Script m_script;
     QTcpServer *m_server;
     int m_requests = 0;
+    int m_closed = 0;
 };
