@@ -4,6 +4,8 @@
 
 #include "core/AppPaths.h"
 #include "core/Clock.h"
+#include "core/LegacyNumber.h"
+#include "core/LogText.h"
 
 #include <QDebug>
 #include <QDir>
@@ -27,7 +29,12 @@ constexpr QFileDevice::Permissions PrivateFolder =
 
 // The address without its query, for log lines: queries carry the session's identity.
 QString loggable(const QUrl &url) {
-    return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
+    return LogText::outside(
+        url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString());
+}
+
+int defaultPort(const QUrl &url) {
+    return url.scheme() == QLatin1String("https") ? 443 : 80;
 }
 
 // The info file: a property-list dictionary of texts.
@@ -133,6 +140,12 @@ QString CustomURLCache::cacheRequestOtherInfoFileName(const QString &absoluteUrl
     return QStringLiteral("%1-otherInfo").arg(Util::md5Hash(absoluteUrl));
 }
 
+bool CustomURLCache::isCacheable(const QUrl &url) const {
+    return m_origin.isValid() && !m_origin.host().isEmpty() && url.scheme() == m_origin.scheme() &&
+           url.host() == m_origin.host() &&
+           url.port(defaultPort(url)) == m_origin.port(defaultPort(m_origin));
+}
+
 std::optional<CachedResponse> CustomURLCache::cachedResponseForRequest(const QByteArray &method,
                                                                        const QUrl &url) {
     if (method == "GET")
@@ -141,16 +154,21 @@ std::optional<CachedResponse> CustomURLCache::cachedResponseForRequest(const QBy
 }
 
 std::optional<CachedResponse> CustomURLCache::dataFromRequest(const QUrl &url) {
+    if (!isCacheable(url))
+        return std::nullopt;
     const QString absolute = url.toString(QUrl::FullyEncoded);
     const QString dataPath = cacheFilePath(cacheRequestFileName(absolute));
     const QString infoPath = cacheFilePath(cacheRequestOtherInfoFileName(absolute));
     const QDateTime missTime = now();
 
-    if (QFile::exists(dataPath)) {
+    if (const QFileInfo dataFile(dataPath); dataFile.exists()) {
         const QHash<QString, QString> info = readPropertyList(infoPath);
-        const qint64 storedAt = qint64(info.value(QStringLiteral("time")).toDouble());
+        // The integer part of "time", read as any number from a file is: clamped, never undefined.
+        const qint64 storedAt = LegacyNumber::longLongValue(info.value(QStringLiteral("time")));
         const double nowSeconds = double(missTime.toMSecsSinceEpoch()) / 1000.0;
-        if (m_cacheTime < 1 || nowSeconds <= double(storedAt + m_cacheTime)) {
+        const bool fresh = m_cacheTime < 1 || nowSeconds <= double(storedAt) + double(m_cacheTime);
+        // A body too large to show is never read: it is dropped like a stale one.
+        if (fresh && dataFile.size() <= MaxPageBytes) {
             QFile file(dataPath);
             if (file.open(QIODevice::ReadOnly)) {
                 CachedResponse response;
@@ -199,24 +217,52 @@ void CustomURLCache::fetchCompleted(const QUrl &url, const QDateTime &missTime,
         QMutexLocker locker(&m_marksLock);
         m_responseDictionary.remove(absolute);
     }
-    if (!result.errorString.isEmpty())
-        qDebug().noquote() << "error :" << result.errorString << "not cached:" << loggable(url);
-    if (result.statusCode < 200 || result.statusCode > 299)
+    // A reply that ended in an error (cut short, reset, too large) is not the page, whatever its status.
+    if (!result.errorString.isEmpty()) {
+        qDebug().noquote() << "error :" << LogText::outside(result.errorString)
+                           << "not cached:" << loggable(url);
         return;
-    store(absolute, missTime, result);
+    }
+    if (result.statusCode < 200 || result.statusCode > 299 || result.data.size() > MaxPageBytes)
+        return;
+    if (!store(absolute, missTime, result))
+        return;
     qDebug().noquote() << "cache url ---" << loggable(url);
     emit pageCached(url);
 }
 
-void CustomURLCache::store(const QString &absoluteUrl, const QDateTime &missTime,
+bool CustomURLCache::store(const QString &absoluteUrl, const QDateTime &missTime,
                            const PageFetchResult &result) {
-    const QHash<QString, QString> info{
+    const QHash<QString, QString> entries{
         {QStringLiteral("time"), QString::asprintf("%f", double(missTime.toMSecsSinceEpoch()) / 1000.0)},
         {QStringLiteral("MIMEType"), result.mimeType},
         {QStringLiteral("textEncodingName"), result.textEncodingName},
     };
-    writePrivateFile(cacheFilePath(cacheRequestOtherInfoFileName(absoluteUrl)), propertyList(info));
-    writePrivateFile(cacheFilePath(cacheRequestFileName(absoluteUrl)), result.data);
+    const QByteArray info = propertyList(entries);
+    const qint64 bytes = info.size() + result.data.size();
+    if (bytes > m_diskCapacity)
+        return false;
+    makeRoomFor(bytes);
+    return writePrivateFile(cacheFilePath(cacheRequestOtherInfoFileName(absoluteUrl)), info) &&
+           writePrivateFile(cacheFilePath(cacheRequestFileName(absoluteUrl)), result.data);
+}
+
+void CustomURLCache::makeRoomFor(qint64 incoming) {
+    QDir folder(cacheFolder());
+    const QFileInfoList files = folder.entryInfoList(QDir::Files, QDir::Time | QDir::Reversed);
+    qint64 used = 0;
+    for (const QFileInfo &file : files)
+        used += file.size();
+    for (const QFileInfo &file : files) {
+        if (used + incoming <= m_diskCapacity)
+            break;
+        if (file.fileName().endsWith(QLatin1String("-otherInfo")))
+            continue; // goes with its body
+        const QFileInfo info(file.filePath() + QStringLiteral("-otherInfo"));
+        used -= file.size() + (info.exists() ? info.size() : 0);
+        QFile::remove(info.filePath());
+        QFile::remove(file.filePath());
+    }
 }
 
 void CustomURLCache::removeAllCachedResponses() {

@@ -23,16 +23,21 @@ struct CachedResponse {
     QByteArray data;
 };
 
-// The process's web page cache: bodies of GET pages kept on disk for cacheTime seconds. A lookup that misses
-// starts one background fetch of the page (never two for one address at a time) and answers nothing, so the
-// web view loads the page itself; the fetched body answers the next lookups until it is older than cacheTime.
-// Only successful (2xx) replies are kept. Files: <diskPath>/URLCACHE/<md5 of the address> (the body) and
+// The process's web page cache: bodies of GET pages of the back end kept on disk for cacheTime seconds. A
+// lookup that misses starts one background fetch of the page (never two for one address at a time) and
+// answers nothing, so the web view loads the page itself; the fetched body answers the next lookups until it
+// is older than cacheTime. Only pages of the origin set are answered, fetched or kept; only complete
+// successful (2xx) replies of at most MaxPageBytes are kept, and the files never hold more than the disk
+// capacity (the oldest pages go first). Files: <diskPath>/URLCACHE/<md5 of the address> (the body) and
 // "<md5>-otherInfo" (a property list: "time", "MIMEType", "textEncodingName"); the folder is private (0700).
 class CustomURLCache : public QObject {
     Q_OBJECT
 public:
+    // The largest page kept or answered: what a web view can be given as a page's content.
+    static constexpr qint64 MaxPageBytes = 2 * 1024 * 1024 - 4096;
+
     // diskPath: the folder that holds URLCACHE (the Caches folder when empty); cacheTime below 1: entries
-    // never expire. The capacities are kept for callers that read them; the files are not trimmed by size.
+    // never expire. The memory capacity is kept for callers that read it.
     CustomURLCache(qint64 memoryCapacity, qint64 diskCapacity, const QString &diskPath, int cacheTime,
                    QObject *parent = nullptr);
     ~CustomURLCache() override;
@@ -46,6 +51,10 @@ public:
     qint64 diskCapacity() const { return m_diskCapacity; }
     int cacheTime() const { return m_cacheTime; }
     QString diskPath() const { return m_diskPath; }
+
+    // The origin (scheme, host and port) whose pages are cached; before one is set, no page is.
+    void setOrigin(const QUrl &origin) { m_origin = origin; }
+    bool isCacheable(const QUrl &url) const;
 
     // Only "GET" (exactly) is answered from the files; any other method gets nothing.
     std::optional<CachedResponse> cachedResponseForRequest(const QByteArray &method, const QUrl &url);
@@ -79,12 +88,16 @@ private:
     QDateTime now() const;
     void startFetch(const QUrl &url);
     void fetchCompleted(const QUrl &url, const QDateTime &missTime, const PageFetchResult &result);
-    void store(const QString &absoluteUrl, const QDateTime &missTime, const PageFetchResult &result);
+    // Writes the page's two files unless they are larger than the whole disk capacity.
+    bool store(const QString &absoluteUrl, const QDateTime &missTime, const PageFetchResult &result);
+    // Removes the oldest pages until `incoming` more bytes fit in the disk capacity.
+    void makeRoomFor(qint64 incoming);
 
     qint64 m_memoryCapacity;
     qint64 m_diskCapacity;
     QString m_diskPath;
     int m_cacheTime;
+    QUrl m_origin;
 
     mutable QMutex m_marksLock;
     QHash<QString, bool> m_responseDictionary;

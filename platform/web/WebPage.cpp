@@ -8,8 +8,6 @@
 #include <QWebEngineLoadingInfo>
 
 namespace {
-// setContent takes at most this much; a larger cached page is loaded from the network instead.
-constexpr qsizetype MaxContentBytes = 2 * 1024 * 1024 - 4096;
 constexpr int MaxCachedPageAttempts = 3;
 } // namespace
 
@@ -93,7 +91,7 @@ bool WebPage::serveFromCache(const QUrl &url) {
     if (!cache || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         return false;
     const std::optional<CachedResponse> cached = cache->cachedResponseForRequest("GET", url);
-    if (!cached || cached->data.size() > MaxContentBytes)
+    if (!cached || cached->data.size() > CustomURLCache::MaxPageBytes)
         return false;
     QString mimeType = cached->mimeType.isEmpty() ? QStringLiteral("text/html") : cached->mimeType;
     if (!cached->textEncodingName.isEmpty())

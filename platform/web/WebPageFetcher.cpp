@@ -1,5 +1,10 @@
 #include "WebPageFetcher.h"
 
+#include "CustomURLCache.h"
+#include "WebProfile.h"
+
+#include "core/CappedReply.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
@@ -16,13 +21,26 @@ public:
     using QNetworkCookieJar::QNetworkCookieJar;
 };
 
+WebPageFetcher::WebPageFetcher(QObject *parent)
+    : QObject(parent)
+    , m_manager(new QNetworkAccessManager(this))
+    , m_jar(new CookieJar(this)) {
+    m_manager->setCookieJar(m_jar);
+    WebProfile::whenCreated(this, [this](QWebEngineProfile *profile) { bind(profile); });
+}
+
 WebPageFetcher::WebPageFetcher(QWebEngineProfile *profile, QObject *parent)
     : QObject(parent)
     , m_manager(new QNetworkAccessManager(this))
     , m_jar(new CookieJar(this)) {
     m_manager->setCookieJar(m_jar);
-    if (!profile)
-        return;
+    if (profile)
+        bind(profile);
+}
+
+WebPageFetcher::~WebPageFetcher() = default;
+
+void WebPageFetcher::bind(QWebEngineProfile *profile) {
     m_userAgent = profile->httpUserAgent();
     QWebEngineCookieStore *store = profile->cookieStore();
     connect(store, &QWebEngineCookieStore::cookieAdded, this,
@@ -32,16 +50,16 @@ WebPageFetcher::WebPageFetcher(QWebEngineProfile *profile, QObject *parent)
     store->loadAllCookies();
 }
 
-WebPageFetcher::~WebPageFetcher() = default;
-
 void WebPageFetcher::fetch(const QUrl &url, Done done) {
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // The body is kept under this address: it must be this origin's page.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setTransferTimeout(FetchTimeoutMs);
     if (!m_userAgent.isEmpty())
         request.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
     QNetworkReply *reply = m_manager->get(request);
-    connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
+    auto *body = new CappedReply(reply, CustomURLCache::MaxPageBytes);
+    connect(reply, &QNetworkReply::finished, this, [reply, body, done = std::move(done)] {
         reply->deleteLater();
         PageFetchResult result;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -55,8 +73,10 @@ void WebPageFetcher::fetch(const QUrl &url, Done done) {
             if (parameter.startsWith(QLatin1String("charset="), Qt::CaseInsensitive))
                 result.textEncodingName = parameter.mid(8).remove(QLatin1Char('"')).toLower();
         }
-        result.data = reply->readAll();
-        if (reply->error() != QNetworkReply::NoError)
+        result.data = body->takeBody();
+        if (body->isTooLarge())
+            result.errorString = QStringLiteral("the page is larger than %1 bytes").arg(body->maxBytes());
+        else if (reply->error() != QNetworkReply::NoError)
             result.errorString = reply->errorString();
         done(result);
     });

@@ -16,6 +16,21 @@ QByteArrayList &schemes() {
     return list;
 }
 
+struct Waiter {
+    QPointer<QObject> context;
+    std::function<void(QWebEngineProfile *)> bind;
+};
+
+QList<Waiter> &waiters() {
+    static QList<Waiter> list;
+    return list;
+}
+
+QPointer<QWebEngineProfile> &sharedProfile() {
+    static QPointer<QWebEngineProfile> profile;
+    return profile;
+}
+
 // Command addresses are meant for the navigation hooks; anything that still asks to load one gets nothing.
 class RefusingSchemeHandler : public QWebEngineUrlSchemeHandler {
 public:
@@ -36,7 +51,7 @@ QString WebProfile::cachePath() {
 }
 
 QWebEngineProfile *WebProfile::shared() {
-    static QPointer<QWebEngineProfile> profile;
+    QPointer<QWebEngineProfile> &profile = sharedProfile();
     if (!profile) {
         profile = new QWebEngineProfile(QStringLiteral("venora"), QCoreApplication::instance());
         profile->setPersistentStoragePath(storagePath());
@@ -45,8 +60,19 @@ QWebEngineProfile *WebProfile::shared() {
         profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
         for (const QByteArray &scheme : schemes())
             profile->installUrlSchemeHandler(scheme, new RefusingSchemeHandler(profile));
+        for (const Waiter &waiter : std::exchange(waiters(), {})) {
+            if (waiter.context)
+                waiter.bind(profile);
+        }
     }
     return profile;
+}
+
+void WebProfile::whenCreated(QObject *context, std::function<void(QWebEngineProfile *)> bind) {
+    if (QWebEngineProfile *profile = sharedProfile())
+        bind(profile);
+    else
+        waiters().append({context, std::move(bind)});
 }
 
 void WebProfile::prepareApplication() {

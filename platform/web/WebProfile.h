@@ -4,6 +4,9 @@
 #include <QByteArrayList>
 #include <QString>
 
+#include <functional>
+
+class QObject;
 class QWebEngineProfile;
 
 // The one browser profile of the process: cookies, local storage and the browser's own HTTP cache persist
@@ -13,6 +16,9 @@ class WebProfile {
 public:
     // Made on first use, after the application object; it lives until the application goes.
     static QWebEngineProfile *shared();
+    // Runs `bind` with the shared profile: at once when it exists, else when it is made, unless the context
+    // is gone by then. What needs the profile from its start waits here without making it early.
+    static void whenCreated(QObject *context, std::function<void(QWebEngineProfile *)> bind);
 
     static QString storagePath();
     static QString cachePath();

@@ -1,6 +1,10 @@
 #include "platform/web/CustomURLCache.h"
 #include "platform/web/Util.h"
+#include "platform/web/WebPageFetcher.h"
+#include "tests/support/backend/HostileHttpServer.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -33,6 +37,7 @@ PageFetchResult page(int status, const QByteArray &body) {
 }
 
 const QUrl PageUrl(QStringLiteral("http://127.0.0.1:8080/mt/learn/getListPageForM?page=1"));
+const QUrl Origin(QStringLiteral("http://127.0.0.1:8080"));
 const QDateTime Start = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
 
 } // namespace
@@ -51,7 +56,20 @@ class TestCustomURLCache : public QObject {
         cache->setClock([this] { return m_now; });
         cache->setNetworkAvailable([this] { return m_network; });
         cache->setFetcher(std::make_unique<ScriptedFetcher>(&m_fetches));
+        cache->setOrigin(Origin);
         return cache;
+    }
+
+    // Writes a page's two files as the cache would have, with the given "time" text.
+    void writeEntry(const CustomURLCache &cache, const QByteArray &body, const QString &time) {
+        const QString absolute = PageUrl.toString();
+        QFile data(cache.cacheFilePath(CustomURLCache::cacheRequestFileName(absolute)));
+        QVERIFY(data.open(QIODevice::WriteOnly));
+        data.write(body);
+        QFile info(cache.cacheFilePath(CustomURLCache::cacheRequestOtherInfoFileName(absolute)));
+        QVERIFY(info.open(QIODevice::WriteOnly));
+        info.write("<plist><dict><key>MIMEType</key><string>text/html</string><key>time</key><string>" +
+                   time.toUtf8() + "</string></dict></plist>");
     }
 
     // A miss that fetches and stores the page at the current time.
@@ -170,6 +188,151 @@ private slots:
         m_fetches.takeFirst().done(page(status, "body"));
         QVERIFY(!cache->isFetching(PageUrl)); // answered: the mark goes either way
         QCOMPARE(bool(cache->dataFromRequest(PageUrl)), kept);
+    }
+
+    void onlyTheOriginsPagesAreCached_data() {
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("cached");
+        const QString page = PageUrl.toString();
+        QTest::newRow("the back end's page") << Origin.toString() << page << true;
+        QTest::newRow("origin with the default port") << "http://127.0.0.1:80"
+                                                      << "http://127.0.0.1/mt/a.jsp" << true;
+        QTest::newRow("another host") << Origin.toString() << "http://evil.example:8080/mt/a" << false;
+        QTest::newRow("another port") << Origin.toString() << "http://127.0.0.1:8081/mt/a" << false;
+        QTest::newRow("another scheme") << Origin.toString() << "https://127.0.0.1:8080/mt/a" << false;
+        QTest::newRow("no origin set") << QString() << page << false;
+    }
+    void onlyTheOriginsPagesAreCached() {
+        QFETCH(QString, origin);
+        QFETCH(QString, address);
+        QFETCH(bool, cached);
+        auto cache = makeCache();
+        cache->setOrigin(QUrl(origin));
+        QVERIFY(!cache->dataFromRequest(QUrl(address)));
+        QCOMPARE(m_fetches.size(), cached ? 1 : 0);
+        if (!cached)
+            return;
+        m_fetches.takeFirst().done(page(200, "<html>mall</html>"));
+        const std::optional<CachedResponse> answer = cache->dataFromRequest(QUrl(address));
+        QVERIFY(answer);
+        QCOMPARE(answer->data, QByteArray("<html>mall</html>"));
+    }
+
+    // What a fetch brings back is kept only when it is the whole page, within the caps.
+    void fetchesThatAreNotThePageAreNotKept_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("complete page") << 200 << QByteArray("<html>whole</html>") << QString() << true;
+        QTest::newRow("200 cut short") << 200 << QByteArray("<html>wh") << "Connection closed" << false;
+        QTest::newRow("page cap exactly")
+            << 200 << QByteArray(CustomURLCache::MaxPageBytes, 'p') << QString() << true;
+        QTest::newRow("past the page cap")
+            << 200 << QByteArray(CustomURLCache::MaxPageBytes + 1, 'p') << QString() << false;
+    }
+    void fetchesThatAreNotThePageAreNotKept() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, error);
+        QFETCH(bool, kept);
+        auto cache = makeCache();
+        QVERIFY(!cache->dataFromRequest(PageUrl));
+        PageFetchResult result = page(status, body);
+        result.errorString = error;
+        m_fetches.takeFirst().done(result);
+        const std::optional<CachedResponse> answer = cache->dataFromRequest(PageUrl);
+        QCOMPARE(bool(answer), kept);
+        if (kept)
+            QCOMPARE(answer->data.size(), body.size());
+    }
+
+    void diskCapacityIsKept() {
+        auto cache = std::make_unique<CustomURLCache>(1024, 10000, m_dir.path(), 300);
+        cache->setClock([this] { return m_now; });
+        cache->setFetcher(std::make_unique<ScriptedFetcher>(&m_fetches));
+        cache->setOrigin(Origin);
+        const auto store = [&](const QString &path, qsizetype bytes) {
+            const QUrl url(Origin.toString() + path);
+            (void)cache->dataFromRequest(url);
+            m_fetches.takeFirst().done(page(200, QByteArray(bytes, 'x')));
+            return url;
+        };
+        const QUrl first = store("/1", 4000);
+        QTest::qWait(20); // distinct modification times: the oldest goes first
+        const QUrl second = store("/2", 4000);
+        QTest::qWait(20);
+        const QUrl third = store("/3", 4000);
+        qint64 used = 0;
+        for (const QFileInfo &file : QDir(cache->cacheFolder()).entryInfoList(QDir::Files))
+            used += file.size();
+        QVERIFY2(used <= 10000, qPrintable(QString::number(used)));
+        QVERIFY(!cache->dataFromRequest(first));
+        QVERIFY(cache->dataFromRequest(second));
+        QVERIFY(cache->dataFromRequest(third));
+        m_fetches.clear();
+        // A page larger than the whole capacity is never written, and takes nothing away.
+        store("/big", 10001);
+        QVERIFY(!QFile::exists(
+            cache->cacheFilePath(CustomURLCache::cacheRequestFileName(Origin.toString() + "/big"))));
+        QVERIFY(cache->dataFromRequest(second));
+    }
+
+    void oversizedFileIsDroppedUnread() {
+        auto cache = makeCache();
+        writeEntry(*cache, QByteArray(CustomURLCache::MaxPageBytes + 1, 'x'),
+                   QString::number(Start.toSecsSinceEpoch()));
+        QVERIFY(!cache->dataFromRequest(PageUrl));
+        QVERIFY(
+            !QFile::exists(cache->cacheFilePath(CustomURLCache::cacheRequestFileName(PageUrl.toString()))));
+        QCOMPARE(m_fetches.size(), 1);
+    }
+
+    // "time" comes from a file: whatever it holds is read through the clamping reader.
+    void storedTimeIsReadClamped_data() {
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<bool>("fresh");
+        QTest::newRow("as written") << QString::number(Start.toSecsSinceEpoch()) + ".250000" << true;
+        QTest::newRow("exponent") << "1e300" << false;
+        QTest::newRow("negative exponent") << "-1e300" << false;
+        QTest::newRow("more digits than fit") << "99999999999999999999999" << true;
+        QTest::newRow("not a number") << "soon" << false;
+    }
+    void storedTimeIsReadClamped() {
+        QFETCH(QString, time);
+        QFETCH(bool, fresh);
+        auto cache = makeCache();
+        writeEntry(*cache, "<html>kept</html>", time);
+        QCOMPARE(bool(cache->dataFromRequest(PageUrl)), fresh);
+    }
+
+    // The real fetcher against a server that misbehaves: nothing of it reaches the files.
+    void hostileRepliesAreNotKept_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("announces 5028 bytes, sends 28, closes") << "truncated";
+        QTest::newRow("endless body") << "endless";
+        QTest::newRow("announces 300 MB, then silence") << "announced";
+    }
+    void hostileRepliesAreNotKept() {
+        QFETCH(QString, kind);
+        HostileHttpServer server(
+            kind == "truncated" ? HostileHttpServer::truncated(QByteArray(28, 'h'), 5028, false)
+            : kind == "endless" ? HostileHttpServer::endlessChunks()
+                                : HostileHttpServer::announced(300'000'000, "<html>", "text/html"));
+        QVERIFY(server.listen());
+        auto cache = std::make_unique<CustomURLCache>(1 << 20, 200 << 20, m_dir.path(), 300);
+        cache->setOrigin(QUrl("http://" + server.hostWithPort()));
+        cache->setFetcher(std::make_unique<WebPageFetcher>(static_cast<QWebEngineProfile *>(nullptr)));
+        const QUrl url("http://" + server.hostWithPort() + "/mt/learn/getListPageForM");
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QVERIFY(!cache->dataFromRequest(url));
+        // Answered (the mark goes) well before the fetch's time-out of silence.
+        QTRY_VERIFY_WITH_TIMEOUT(!cache->isFetching(url), 10000);
+        QVERIFY(elapsed.elapsed() < 10000);
+        QVERIFY(!QFile::exists(cache->cacheFilePath(CustomURLCache::cacheRequestFileName(url.toString()))));
+        QVERIFY(!cache->dataFromRequest(url));
     }
 
     void postIsNeverAnswered() {

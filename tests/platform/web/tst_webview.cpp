@@ -159,6 +159,7 @@ private slots:
     void pageGetIsAnsweredFromTheCacheWithItsOwnAddress() {
         auto *cache = new CustomURLCache(1 << 20, 1 << 24, QString(), 300);
         cache->setFetcher(std::make_unique<WebPageFetcher>(WebProfile::shared()));
+        cache->setOrigin(QUrl(m_backend->baseUrl()));
         CustomURLCache::setShared(cache);
         QSignalSpy cached(cache, &CustomURLCache::pageCached);
 
@@ -183,6 +184,7 @@ private slots:
     void postIsSentAsGivenAndNeverCached() {
         auto *cache = new CustomURLCache(1 << 20, 1 << 24, QString(), 300);
         cache->setFetcher(std::make_unique<WebPageFetcher>(WebProfile::shared()));
+        cache->setOrigin(QUrl(m_backend->baseUrl()));
         CustomURLCache::setShared(cache);
         QSignalSpy cached(cache, &CustomURLCache::pageCached);
         QVERIFY(loadAndWait([&] { m_view->loadUrl(url(QStringLiteral("/form"))); }));
@@ -204,6 +206,7 @@ private slots:
     void cacheFetchCarriesTheBrowsersCookies() {
         auto *cache = new CustomURLCache(1 << 20, 1 << 24, QString(), 300);
         cache->setFetcher(std::make_unique<WebPageFetcher>(WebProfile::shared()));
+        cache->setOrigin(QUrl(m_backend->baseUrl()));
         CustomURLCache::setShared(cache);
         QVERIFY(loadAndWait([&] { m_view->loadUrl(url(QStringLiteral("/login"))); }));
         QSignalSpy cached(cache, &CustomURLCache::pageCached);

@@ -3,7 +3,8 @@
 class CustomURLCache;
 
 // Installs the process's web page cache as the learning field wants it: 20 MiB in memory, 200 MiB on disk
-// under the Caches folder, pages kept 300 s, fetched with the browser's cookies while a network route is up.
+// under the Caches folder, pages of the back end's web base URL kept 300 s, fetched with the browser's
+// cookies while a network route is up.
 class WebPageCache {
 public:
     static CustomURLCache *install();
