@@ -9,6 +9,7 @@
 #include "platform/screens/NavigationItem.h"
 #include "push/XMPPManager.h"
 #include "push/XmppStream.h"
+#include "tests/support/app/LogCapture.h"
 #include "tests/support/xmpp/Prosody.h"
 #include "tests/support/xmpp/XmppPeer.h"
 #include "ui/account/assistant/ChangeTerminalViewController.h"
@@ -75,6 +76,7 @@ private slots:
     void clickOutsideTheStoreChangeFieldEndsTheEditing();
     void refusedStoreChangeStays();
     void storeChangeSignsTheStreamOut();
+    void requiredOptionsReachTheLogBounded();
 
 private:
     PersonCentreViewController *openCentre();
@@ -378,6 +380,20 @@ void TestPersonCentreViewController::storeChangeSignsTheStreamOut() {
         },
         10000);
     QVERIFY2(gone, "the other device saw this one go offline");
+}
+
+void TestPersonCentreViewController::requiredOptionsReachTheLogBounded() {
+    const auto options = BackendReply::json(
+        QJsonObject{{"result", "success"}, {"msg", QString(1024 * 1024, 'o') + "\nforged line"}});
+    m_fixture->backend().setReply("/primaryRigisterController/checkRequiredOptions", options);
+    m_fixture->backend().setReply("primaryRigisterController/checkRequiredOptions", options);
+    LogCapture log;
+    QVERIFY(openCentre());
+    QTRY_COMPARE(log.linesStartingWith("checkRequiredOptions=").size(), 1);
+    const QString line = log.linesStartingWith("checkRequiredOptions=").first();
+    QVERIFY(line.size() < 1024);
+    QVERIFY(!line.contains('\n'));
+    QVERIFY(line.contains("oooo"));
 }
 
 QTEST_MAIN(TestPersonCentreViewController)

@@ -3,6 +3,7 @@
 #include "platform/media/ImagePicker.h"
 #include "platform/media/PickedMedia.h"
 #include "tests/account/fixture/AccountScreenFixture.h"
+#include "tests/support/app/LogCapture.h"
 #include "ui/account/photo/LicencePhotoUpload.h"
 #include "ui/account/profiles/TerminalCentreViewController.h"
 #include "ui/shell/common/FormRows.h"
@@ -88,6 +89,7 @@ private slots:
     void codeRequest_data();
     void codeRequest();
     void refusedCodeRequestShowsItsMessage();
+    void repliesReachTheLogBounded();
 
 private:
     TerminalCentreViewController *
@@ -689,6 +691,22 @@ void TestTerminalCentreViewController::refusedCodeRequestShowsItsMessage() {
     QCOMPARE(m_fixture->waitForRequest("/mt/psCode").fields,
              QJsonObject({{"phone", "13900000015"}, {"oldPhone", "13800000013"}}));
     QVERIFY(!m_screen->codeBtn()->isEnabled()); // the countdown runs on
+}
+
+void TestTerminalCentreViewController::repliesReachTheLogBounded() {
+    // Both replies this screen writes to the log, each a megabyte with a line break in it.
+    const QString huge = QString(1024 * 1024, 'm') + "\n2026-01-01 forged line";
+    LogCapture log;
+    showCentre(Kind::Drugstore, fullRecord(), QStringLiteral("close"),
+               AccountScreenFixture::reply("fail", {{"msg", huge}}));
+    emit m_screen->photo()->uploadReplied(QJsonObject{{"result", "fail"}, {"msg", huge}});
+    for (const QString prefix : {"checkRequiredOptions=", "上传图片成功"}) {
+        const QStringList lines = log.linesStartingWith(prefix);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().size() < 1024, qPrintable(prefix));
+        QVERIFY(!lines.first().contains('\n'));
+        QVERIFY(lines.first().contains("mmmm"));
+    }
 }
 
 QTEST_MAIN(TestTerminalCentreViewController)

@@ -8,6 +8,7 @@
 #include "push/XMPPManager.h"
 #include "push/XmppStream.h"
 #include "store/DatabaseUtil.h"
+#include "tests/support/app/LogCapture.h"
 #include "tests/support/launch/LaunchedApp.h"
 #include "tests/support/xmpp/Prosody.h"
 #include "tests/support/xmpp/XmppPeer.h"
@@ -92,6 +93,7 @@ private slots:
     void countArrivingAfterThePageWentIsDropped();
 
     void conflictOnTheRealServerReturnsToLogin();
+    void franchiseeReplyReachesTheLogBounded();
 
 private:
     void setSession(int userType, int type);
@@ -608,6 +610,18 @@ void TestHomePageViewController::conflictOnTheRealServerReturnsToLogin() {
     QTRY_VERIFY(!m_page);
     disconnect(stream, &XmppStream::connected, this, nullptr);
     stream->disconnect();
+}
+
+void TestHomePageViewController::franchiseeReplyReachesTheLogBounded() {
+    m_app->backend().setReply("/mt/existShopFranchisees",
+                              reply("success", QString(1024 * 1024, 'f') + "\nforged line"));
+    LogCapture log;
+    showHomePage();
+    QTRY_COMPARE(log.linesStartingWith("专营商情况:").size(), 1);
+    const QString line = log.linesStartingWith("专营商情况:").first();
+    QVERIFY(line.size() < 1024);
+    QVERIFY(!line.contains('\n'));
+    QVERIFY(line.contains("ffff"));
 }
 
 QTEST_MAIN(TestHomePageViewController)

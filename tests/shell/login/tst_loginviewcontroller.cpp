@@ -13,6 +13,7 @@
 #include "push/XmppStream.h"
 #include "tests/support/RequiredService.h"
 #include "tests/support/app/AppHarness.h"
+#include "tests/support/app/LogCapture.h"
 #include "tests/support/backend/FakeBackend.h"
 #include "tests/support/launch/LaunchedApp.h"
 #include "tests/support/xmpp/Prosody.h"
@@ -554,6 +555,30 @@ private slots:
         QCOMPARE(alert->message(), QString());
         QCOMPARE(alert->buttonTitles(), (QStringList{"退出系统", "立即更新"}));
         QCOMPARE(alert->tag(), 101);
+    }
+
+    // The login and version replies reach the log; a megabyte with a line break in each stays one short line.
+    void repliesReachTheLogBounded() {
+        const QString huge = QString(1024 * 1024, 'v') + "\nforged line";
+        m_backend.setReply("/mt/updateBySet", FakeBackend::Reply::json(QJsonObject{
+                                                  {"result", "success"}, {"flag", "n"}, {"msg", huge}}));
+        m_backend.setReply("/mt/mobileLogin", FakeBackend::Reply::json(QJsonObject{
+                                                  {"result", "error"}, {"msg", "x"}, {"obj", huge}}));
+        LogCapture log;
+        prepareSession();
+        m_session.insert("FristLaunch", true);
+        LoginViewController *login = showLogin();
+        QTRY_COMPARE(log.linesStartingWith("版本信息:").size(), 1);
+        login->usernameText()->setText("13800000011");
+        login->passwordText()->setText("pass-1234");
+        login->loginButton()->click();
+        QTRY_COMPARE(log.linesStartingWith("login_param_").size(), 1);
+        for (const QString prefix : {"版本信息:", "login_param_"}) {
+            const QString line = log.linesStartingWith(prefix).first();
+            QVERIFY2(line.size() < 1024, qPrintable(prefix));
+            QVERIFY(!line.contains('\n'));
+            QVERIFY(line.contains("vvvv"));
+        }
     }
 
     void updateAlertButtons_data() {

@@ -97,7 +97,7 @@ void TerminalCentreViewController::viewDidLoad() {
     m_photo = new LicencePhotoUpload(this, m_scrollView, m_imageInfo);
     m_photo->setProgressOffsets(m_variant.progressBarY, m_variant.progressTextY);
     connect(m_photo, &LicencePhotoUpload::uploadReplied, this, [this](const QJsonValue &reply) {
-        qInfo().noquote() << m_variant.uploadLogFormat.arg(JsonText::compact(reply));
+        qInfo().noquote() << m_variant.uploadLogFormat.arg(LogText::outside(JsonText::compact(reply)));
     });
     connect(m_photo, &LicencePhotoUpload::uploadSucceeded, this, [this] { m_isUpload = 1; });
     installStandardBackButton();
@@ -178,7 +178,8 @@ void TerminalCentreViewController::askRequiredOptions() {
     Utils::CheckRequiredOptions(
         this,
         [this](const QJsonValue &reply) {
-            qInfo().noquote() << QStringLiteral("checkRequiredOptions=%1").arg(JsonText::compact(reply));
+            qInfo().noquote()
+                << QStringLiteral("checkRequiredOptions=%1").arg(LogText::outside(JsonText::compact(reply)));
             if (const auto required =
                     RequiredIdentity::markCaption(m_idLabel, reply, QStringLiteral("identity_terminal")))
                 m_required = *required;

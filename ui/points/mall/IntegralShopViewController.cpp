@@ -7,6 +7,7 @@
 #include "app/AppDelegate.h"
 #include "core/AppState.h"
 #include "core/Clock.h"
+#include "core/LogText.h"
 #include "net/BaseEngine.h"
 #include "platform/device/NotificationCenter.h"
 #include "platform/device/UserDefaults.h"
@@ -390,7 +391,8 @@ void IntegralShopViewController::webViewDidFinishLoad(bool ok) {
     if (!ok) {
         // The page's address without its query: the query carries the account's identity.
         qWarning().noquote() << QStringLiteral("webView加载失败%1")
-                                    .arg(m_webView->url().adjusted(QUrl::RemoveQuery).toString());
+                                    .arg(LogText::outside(
+                                        m_webView->url().adjusted(QUrl::RemoveQuery).toString()));
         return;
     }
     if (CustomURLCache *cache = CustomURLCache::shared())
