@@ -13,6 +13,7 @@
 #include "ui/points/centre/TerminalIntegralPanel.h"
 #include "ui/points/lists/PagedTableView.h"
 #include "ui/points/lists/PagingController.h"
+#include "ui/points/rules/RuleList.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -185,6 +186,176 @@ private slots:
             QVERIFY(screen->tabButton(tag)->property("selected").toBool());
             QCOMPARE(screen->navigationItem()->rightBarButtonItem() != nullptr, tag == 101 || tag == 103);
         }
+    }
+
+    // Each tab shows its own page under its own title, with its search item, behind the ordinary HUD.
+    void tabSwitchShowsItsPage_data() {
+        QTest::addColumn<QString>("isPer");
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("path");
+        for (const QString isPer : {"1", "0"}) {
+            const bool person = isPer == "1";
+            const QString who = person ? "person" : "terminal";
+            QTest::addRow("%s, overview", qPrintable(who))
+                << isPer << 100 << "积分中心"
+                << (person ? "/mt/person/getIntegralIOS" : "/mt/shop/getIntegralIOS");
+            QTest::addRow("%s, exchange details", qPrintable(who))
+                << isPer << 101 << "兑换明细"
+                << (person ? "/mt/person/getExpenditureDetailsIOS" : "/mt/shop/getExpenditureDetailsIOS");
+            QTest::addRow("%s, points details", qPrintable(who))
+                << isPer << 102 << "积分明细" << (person ? "/mt/api/sellerIOS" : "/mt/api/shopIOS");
+            QTest::addRow("%s, rules", qPrintable(who)) << isPer << 103 << "积分规则"
+                                                        << "/mt/getMSCPLP";
+        }
+    }
+    void tabSwitchShowsItsPage() {
+        QFETCH(QString, isPer);
+        QFETCH(int, tag);
+        QFETCH(QString, title);
+        QFETCH(QString, path);
+        IntegralViewController *screen = open("1", isPer);
+        AppHarness::settle(100);
+        const int before = int(m_fixture.backend().requests(path).size());
+        screen->IntegralTabbarItemAction(tag == 100 ? 102 : 100);
+        screen->IntegralTabbarItemAction(tag);
+        QCOMPARE(m_fixture.harness().hud().status, QString("加载中..."));
+        QVERIFY(m_fixture.harness().hud().blocksTouches);
+        QCOMPARE(screen->title(), title);
+        QCOMPARE(screen->bgView()->isVisible(), tag == 100);
+        QCOMPARE(screen->bg2View()->isVisible(), tag != 100);
+        QCOMPARE(screen->exchangeList()->tableView()->isVisible(), tag == 101);
+        QCOMPARE(screen->pointsTable()->isVisible(), tag == 102);
+        QCOMPARE(screen->ruleList()->tableView()->isVisible(), tag == 103);
+        QTRY_VERIFY(m_fixture.backend().requests(path).size() > before);
+    }
+
+    // The points details of a person and of a terminal come from their own paths, ten to a page.
+    void pointsDetailsAskTheirPathsPages_data() {
+        QTest::addColumn<QString>("isPer");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("person") << "1"
+                                << "/mt/api/sellerIOS";
+        QTest::newRow("terminal") << "0"
+                                  << "/mt/api/shopIOS";
+    }
+    void pointsDetailsAskTheirPathsPages() {
+        QFETCH(QString, isPer);
+        QFETCH(QString, path);
+        IntegralViewController *screen = open("1", isPer);
+        m_fixture.backend().setReply(
+            path, BackendReply::json(QJsonObject{
+                      {"dataList", QJsonArray{"积分变动：+2,扫码时间：2016-05-01", "积分变动：+5"}},
+                      {"totalPage", 2}}));
+        screen->IntegralTabbarItemAction(IntegralViewController::PointsTab);
+        QCOMPARE(m_fixture.waitForRequest(path).fields,
+                 QJsonObject({{"userId", "7"}, {"currentPage", "1"}, {"showCount", "10"}}));
+        QTRY_COMPARE(screen->pointsTable()->rowCount(), 2);
+        QVERIFY(screen->pointsTable()->isLoadMoreRowShown());
+        emit screen->pointsTable()->loadMoreCell()->tapped();
+        QCOMPARE(m_fixture.waitForRequest(path, 2).fields,
+                 QJsonObject({{"userId", "7"}, {"currentPage", "2"}, {"showCount", "10"}}));
+        QTRY_COMPARE(screen->pointsTable()->rowCount(), 4);
+        QCOMPARE(m_fixture.backend().requests(isPer == "1" ? "/mt/api/shopIOS" : "/mt/api/sellerIOS").size(),
+                 0);
+    }
+
+    void terminalExchangeDetailsAskTheShopPath() {
+        IntegralViewController *screen = open("1", "0");
+        m_fixture.backend().setHandler("/mt/shop/getExpenditureDetailsIOS", exchangePage);
+        screen->IntegralTabbarItemAction(IntegralViewController::ExchangeTab);
+        QCOMPARE(m_fixture.waitForRequest("/mt/shop/getExpenditureDetailsIOS").fields,
+                 QJsonObject({{"userId", "7"},
+                              {"startTime", "2016-05-07 00:00:01"},
+                              {"endTime", "2016-05-10 23:59:59"},
+                              {"currentPage", "1"},
+                              {"showCount", "10"}}));
+        QTRY_COMPARE(screen->exchangeList()->tableView()->rowCount(), 10);
+        QCOMPARE(m_fixture.backend().requests("/mt/person/getExpenditureDetailsIOS").size(), 0);
+        // A terminal's row has no order action.
+        auto *cell = qobject_cast<ExchangeDetailCell *>(screen->exchangeList()->tableView()->rowAt(0));
+        QVERIFY(cell);
+        QCOMPARE(cell->actionButton(), nullptr);
+    }
+
+    void emptyDetailListsSayNoData_data() {
+        QTest::addColumn<int>("tag");
+        QTest::newRow("exchange details") << int(IntegralViewController::ExchangeTab);
+        QTest::newRow("points details") << int(IntegralViewController::PointsTab);
+    }
+    void emptyDetailListsSayNoData() {
+        QFETCH(int, tag);
+        IntegralViewController *screen = open("1", "1");
+        const BackendReply empty =
+            BackendReply::json(QJsonObject{{"dataList", QJsonArray()}, {"totalPage", 0}});
+        m_fixture.backend().setReply("/mt/person/getExpenditureDetailsIOS", empty);
+        m_fixture.backend().setReply("/mt/api/sellerIOS", empty);
+        screen->IntegralTabbarItemAction(tag);
+        PagedTableView *table = tag == IntegralViewController::ExchangeTab
+                                    ? screen->exchangeList()->tableView()
+                                    : screen->pointsTable();
+        QTRY_VERIFY(table->isEmptyNoteVisible());
+        QCOMPARE(table->emptyNote()->text(), QString("暂无数据"));
+        QCOMPARE(table->rowCount(), 0);
+        QVERIFY(!table->isLoadMoreRowShown());
+        QVERIFY(!m_fixture.harness().hud().showing);
+    }
+
+    void failuresShowTheirHudForTheirTime_data() {
+        QTest::addColumn<QString>("isPer");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("terminal overview") << "0"
+                                           << "/mt/shop/getIntegralIOS"
+                                           << "网络异常,请重试!" << 2.0;
+        QTest::newRow("person overview") << "1"
+                                         << "/mt/person/getIntegralIOS"
+                                         << "网络异常,请重试!" << 2.0;
+        QTest::newRow("exchange details") << "1"
+                                          << "/mt/person/getExpenditureDetailsIOS"
+                                          << "网络异常,请重试!" << 2.0;
+        QTest::newRow("points details") << "0"
+                                        << "/mt/api/shopIOS"
+                                        << "网络异常,请重试!" << 2.0;
+        QTest::newRow("order action") << "1"
+                                      << "/mt/api/cancelConvert"
+                                      << "网络异常，请重新操作!" << 1.5;
+    }
+    void failuresShowTheirHudForTheirTime() {
+        QFETCH(QString, isPer);
+        QFETCH(QString, path);
+        QFETCH(QString, status);
+        QFETCH(double, seconds);
+        IntegralViewController *screen = open("1", isPer);
+        AppHarness::settle(100);
+        QTRY_VERIFY(!m_fixture.harness().hud().showing);
+        if (path == "/mt/api/cancelConvert") {
+            screen->IntegralTabbarItemAction(IntegralViewController::ExchangeTab);
+            QTRY_COMPARE(screen->exchangeList()->tableView()->rowCount(), 10);
+        }
+        m_fixture.backend().setReply(path, BackendReply::raw(500, "down"));
+        AppHarness::freezeClock();
+        Clock::setScale(1.0); // the error HUD stays its full time, long enough to be seen
+        const QJsonArray before = screen->exchangeList()->paging()->records();
+        if (path.contains("getIntegralIOS")) {
+            screen->IntegralTabbarItemAction(IntegralViewController::OverviewTab);
+        } else if (path == "/mt/api/cancelConvert") {
+            auto *cell = qobject_cast<ExchangeDetailCell *>(screen->exchangeList()->tableView()->rowAt(0));
+            QTest::mouseClick(cell->actionButton(), Qt::LeftButton);
+            QVERIFY(m_fixture.harness().pressAlertButton("确定"));
+        } else {
+            screen->IntegralTabbarItemAction(path.contains("Expenditure")
+                                                 ? IntegralViewController::ExchangeTab
+                                                 : IntegralViewController::PointsTab);
+        }
+        QTRY_COMPARE(m_fixture.harness().hud().status, status);
+        QCOMPARE(m_fixture.harness().hud().mark, ProgressHUD::Mark::Error);
+        QCOMPARE(AppHarness::hudSeconds(), seconds);
+        if (path == "/mt/api/cancelConvert")
+            QCOMPARE(screen->exchangeList()->paging()->records(), before);
+        if (path == "/mt/shop/getIntegralIOS")
+            QCOMPARE(screen->integralView()->values().at(0), QString("10"));
     }
 
     void exchangeDetailsUseTheDefaultRangeThenThePickedOne() {
@@ -428,6 +599,83 @@ private slots:
             expected[2] = tapped;
         }
         QCOMPARE(list->paging()->records(), expected);
+    }
+
+    // The centre's rules tab: its search, the search cleared by a tab switch, and its own messages.
+    void rulesTabSearchesAndForgetsTheSearchOnATabSwitch() {
+        IntegralViewController *screen = open("1", "1");
+        m_fixture.backend().setHandler("/mt/getMSCPLP", [](const RecordedRequest &request) {
+            QJsonArray list;
+            for (int index = 0; index < 10; ++index)
+                list.append(QJsonObject{
+                    {"productsName",
+                     QString("%1%2").arg(request.fields.value("productsName").toString()).arg(index)},
+                    {"sellerPoint", QString::number(index)}});
+            return BackendReply::json(QJsonObject{{"result", "success"}, {"obj", list}, {"totalpage", 2}});
+        });
+        screen->IntegralTabbarItemAction(IntegralViewController::RulesTab);
+        RuleList *rules = screen->ruleList();
+        QCOMPARE(m_fixture.waitForRequest("/mt/getMSCPLP").fields,
+                 QJsonObject({{"userId", "7"}, {"currentPage", "1"}}));
+        QTRY_COMPARE(rules->tableView()->rowCount(), 10);
+        screen->SearchRuleAction();
+        QCOMPARE(rules->searchView()->isShow(), 0);
+        QCOMPARE(rules->searchView()->titleLabel()->text(), QString("查询积分规则"));
+        AppHarness::type(rules->searchView()->textfield2(), "阿莫西林");
+        rules->searchView()->MakeSureAction();
+        QCOMPARE(m_fixture.waitForRequest("/mt/getMSCPLP", 2).fields,
+                 QJsonObject({{"userId", "7"}, {"currentPage", "1"}, {"productsName", "阿莫西林"}}));
+        QTRY_VERIFY(!rules->paging()->isLoading());
+        QVERIFY(rules->ruleWithParm());
+
+        screen->IntegralTabbarItemAction(IntegralViewController::PointsTab);
+        screen->IntegralTabbarItemAction(IntegralViewController::RulesTab);
+        QCOMPARE(m_fixture.waitForRequest("/mt/getMSCPLP", 3).fields,
+                 QJsonObject({{"userId", "7"}, {"currentPage", "1"}}));
+        QVERIFY(!rules->ruleWithParm());
+        QTRY_COMPARE(rules->paging()->records().at(0).toObject().value("productsName").toString(),
+                     QString("0"));
+        emit rules->tableView()->loadMoreCell()->tapped();
+        QCOMPARE(m_fixture.waitForRequest("/mt/getMSCPLP", 4).fields,
+                 QJsonObject({{"userId", "7"}, {"currentPage", "2"}}));
+    }
+
+    void rulesTabFailures_data() {
+        QTest::addColumn<bool>("search");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message"); // empty: nothing shows
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("list refused") << false << 200 << "加载数据失败,请重试!" << 1.5;
+        QTest::newRow("list network") << false << 500 << "网络异常,请重试!" << 2.0;
+        QTest::newRow("search refused") << true << 200 << "" << 0.0;
+        QTest::newRow("search network") << true << 500 << "网络异常,请重试!" << 2.0;
+    }
+    void rulesTabFailures() {
+        QFETCH(bool, search);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QFETCH(double, seconds);
+        IntegralViewController *screen = open("1", "1");
+        screen->IntegralTabbarItemAction(IntegralViewController::RulesTab);
+        QTRY_VERIFY(!m_fixture.harness().hud().showing);
+        m_fixture.backend().setReply(
+            "/mt/getMSCPLP", BackendReply::json(QJsonObject{{"result", "fail"}, {"msg", "x"}}, status));
+        AppHarness::freezeClock();
+        Clock::setScale(1.0); // an error HUD stays its full time, long enough to be seen
+        if (search)
+            screen->ruleList()->RightButtonAction("生产企业", "衡康");
+        else
+            screen->ruleList()->GetRule();
+        if (message.isEmpty()) {
+            QTRY_VERIFY(!screen->ruleList()->paging()->isLoading());
+            AppHarness::settle(100);
+            QVERIFY(!m_fixture.harness().hud().showing);
+            QVERIFY(!m_fixture.harness().visibleAlert());
+            return;
+        }
+        QTRY_COMPARE(m_fixture.harness().hud().status, message);
+        QCOMPARE(m_fixture.harness().hud().mark, ProgressHUD::Mark::Error);
+        QCOMPARE(AppHarness::hudSeconds(), seconds);
     }
 
     void rowLayouts() {

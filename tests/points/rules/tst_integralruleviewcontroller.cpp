@@ -11,15 +11,31 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace {
 
+// Every value differs, within a rule and from the other rules.
 QJsonObject rule(int index) {
     return {{"productsName", QString("产品%1").arg(index)},
-            {"spec", "0.25g×24粒"},
-            {"productsEnterprise", "浙江衡康药业股份有限公司"},
+            {"spec", QString("0.%1g×24粒").arg(index)},
+            {"productsEnterprise", QString("衡康药业%1厂").arg(index)},
             {"integralSwitch", index % 2},
-            {"sellerPoint", "2"},
-            {"shopPoint", "1"}};
+            {"sellerPoint", QString("2.%1").arg(index)},
+            {"shopPoint", QString("1.%1").arg(index)}};
+}
+
+// The texts of a rule row, top to bottom and left to right.
+QStringList rowTexts(QWidget *row) {
+    QList<QLabel *> labels = row->findChildren<QLabel *>();
+    std::sort(labels.begin(), labels.end(),
+              [](QLabel *a, QLabel *b) { return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x()); });
+    QStringList texts;
+    for (QLabel *label : labels) {
+        if (!label->text().isEmpty())
+            texts << label->text();
+    }
+    return texts;
 }
 
 // Ten rules a page, three pages; a search ("productsEnterprise" or another key) finds nothing when its
@@ -129,6 +145,29 @@ private slots:
         QTRY_COMPARE(m_fixture.harness().hud().status, message);
         QCOMPARE(m_fixture.harness().hud().mark, ProgressHUD::Mark::Error);
         QCOMPARE(list->tableView()->rowCount(), 10); // the records shown stay
+    }
+
+    // The account kind is read from the session for each row: a shop assistant's points or a terminal's.
+    void rowsShowEveryValueAndTheSessionsPoints_data() {
+        QTest::addColumn<QString>("userType");
+        QTest::addColumn<QString>("points");
+        QTest::newRow("shop assistant") << "1"
+                                        << "2.3";
+        QTest::newRow("shop assistant, 1.0") << "1.0"
+                                             << "2.3";
+        QTest::newRow("terminal") << "2"
+                                  << "1.3";
+    }
+    void rowsShowEveryValueAndTheSessionsPoints() {
+        QFETCH(QString, userType);
+        QFETCH(QString, points);
+        auto *screen = open(userType);
+        PagedTableView *table = screen->ruleList()->tableView();
+        QTRY_COMPARE(table->rowCount(), 10);
+        QWidget *row = table->rowAt(3);
+        QVERIFY(row);
+        QCOMPARE(rowTexts(row), QStringList({"产品名称:", "产品3", "产品规格:", "0.3g×24粒", points,
+                                             "生产企业:", "衡康药业3厂", "单品标识:", "单品"}));
     }
 
     void theRowShowsTheAccountsPointsAndPlacesTheName_data() {
