@@ -115,7 +115,7 @@ void DBusLocalNotifier::showNow(const Notification &notification) {
         listenForActions();
         QDBusMessage call = QDBusMessage::createMethodCall(notificationsService, notificationsPath,
                                                            notificationsService, QStringLiteral("Notify"));
-        call << applicationTitle() << uint(0) << QString() << applicationTitle() << escapedBody(body)
+        call << senderName() << uint(0) << QString() << senderName() << escapedBody(body)
              << actionsFor(notification) << hintsFor(notification) << int(-1);
         auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
@@ -133,7 +133,7 @@ void DBusLocalNotifier::showNow(const Notification &notification) {
             m_tray->show();
             showBadge();
         }
-        m_tray->showMessage(applicationTitle(), body);
+        m_tray->showMessage(senderName(), body);
     }
 }
 
@@ -168,12 +168,17 @@ void DBusLocalNotifier::setBadgeWindow(QWidget *window) {
     showBadge();
 }
 
+// The window's own title is the name the user knows the client by; notifications carry it too.
+QString DBusLocalNotifier::senderName() const {
+    return m_baseTitle.isEmpty() ? applicationTitle() : m_baseTitle;
+}
+
 void DBusLocalNotifier::showBadge() {
     const QString suffix = m_badge > 0 ? QStringLiteral(" (%1)").arg(m_badge) : QString();
     if (m_badgeWindow)
         m_badgeWindow->setWindowTitle(m_baseTitle + suffix);
     if (m_tray)
-        m_tray->setToolTip(applicationTitle() + suffix);
+        m_tray->setToolTip(senderName() + suffix);
 }
 
 // On a desktop nothing has to be granted; the requests are answered at once.

@@ -61,6 +61,7 @@ private:
     void showNow(const Notification &notification);
     void listenForActions();
     void showBadge();
+    QString senderName() const;
 
     QDBusServiceWatcher *m_serviceWatcher = nullptr;
     std::optional<QDBusPendingCall> m_ownerQuery;       // the first question, until answered

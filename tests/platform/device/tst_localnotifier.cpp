@@ -18,12 +18,14 @@ class FakeNotificationDaemon : public QObject {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
     QStringList bodies;
+    QStringList senders;
     QStringList actions;
     QVariantMap hints;
 
 public slots:
-    uint Notify(const QString &, uint, const QString &, const QString &, const QString &body,
+    uint Notify(const QString &sender, uint, const QString &, const QString &, const QString &body,
                 const QStringList &actions, const QVariantMap &hints, int) {
+        senders << sender;
         bodies << body;
         this->actions = actions;
         this->hints = hints;
@@ -123,11 +125,16 @@ void TestLocalNotifier::notificationReachesTheDaemon() {
     });
     Clock::setScale(0.01);
     DBusLocalNotifier notifier;
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("积点通"));
+    notifier.setBadgeWindow(&window);
     QVERIFY(notifier.notificationServiceAvailable());
     notifier.scheduleNotification(
         {QStringLiteral("<b>1 < 2</b>"), QStringLiteral("查看你的未读消息"), true, 2}, 1000);
     QTRY_COMPARE(notifier.lastNotificationId(), 1u);
     QCOMPARE(daemon.bodies, QStringList{"&lt;b&gt;1 &lt; 2&lt;/b&gt;"});
+    // The daemon shows the client's own name, not its program name, even with a count in the title.
+    QCOMPARE(daemon.senders, QStringList{"积点通"});
     QCOMPARE(daemon.actions, (QStringList{"default", "查看你的未读消息"}));
     QCOMPARE(daemon.hints.value("sound-name").toString(), QString("message-new-instant"));
     QCOMPARE(notifier.badgeNumber(), 2);

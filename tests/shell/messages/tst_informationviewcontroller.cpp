@@ -47,6 +47,8 @@ private slots:
     void noMessagesShowsTheNote();
     void rowsTakeTheirCategoryFromTheMessage();
     void tapOpensTheRowsCategory();
+    void unreadBadgeHoldsItsWholeCount_data();
+    void unreadBadgeHoldsItsWholeCount();
     void emptyingACategory_data();
     void emptyingACategory();
     void pushedMessageShowsWhileOpen();
@@ -239,4 +241,29 @@ void TestInformationViewController::pushedMessageShowsWhileOpen() {
 }
 
 QTEST_MAIN(TestInformationViewController)
+void TestInformationViewController::unreadBadgeHoldsItsWholeCount_data() {
+    QTest::addColumn<QString>("count");
+    QTest::newRow("one digit") << "7";
+    QTest::newRow("three digits") << "999";
+    QTest::newRow("five digits") << "12345";
+}
+
+// A category with hundreds of unread messages shows all of its digits, and the badge stays off the
+// sender's name.
+void TestInformationViewController::unreadBadgeHoldsItsWholeCount() {
+    QFETCH(QString, count);
+    MsgTypeCell cell;
+    cell.resize(375, MsgTypeCell::Height);
+    cell.show();
+    cell.setUnreadCount(count);
+    QLabel *badge = cell.msgCount();
+    QVERIFY(!badge->isHidden());
+    QCOMPARE(badge->text(), count);
+    QVERIFY(badge->width() >= badge->fontMetrics().horizontalAdvance(count) + 8);
+    QVERIFY(badge->height() <= badge->width());
+    QVERIFY(!badge->geometry().intersects(cell.sendPerName()->geometry()));
+    cell.setUnreadCount(QStringLiteral("0"));
+    QVERIFY(badge->isHidden());
+}
+
 #include "tst_informationviewcontroller.moc"

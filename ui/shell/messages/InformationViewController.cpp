@@ -120,8 +120,7 @@ void InformationViewController::configureCell(MsgTypeCell *cell, const OfMessage
     cell->msgContent()->setText(MessageMarkup::DisposeData(message.content));
     cell->sendPerName()->setText(message.sender);
     const QString count = m_unreadCounts.value(int(message.type) - 1, QStringLiteral("0"));
-    cell->msgCount()->setText(count);
-    cell->msgCount()->setVisible(count != QLatin1String("0"));
+    cell->setUnreadCount(count);
 }
 
 void InformationViewController::didSelectRow(int row) {

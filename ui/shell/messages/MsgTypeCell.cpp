@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 QLabel *textLabel(QWidget *parent, const char *name, const QString &style) {
@@ -51,9 +53,25 @@ void MsgTypeCell::resizeEvent(QResizeEvent *event) {
     const int w = width();
     const int textX = Margin + IconSize + Margin;
     m_typeImageView->setGeometry(Margin, (Height - IconSize) / 2, IconSize, IconSize);
-    m_msgCount->setGeometry(Margin + IconSize - 14, (Height - IconSize) / 2 - 6, 20, 20);
+    placeUnreadCount();
     m_typeName->setGeometry(textX, 14, 120, 22);
     m_lastMsgTime->setGeometry(w - Margin - 140, 14, 140, 22);
     m_sendPerName->setGeometry(textX, 14, w - textX - Margin - 140, 22);
     m_msgContent->setGeometry(textX, 42, w - textX - Margin, Height - 42 - 10);
+}
+
+void MsgTypeCell::setUnreadCount(const QString &count) {
+    m_msgCount->setText(count);
+    m_msgCount->setVisible(count != QLatin1String("0"));
+    placeUnreadCount();
+}
+
+// A circle for one or two digits; longer counts stretch it to the left, over the icon, so the text stays
+// whole and the sender's name stays clear.
+void MsgTypeCell::placeUnreadCount() {
+    constexpr int Diameter = 20;
+    const int width =
+        std::max(Diameter, m_msgCount->fontMetrics().horizontalAdvance(m_msgCount->text()) + 10);
+    const int right = Margin + IconSize + 6;
+    m_msgCount->setGeometry(right - width, (Height - IconSize) / 2 - 6, width, Diameter);
 }

@@ -20,10 +20,15 @@ public:
     QLabel *msgContent() const { return m_msgContent; }
     QLabel *msgCount() const { return m_msgCount; }
 
+    // Shows the unread count in the red badge, hidden when it is "0".
+    void setUnreadCount(const QString &count);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void placeUnreadCount();
+
     QLabel *m_typeImageView;
     QLabel *m_typeName;
     QLabel *m_sendPerName;
