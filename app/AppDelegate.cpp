@@ -6,6 +6,7 @@
 #include "NotificationPermission.h"
 #include "PushMessageReceiver.h"
 #include "ScanUploadService.h"
+#include "WebPageCache.h"
 
 #include "core/AppConfig.h"
 #include "core/AppState.h"
@@ -148,6 +149,9 @@ void AppDelegate::initNetWroks() {
     const QString base = scheme + QStringLiteral("://") + config.backendHost;
     AppState::instance().imageBaseUrl = base;
     AppState::instance().webBaseUrl = base;
+    // One web page cache for the process, from launch: every web page and every screen that empties it
+    // meet the same one.
+    WebPageCache::install();
 
     m_baseEngine = new BaseEngine(config.backendHost, nullptr, this);
     m_baseEngine->setScheme(scheme);

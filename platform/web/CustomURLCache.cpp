@@ -195,9 +195,10 @@ std::optional<CachedResponse> CustomURLCache::dataFromRequest(const QUrl &url) {
         m_responseDictionary.insert(absolute, true);
     }
     if (m_fetcher) {
-        m_fetcher->fetch(url, [this, url, missTime](const PageFetchResult &result) {
-            fetchCompleted(url, missTime, result);
-        });
+        m_fetcher->fetch(url,
+                         [this, url, missTime, generation = m_generation](const PageFetchResult &result) {
+                             fetchCompleted(url, missTime, generation, result);
+                         });
     }
     return std::nullopt;
 }
@@ -207,7 +208,7 @@ bool CustomURLCache::isFetching(const QUrl &url) const {
     return m_responseDictionary.value(url.toString(QUrl::FullyEncoded));
 }
 
-void CustomURLCache::fetchCompleted(const QUrl &url, const QDateTime &missTime,
+void CustomURLCache::fetchCompleted(const QUrl &url, const QDateTime &missTime, int generation,
                                     const PageFetchResult &result) {
     // Without a response the mark stays: the address is not fetched for the cache again in this run.
     if (!result.hasResponse)
@@ -223,7 +224,8 @@ void CustomURLCache::fetchCompleted(const QUrl &url, const QDateTime &missTime,
                            << "not cached:" << loggable(url);
         return;
     }
-    if (result.statusCode < 200 || result.statusCode > 299 || result.data.size() > MaxPageBytes)
+    if (result.statusCode < 200 || result.statusCode > 299 || result.data.size() > MaxPageBytes ||
+        generation != m_generation)
         return;
     if (!store(absolute, missTime, result))
         return;
@@ -266,6 +268,7 @@ void CustomURLCache::makeRoomFor(qint64 incoming) {
 }
 
 void CustomURLCache::removeAllCachedResponses() {
+    ++m_generation;
     if (m_clearSystemCache)
         m_clearSystemCache();
     deleteCacheFolder();

@@ -87,7 +87,8 @@ signals:
 private:
     QDateTime now() const;
     void startFetch(const QUrl &url);
-    void fetchCompleted(const QUrl &url, const QDateTime &missTime, const PageFetchResult &result);
+    void fetchCompleted(const QUrl &url, const QDateTime &missTime, int generation,
+                        const PageFetchResult &result);
     // Writes the page's two files unless they are larger than the whole disk capacity.
     bool store(const QString &absoluteUrl, const QDateTime &missTime, const PageFetchResult &result);
     // Removes the oldest pages until `incoming` more bytes fit in the disk capacity.
@@ -98,6 +99,7 @@ private:
     QString m_diskPath;
     int m_cacheTime;
     QUrl m_origin;
+    int m_generation = 0; // counts removeAllCachedResponses: a fetch begun before one is not kept
 
     mutable QMutex m_marksLock;
     QHash<QString, bool> m_responseDictionary;

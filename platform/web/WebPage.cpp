@@ -1,5 +1,6 @@
 #include "WebPage.h"
 
+#include "BrowserCacheClearer.h"
 #include "CustomURLCache.h"
 #include "WebProfile.h"
 
@@ -9,6 +10,15 @@
 
 namespace {
 constexpr int MaxCachedPageAttempts = 3;
+
+QUrl originOf(const QUrl &url) {
+    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b) {
+    const int port = a.scheme() == QLatin1String("https") ? 443 : 80;
+    return a.scheme() == b.scheme() && a.host() == b.host() && a.port(port) == b.port(port);
+}
 } // namespace
 
 WebPage::WebPage(QObject *parent)
@@ -24,6 +34,7 @@ void WebPage::onLoadingChanged(const QWebEngineLoadingInfo &info) {
             m_refused.removeAt(refused);
         return;
     }
+    BrowserCacheClearer::instance().setLoading(this, status == QWebEngineLoadingInfo::LoadStartedStatus);
     if (m_cachedPage && status != QWebEngineLoadingInfo::LoadStartedStatus) {
         if (status == QWebEngineLoadingInfo::LoadSucceededStatus && info.url() == m_cachedPage->url) {
             m_cachedPage.reset();
@@ -43,13 +54,31 @@ void WebPage::onLoadingChanged(const QWebEngineLoadingInfo &info) {
 }
 
 void WebPage::loadRequest(const QWebEngineHttpRequest &request) {
-    m_nextLoadIsPost = request.method() != QWebEngineHttpRequest::Get;
-    load(request);
+    // A load started while the browser's cache is being emptied would never end.
+    BrowserCacheClearer::instance().whenSettled(this, [this, request] {
+        m_nextLoadIsPost = request.method() != QWebEngineHttpRequest::Get;
+        // A request that carries headers of the client's (the signing header) or a body goes nowhere else:
+        // a redirect would take them along.
+        const bool guarded = m_nextLoadIsPost || !request.headers().isEmpty();
+        m_pendingGuardedOrigin = guarded ? originOf(request.url()) : QUrl();
+        startOwnLoad();
+        load(request);
+    });
 }
 
 void WebPage::loadUrl(const QUrl &url) {
-    m_nextLoadIsPost = false;
-    load(url);
+    BrowserCacheClearer::instance().whenSettled(this, [this, url] {
+        m_nextLoadIsPost = false;
+        m_pendingGuardedOrigin = QUrl();
+        startOwnLoad();
+        load(url);
+    });
+}
+
+void WebPage::startOwnLoad() {
+    // The browser's cache is not emptied from here until the navigation is decided on.
+    m_ownLoadPending = true;
+    BrowserCacheClearer::instance().setLoading(this, true);
 }
 
 bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) {
@@ -57,6 +86,26 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
         // The navigation that shows a cached body: the screen already decided on its address.
         m_showingCachedPage = false;
         return true;
+    }
+    const bool ownLoad = isMainFrame && type == NavigationTypeTyped && std::exchange(m_ownLoadPending, false);
+    const bool accepted = decideNavigation(url, type, isMainFrame);
+    // An accepted navigation counts as a load from now on: the browser reports its start later, and a clear
+    // begun in between would end it. The client's own load that is refused (or answered from the cache)
+    // leaves nothing loading.
+    if (isMainFrame && (accepted || ownLoad))
+        BrowserCacheClearer::instance().setLoading(this, accepted);
+    return accepted;
+}
+
+bool WebPage::decideNavigation(const QUrl &url, NavigationType type, bool isMainFrame) {
+    if (isMainFrame && type == NavigationTypeRedirect) {
+        if (m_guardedOrigin.isValid() && !sameOrigin(url, m_guardedOrigin)) {
+            qWarning("web page: a redirect of a signed request to another origin was not followed");
+            return false;
+        }
+    } else if (isMainFrame) {
+        m_guardedOrigin =
+            type == NavigationTypeTyped ? std::exchange(m_pendingGuardedOrigin, QUrl()) : QUrl();
     }
     bool isPost = false;
     if (isMainFrame && type == NavigationTypeTyped)

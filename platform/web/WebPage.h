@@ -13,7 +13,9 @@ class QWebEngineLoadingInfo;
 
 // A page of the shared profile whose navigation requests go through a hook of the screen, then, for page
 // GETs, through the shared web page cache: a fresh cached body is shown with the page's own address
-// instead of being loaded again.
+// instead of being loaded again. A request loaded with the client's own headers or a body (the signed
+// web-page POST) follows redirects within its origin only. Loads asked for while the browser's cache is
+// being emptied start once it is over.
 class WebPage : public QWebEnginePage {
     Q_OBJECT
 public:
@@ -42,6 +44,8 @@ protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
 
 private:
+    bool decideNavigation(const QUrl &url, NavigationType type, bool isMainFrame);
+    void startOwnLoad();
     bool serveFromCache(const QUrl &url);
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
     void refuse(const QUrl &url);
@@ -49,6 +53,9 @@ private:
 
     NavigationHook m_hook;
     bool m_nextLoadIsPost = false;
+    bool m_ownLoadPending = false; // load() was called and its navigation is still to be decided on
+    QUrl m_pendingGuardedOrigin;   // of the guarded request about to load
+    QUrl m_guardedOrigin;          // of the guarded request that loads now
     bool m_showingCachedPage = false;
     bool m_lastFromCache = false;
     QList<QUrl> m_refused; // navigations refused here whose load events are still to come

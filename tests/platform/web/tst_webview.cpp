@@ -1,3 +1,4 @@
+#include "platform/web/BrowserCacheClearer.h"
 #include "platform/web/CustomURLCache.h"
 #include "platform/web/WebPageFetcher.h"
 #include "platform/web/WebProfile.h"
@@ -5,9 +6,11 @@
 
 #include "core/AppPaths.h"
 #include "tests/support/backend/FakeBackend.h"
+#include "tests/support/backend/HostileHttpServer.h"
 
 #include <QApplication>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineHttpRequest>
@@ -86,6 +89,7 @@ private slots:
                                  "<a id='cmd' href='integralshopclass:shoppingcart:x;1'>cart</a>"));
         m_backend->setReply(QStringLiteral("/detail"), html("detail page"));
         m_backend->setReply(QStringLiteral("/refused"), html("must not load"));
+        m_backend->setReply(QStringLiteral("/slow"), html("slow page").delayed(1500));
         BackendReply login = html("signed in");
         login.extraHeaders.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("sid=s3cret; Path=/")));
         m_backend->setReply(QStringLiteral("/login"), login);
@@ -201,6 +205,83 @@ private slots:
         QCOMPARE(sent.body, QByteArray("a=b+c/d=="));
         QCOMPARE(sent.header("content-type"), QByteArray("application/x-www-form-urlencoded"));
         QCOMPARE(bodyText(), QStringLiteral("POST a=b+c/d=="));
+    }
+
+    void emptyingTheBrowsersCacheLeavesEveryLoadWhole() {
+        BrowserCacheClearer &clearer = BrowserCacheClearer::instance();
+        QSignalSpy cleared(&clearer, &BrowserCacheClearer::cleared);
+
+        // Asked for while a page loads: the page still arrives, and the cache is emptied after it.
+        QSignalSpy finished(m_view, &WebView::didFinishLoad);
+        m_view->loadUrl(url(QStringLiteral("/slow")));
+        QTRY_VERIFY(!m_backend->requests(QStringLiteral("/slow")).isEmpty());
+        clearer.requestClear();
+        QVERIFY(clearer.isWaiting());
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 15000);
+        QCOMPARE(finished.last().first().toBool(), true);
+        QCOMPARE(bodyText(), QStringLiteral("slow page"));
+        QTRY_COMPARE_WITH_TIMEOUT(cleared.size(), 1, 5000);
+
+        // A load asked for while the cache is being emptied starts once that is over, and arrives.
+        clearer.requestClear();
+        QVERIFY(clearer.isClearing());
+        QVERIFY(loadAndWait([&] { m_view->loadUrl(url(QStringLiteral("/list"))); }));
+        QCOMPARE(cleared.size(), 2);
+        QCOMPARE(bodyText().left(6), QStringLiteral("detail"));
+    }
+
+    void signedPostIsNeverRedirectedToAnotherOrigin_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("toAnotherOrigin");
+        QTest::newRow("307 elsewhere") << 307 << true;
+        QTest::newRow("302 elsewhere") << 302 << true;
+        QTest::newRow("307 within the origin") << 307 << false;
+        QTest::newRow("302 within the origin") << 302 << false;
+    }
+
+    void signedPostIsNeverRedirectedToAnotherOrigin() {
+        QFETCH(int, status);
+        QFETCH(bool, toAnotherOrigin);
+        FakeBackend elsewhere;
+        QVERIFY(elsewhere.listen());
+        elsewhere.setReply(QStringLiteral("/collect"), html("collected"));
+        // The page address answers the signed POST with a redirect; any other address with what reached it.
+        QString landing;
+        HostileHttpServer server([&](QTcpSocket *socket, const QByteArray &request) {
+            if (request.startsWith("POST /mt/pageView ")) {
+                socket->write("HTTP/1.1 " + QByteArray::number(status) +
+                              " Moved\r\nLocation: " + landing.toUtf8() + "\r\nContent-Length: 0\r\n\r\n");
+                return;
+            }
+            const QByteArray body = "<html><body>" + request.left(request.indexOf(' ')) + "</body></html>";
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                          QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        });
+        QVERIFY(server.listen());
+        const QString origin = QStringLiteral("http://") + server.hostWithPort();
+        landing =
+            toAnotherOrigin ? elsewhere.baseUrl() + QStringLiteral("/collect") : origin + "/mobile/landing";
+
+        QWebEngineHttpRequest post(QUrl(origin + "/mt/pageView"), QWebEngineHttpRequest::Post);
+        post.setHeader("signHeader", "s1gn");
+        post.setHeader("Content-Type", "application/x-www-form-urlencoded");
+        post.setPostData("id=c1pher");
+        if (toAnotherOrigin)
+            QTest::ignoreMessage(
+                QtWarningMsg, "web page: a redirect of a signed request to another origin was not followed");
+        QSignalSpy finished(m_view, &WebView::didFinishLoad);
+        m_view->loadRequest(post);
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 15000);
+        if (toAnotherOrigin) {
+            QCOMPARE(finished.last().first().toBool(), false);
+            QTest::qWait(300);
+            QCOMPARE(elsewhere.requestCount(), 0);
+            QCOMPARE(server.requestCount(), 1);
+        } else {
+            // Within the back end's origin the redirect is followed as the browser would.
+            QCOMPARE(finished.last().first().toBool(), true);
+            QCOMPARE(bodyText(), status == 307 ? QStringLiteral("POST") : QStringLiteral("GET"));
+        }
     }
 
     void cacheFetchCarriesTheBrowsersCookies() {

@@ -1,7 +1,5 @@
 #include "LearnFieldViewController.h"
 
-#include "WebPageCache.h"
-
 #include "platform/overlays/ProgressHUD.h"
 #include "platform/screens/NavigationController.h"
 #include "platform/web/CustomURLCache.h"
@@ -19,9 +17,7 @@ QString beforeQuery(const QString &address) {
 } // namespace
 
 LearnFieldViewController::LearnFieldViewController(QWidget *parent)
-    : ViewController(parent) {
-    WebPageCache::install();
-}
+    : ViewController(parent) {}
 
 LearnFieldViewController::~LearnFieldViewController() = default;
 

@@ -9,9 +9,9 @@
 
 class WebView;
 
-// The learning field: the back end's learning pages in a web view. Creating the screen installs a fresh web
-// page cache for the process (pages kept 300 s). Back walks the pages: from a detail page to the last list
-// page, from a list page to the start page, from the start page out of the screen.
+// The learning field: the back end's learning pages in a web view, through the process's web page cache
+// (installed at launch, pages kept 300 s). Back walks the pages: from a detail page to the last list page,
+// from a list page to the start page, from the start page out of the screen.
 class LearnFieldViewController : public ViewController {
     Q_OBJECT
 public:
