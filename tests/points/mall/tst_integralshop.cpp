@@ -4,6 +4,7 @@
 #include "platform/device/NotificationCenter.h"
 #include "platform/device/UserDefaults.h"
 #include "platform/screens/NavigationController.h"
+#include "platform/web/BrowserCacheClearer.h"
 #include "platform/web/WebView.h"
 #include "tests/support/launch/LaunchedApp.h"
 #include "ui/points/PointsScenes.h"
@@ -58,9 +59,12 @@ private slots:
     void productTitleFromTheStoredBalance_data();
     void productTitleFromTheStoredBalance();
     void commandsFromTheBackEndsPages();
+    void commandFromAnotherOriginIsIgnored_data();
     void commandFromAnotherOriginIsIgnored();
     void backFromAProductReloadsTheList();
     void productImagesComeOnlyFromTheImageHost();
+    void productPageShowsAfterTheLearningField();
+    void pagesOpenedByAPageMarkTheirTab();
     void drippingListReplyEndsAtTheDeadline();
 
 private:
@@ -286,7 +290,8 @@ void TestIntegralShop::commandsFromTheBackEndsPages() {
     mall->openProduct(0);
     QVERIFY(finished.wait(15000));
     QTRY_VERIFY(mall->tableView()->isHidden());
-    QCOMPARE(m_app->backend().requests("/mobile/usermanage2.jsp").size(), 1);
+    // The page, and the web page cache's own copy of it.
+    QTRY_COMPARE(m_app->backend().requests("/mobile/usermanage2.jsp").size(), 2);
 
     // Score: the balance stored, the title back, the script run in the page, nothing loaded.
     const int pages = int(m_app->backend().requestCount());
@@ -305,26 +310,39 @@ void TestIntegralShop::commandsFromTheBackEndsPages() {
 
     // x;2 opens the cart page.
     click("cart");
-    QTRY_COMPARE(m_app->backend().requests("/mobile/usermanage.jsp").size(), 1);
-    QCOMPARE(m_app->backend().requests("/mobile/usermanage.jsp").first().query.section('&', 0, 0),
-             QString("locationtype=3"));
+    QTRY_VERIFY(!m_app->backend().requests("/mobile/usermanage.jsp").isEmpty());
+    for (const RecordedRequest &page : m_app->backend().requests("/mobile/usermanage.jsp"))
+        QCOMPARE(page.query.section('&', 0, 0), QString("locationtype=3"));
     QCOMPARE(mall->selectedTab(), 101);
     QTRY_VERIFY(mall->tableView()->isHidden());
     QVERIFY(m_app->backend().requestCount() > pages);
 }
 
+void TestIntegralShop::commandFromAnotherOriginIsIgnored_data() {
+    QTest::addColumn<bool>("startsABackEndLoadFirst");
+    QTest::newRow("outside page") << false;
+    // The address asked for is the back end's, but the page that sends the command is still the outside one.
+    QTest::newRow("outside page that first navigates to the back end") << true;
+}
+
 void TestIntegralShop::commandFromAnotherOriginIsIgnored() {
+    QFETCH(bool, startsABackEndLoadFirst);
     FakeBackend elsewhere;
     QVERIFY(elsewhere.listen());
-    elsewhere.setReply("/evil", html("<a id='score-cmd' href='integralshopclass:integralshopscore:999999;"
-                                     "document.title=\"owned\"'>s</a>"));
+    m_app->backend().setReply("/mobile/slow.jsp", html("slow back-end page").delayed(3000));
+    const QString command = "integralshopclass:integralshopscore:7777;document.title=\\\"owned\\\"";
+    const QString go = startsABackEndLoadFirst ? QString("location.href='%1/mobile/slow.jsp';"
+                                                         "setTimeout(function(){location.href='%2';},1);")
+                                                     .arg(m_app->backend().baseUrl(), command)
+                                               : QString("location.href='%1';").arg(command);
+    elsewhere.setReply("/evil", html("<script>function go(){" + go + "}</script>"));
     IntegralShopViewController *mall = showMall();
     QSignalSpy finished(mall->webView(), &WebView::didFinishLoad);
     mall->webView()->loadUrl(QUrl(elsewhere.baseUrl() + "/evil"));
     QVERIFY(finished.wait(15000));
     QTest::ignoreMessage(QtWarningMsg, "mall: a page command from outside the back end's pages was ignored");
-    click("score-cmd");
-    QTest::qWait(500);
+    mall->webView()->page()->runJavaScript("go()");
+    QTest::qWait(800);
     QVERIFY(!UserDefaults::standard().contains("banlance"));
     QVERIFY(mall->webView()->title() != "owned");
 }
@@ -366,6 +384,88 @@ void TestIntegralShop::productImagesComeOnlyFromTheImageHost() {
     QTRY_COMPARE(m_app->backend().requests("/img/6.png").size(), 1);
     QTest::qWait(300);
     QCOMPARE(elsewhere.requestCount(), 0);
+}
+
+void TestIntegralShop::productPageShowsAfterTheLearningField() {
+    // The road a user took: the learning field first, back home, then the mall and its gifts.
+    m_app->backend().setReply("/mt/pageView", html("learning start page"));
+    auto *learn = new LearnFieldViewController;
+    learn->setObjectName("learn");
+    m_app->harness().showOver(learn, "home");
+    QSignalSpy learnLoaded(learn->webView(), &WebView::didFinishLoad);
+    QVERIFY(learnLoaded.wait(15000));
+    m_app->harness().navigationController()->popViewController(false);
+    QTRY_COMPARE(m_app->harness().topName(), QString("home"));
+
+    m_app->backend().setReply("/mobile/usermanage2.jsp", html("<h1 id='name'>product page</h1>"));
+    m_mall = new IntegralShopViewController;
+    m_mall->setObjectName("mall");
+    m_app->harness().navigationController()->pushViewController(m_mall, false);
+    QTRY_VERIFY(m_mall->paging()->count() > 0);
+    for (int row : {0, 2, 0}) {
+        QSignalSpy finished(m_mall->webView(), &WebView::didFinishLoad);
+        m_mall->openProduct(row);
+        QVERIFY(finished.wait(15000));
+        QCOMPARE(finished.last().first().toBool(), true);
+        QTRY_VERIFY(m_mall->tableView()->isHidden());
+        QTRY_COMPARE(pageText().trimmed(), QString("product page"));
+        m_mall->IntegralShopBackAction();
+        QTRY_VERIFY(!m_mall->tableView()->isHidden());
+    }
+}
+
+void TestIntegralShop::pagesOpenedByAPageMarkTheirTab() {
+    // The back end's forms answer with a redirect to the cart or the orders page, as a shop does.
+    const auto seeOther = [this](const QString &page) {
+        BackendReply reply = BackendReply::raw(303, QByteArray(), "text/html");
+        reply.extraHeaders.append({"Location", (m_app->backend().baseUrl() + page).toUtf8()});
+        return reply;
+    };
+    m_app->backend().setReply(
+        "/mobile/usermanage2.jsp",
+        html("<form method='post' action='/mobile/cart/add'><input type='hidden' "
+             "name='gift' value='1'><button id='add' type='submit'>add</button></form>"));
+    m_app->backend().setReply("/mobile/cart/add", seeOther("/mobile/usermanage.jsp?locationtype=3&id=9"));
+    m_app->backend().setReply("/mobile/order/create", seeOther("/mobile/usermanage.jsp?locationtype=4&id=9"));
+    m_app->backend().setHandler("/mobile/usermanage.jsp", [](const RecordedRequest &request) {
+        return request.query.startsWith("locationtype=3")
+                   ? html("<form method='post' action='/mobile/order/create'>"
+                          "<button id='order' type='submit'>order</button></form>")
+                   : html("orders");
+    });
+    IntegralShopViewController *mall = showMall();
+    const auto shows = [mall](int tag) {
+        for (int other = 100; other <= 103; ++other) {
+            const QColor expected = other == tag ? QColor(225, 20, 20) : QColor(255, 64, 64);
+            if (mall->tabButton(other)->property("backgroundColor").value<QColor>() != expected)
+                return false;
+        }
+        return mall->selectedTab() == tag;
+    };
+    QSignalSpy finished(mall->webView(), &WebView::didFinishLoad);
+    mall->openProduct(0);
+    QVERIFY(finished.wait(15000));
+    QVERIFY(shows(100));
+
+    // A user reads the page before tapping: by then the caches its load emptied are settled.
+    QTRY_VERIFY(!BrowserCacheClearer::instance().isClearing());
+    finished.clear();
+    click("add");
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() && pageText().trimmed() == "order", 15000);
+    QTRY_VERIFY(shows(101));
+
+    QTRY_VERIFY(!BrowserCacheClearer::instance().isClearing());
+    click("order");
+    QTRY_VERIFY_WITH_TIMEOUT(pageText().trimmed() == "orders", 15000);
+    QTRY_VERIFY(shows(102));
+
+    // A page of another site does not move the mark.
+    FakeBackend elsewhere;
+    QVERIFY(elsewhere.listen());
+    elsewhere.setReply("/mobile/usermanage.jsp", html("lookalike"));
+    mall->webView()->loadUrl(QUrl(elsewhere.baseUrl() + "/mobile/usermanage.jsp?locationtype=3"));
+    QTRY_VERIFY_WITH_TIMEOUT(pageText().trimmed() == "lookalike", 15000);
+    QVERIFY(shows(102));
 }
 
 void TestIntegralShop::drippingListReplyEndsAtTheDeadline() {

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QUrlQuery>
 
 namespace {
 
@@ -336,13 +337,11 @@ bool IntegralShopViewController::isBackEndPage(const QUrl &url) const {
 bool IntegralShopViewController::shouldStartLoad(const QUrl &url, bool isMainFrame) {
     NotificationCenter::defaultCenter().post(QStringLiteral("refreshInteger"));
     const std::optional<PageCommand> command = PageCommand::parse(url);
-    if (!command) {
-        if (isMainFrame)
-            m_pageAddress = url;
+    if (!command)
         return true;
-    }
-    // Only the back end's own pages may command the screen (it sets the balance and runs script).
-    if (isMainFrame && isBackEndPage(m_pageAddress))
+    // Only the back end's own pages may command the screen (it sets the balance and runs script): the page
+    // that sends it is the one committed in the view, whatever address a navigation has asked for since.
+    if (isMainFrame && isBackEndPage(m_webView->url()))
         runCommand(*command);
     else
         qWarning("mall: a page command from outside the back end's pages was ignored");
@@ -398,4 +397,21 @@ void IntegralShopViewController::webViewDidFinishLoad(bool ok) {
     if (CustomURLCache *cache = CustomURLCache::shared())
         cache->removeAllCachedResponses();
     showList(false);
+    // A page can open another by itself (a form that adds to the cart lands on the cart): the bar follows.
+    if (const std::optional<int> tag = tabOfPage(m_webView->url()))
+        SelectBtnColor(*tag);
+}
+
+std::optional<int> IntegralShopViewController::tabOfPage(const QUrl &url) {
+    const QUrl page = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment);
+    if (page == productPageUrl(QString(), QString(), QDate()).adjusted(QUrl::RemoveQuery))
+        return FirstTabTag;
+    if (page != tabPageUrl(QString(), 0).adjusted(QUrl::RemoveQuery))
+        return std::nullopt;
+    const QString locationType = QUrlQuery(url).queryItemValue(QStringLiteral("locationtype"));
+    if (locationType == QLatin1String("3"))
+        return FirstTabTag + 1;
+    if (locationType == QLatin1String("4"))
+        return FirstTabTag + 2;
+    return std::nullopt;
 }

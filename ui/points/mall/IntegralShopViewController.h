@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 class PagedTableView;
 class PagingController;
 class QPushButton;
@@ -46,6 +48,8 @@ public:
     // The pages' addresses.
     static QUrl productPageUrl(const QString &identity, const QString &mobileUrl, const QDate &today);
     static QUrl tabPageUrl(const QString &identity, int locationType);
+    // The tab whose page the address is (the product page counts as the list's), if any.
+    static std::optional<int> tabOfPage(const QUrl &url);
 
     int state() const { return m_state; }
     int selectedTab() const { return m_selectedTab; }
@@ -74,7 +78,6 @@ private:
     int m_state = ListState;
     int m_selectedTab = FirstTabTag;
     QString m_identity;
-    QUrl m_pageAddress; // the main-frame page that shows (the last address let through)
     WebView *m_webView = nullptr;
     PagedTableView *m_tableView = nullptr;
     PagingController *m_paging = nullptr;
