@@ -1,3 +1,5 @@
+#include "platform/screens/NavigationBar.h"
+#include "platform/screens/NavigationItem.h"
 #include "platform/web/WebView.h"
 #include "tests/support/app/AppHarness.h"
 #include "tests/support/backend/FakeBackend.h"
@@ -54,6 +56,8 @@ void TestMsgDetailViewController::loadsThePageWithTheBusyHud() {
                                            .delayed(300));
     MsgDetailViewController *detail = open(backend.baseUrl() + "/notice/1.html");
     QSignalSpy ended(detail, &MsgDetailViewController::loadEnded);
+    // The bar names the page as the message's link did.
+    QCOMPARE(m_harness->navigationController()->navigationBar()->titleText(), QString("信息详情"));
     QTRY_VERIFY(m_harness->hud().showing);
     QCOMPARE(m_harness->hud().status, QString("加载中..."));
     QVERIFY(m_harness->hud().blocksTouches);

@@ -13,6 +13,8 @@ MsgDetailViewController::MsgDetailViewController(QWidget *parent)
 MsgDetailViewController::~MsgDetailViewController() = default;
 
 void MsgDetailViewController::viewDidLoad() {
+    // Named as the link the user tapped in the message.
+    setTitle(QStringLiteral("信息详情"));
     // The shared web view: the app's browser profile and its page cache, as every web page of the app.
     m_webView = new WebView(this);
     m_webView->setObjectName(QStringLiteral("webView"));
