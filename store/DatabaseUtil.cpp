@@ -35,13 +35,15 @@ const char *const CreateStatements[] = {
 };
 const char *const Version2Statement = "alter table ofmessage add column v_value1 text not null default ''";
 // The lookups the operations make: a user's code (the duplicate check, marking sent), a user's records by
-// state and day (the records pages, the upload), the day alone (the start-up purge), and an account's
-// messages by type and read state (the unread count, the message lists).
+// state and day (the records pages, the upload), the day alone (the start-up purge), an account's
+// messages by type and read state (the unread count, marking read) and by type and time (a message list,
+// newest first, from its first rows on).
 const char *const IndexStatements[] = {
     "create index if not exists CodeRecord_user_code on CodeRecord(userId, barCode)",
     "create index if not exists CodeRecord_user_state on CodeRecord(userId, terminalCode, state, time)",
     "create index if not exists CodeRecord_time on CodeRecord(time)",
     "create index if not exists ofmessage_user_type on ofmessage(username, type, unread)",
+    "create index if not exists ofmessage_user_type_time on ofmessage(username, type, stime)",
 };
 // Readers and the writer no longer wait for each other (the home page counts on a background thread while
 // the scan screen writes); the mode is kept in the file.
@@ -353,10 +355,11 @@ QList<OfMessage> DatabaseUtil::SearchCollectMsg(const QString &username) {
         [&](SqliteStatement &s) { s.bind(1, username); }, readMessage);
 }
 
-QList<OfMessage> DatabaseUtil::SearchMsgWithType(qint64 type, const QString &username) {
+QList<OfMessage> DatabaseUtil::SearchMsgWithType(qint64 type, const QString &username, int limit) {
     return runQuery(
-        getDBfile(), "select * from ofmessage where type = ? and username = ? order by stime desc",
-        [&](SqliteStatement &s) { s.bind(1, type).bind(2, username); }, readMessage);
+        getDBfile(), "select * from ofmessage where type = ? and username = ? order by stime desc limit ?",
+        [&](SqliteStatement &s) { s.bind(1, type).bind(2, username).bind(3, limit < 0 ? -1 : limit); },
+        readMessage);
 }
 
 void DatabaseUtil::DeleteMsgWithType(qint64 type, const QString &username) {
@@ -365,7 +368,8 @@ void DatabaseUtil::DeleteMsgWithType(qint64 type, const QString &username) {
 }
 
 void DatabaseUtil::UpdateMsgtoIsread(qint64 type, const QString &username) {
-    runChange(getDBfile(), "update ofmessage set unread = 1 where type = ? and username = ?",
+    // Only the unread rows change: a category read before costs nothing to open again.
+    runChange(getDBfile(), "update ofmessage set unread = 1 where type = ? and username = ? and unread = 0",
               [&](SqliteStatement &s) { s.bind(1, type).bind(2, username); });
 }
 

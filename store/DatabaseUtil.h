@@ -60,8 +60,8 @@ public:
     QList<OfMessage> SearchLastMsgWithType(qint64 type, const QString &username);
     // At most one message: the newest favourite copy.
     QList<OfMessage> SearchCollectMsg(const QString &username);
-    // Every message of the type, newest "stime" first.
-    QList<OfMessage> SearchMsgWithType(qint64 type, const QString &username);
+    // Every message of the type, newest "stime" first; the first `limit` of them when it is not negative.
+    QList<OfMessage> SearchMsgWithType(qint64 type, const QString &username, int limit = -1);
     void DeleteMsgWithType(qint64 type, const QString &username);
     void UpdateMsgtoIsread(qint64 type, const QString &username);
     void UpdateMsgWithCollect(int rowId, qint64 collect, const QString &username);

@@ -1,6 +1,8 @@
 // The long lists as a user meets them, at 100 and at 10,000 records, each run timed up to the painted window:
 // - the mall's product list: a reply of that many products handed to its paged list;
-// - the mall's list with one record replaced (what an order reply does to the exchange list).
+// - the mall's list with one record replaced (what an order reply does to the exchange list);
+// - the message list: opening a category of that many stored messages;
+// - the message list: a tap on a star.
 // The memory of a process that opened each list, with 10,000 rows and with 100, is read from child processes.
 // Times are the UI thread's own processor time (the machine may be busy with other work): what the thread
 // spends before it can take the next event.
@@ -20,6 +22,7 @@
 #include "ui/points/lists/PagingController.h"
 #include "ui/points/mall/IntegralShopViewController.h"
 #include "ui/shell/ShellScenes.h"
+#include "ui/shell/messages/MsgListViewController.h"
 
 #include <QApplication>
 #include <QFile>
@@ -128,6 +131,42 @@ public:
         return threadSeconds() - start;
     }
 
+    // Stores count messages of type 1 for the session's account (the file holds nothing else): every third
+    // with a line break and a link, every third a longer text, newest first by a time of their own.
+    void storeMessages(int count) {
+        DatabaseUtil database;
+        database.execSql(QStringLiteral("delete from ofmessage"));
+        database.execSql(
+            "insert into ofmessage(sender,msgtitle,content,stime,type,unread,iscollect,msgid,username) "
+            "with recursive n(i) as (select 0 union all select i + 1 from n where i < " +
+            QString::number(count - 1) +
+            ") select '积分系统' || (i % 7), '通知' || i, "
+            "case i % 3 when 0 then '您扫码的第' || i || '盒产品已获积分<br>本次获得' || (i % 50) || "
+            "'分，累计积分请到积分中心查看，详见#url#www.example.cn/n/' || i || '#/url#。' "
+            "when 1 then '活动' || i || '：本月扫码满一百盒赠送维生素C一瓶，数量有限，先到先得。' "
+            "else '第' || i || '条消息' end, "
+            "'2026-' || substr('0' || (1 + i / 2000), -2) || '-' || substr('0' || (1 + i / 70 % 28), -2) || "
+            "' ' "
+            "|| substr('0' || (i / 60 % 24), -2) || ':' || substr('0' || (i % 60), -2) || ':00', 1, 0, 0, 0, "
+            "'" +
+            Phone + "' from n");
+    }
+
+    // Opens the list of the count stored messages, up to the painted window with every message in it (the
+    // older ones come from a worker thread: waiting for them sleeps, and what the UI thread does with them
+    // counts).
+    MsgListViewController *openMessages(int count) {
+        auto *list = new MsgListViewController;
+        list->setType(1);
+        navigation()->pushViewController(list, false);
+        settle();
+        while (list->msglistArray().size() < count)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        settle();
+        paint();
+        return list;
+    }
+
     void popToRoot() {
         navigation()->popToRootViewController(false);
         dropDeleted();
@@ -170,6 +209,30 @@ void mallReplace(benchmark::State &state) {
     bench->popToRoot();
 }
 
+void messagesOpen(benchmark::State &state) {
+    bench->storeMessages(int(state.range(0)));
+    for (auto _ : state) {
+        const double start = threadSeconds();
+        bench->openMessages(int(state.range(0)));
+        state.SetIterationTime(threadSeconds() - start);
+        bench->popToRoot();
+    }
+}
+
+void messagesStar(benchmark::State &state) {
+    bench->storeMessages(int(state.range(0)));
+    MsgListViewController *list = bench->openMessages(int(state.range(0)));
+    for (auto _ : state) {
+        const double start = threadSeconds();
+        list->scAction(0);
+        settle();
+        bench->paint();
+        state.SetIterationTime(threadSeconds() - start);
+        dropDeleted();
+    }
+    bench->popToRoot();
+}
+
 long residentKb() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
@@ -187,6 +250,9 @@ int childMemory(const std::string &list, int count) {
     if (list == "mall") {
         IntegralShopViewController *mall = child.openMall();
         child.answerFirstPage(mall, productReply(count));
+    } else {
+        child.storeMessages(count);
+        child.openMessages(count);
     }
     dropDeleted();
     std::printf("rss %ld\n", residentKb());
@@ -239,7 +305,8 @@ int main(int argc, char **argv) {
     Bench shared;
     bench = &shared;
     for (auto [name, function] :
-         {std::pair{"mall open", &mallOpen}, std::pair{"mall replace one", &mallReplace}}) {
+         {std::pair{"mall open", &mallOpen}, std::pair{"mall replace one", &mallReplace},
+          std::pair{"messages open", &messagesOpen}, std::pair{"messages star", &messagesStar}}) {
 
         for (int count : {Small, Large})
             benchmark::RegisterBenchmark(runName(name, count).c_str(), function)
@@ -258,7 +325,10 @@ int main(int argc, char **argv) {
 
     timedTarget(report, "mall open", "mall list open");
     timedTarget(report, "mall replace one", "mall list replace one record");
+    timedTarget(report, "messages open", "message list open");
+    timedTarget(report, "messages star", "message list star tap");
     memoryTarget(report, "mall", "mall list");
+    memoryTarget(report, "messages", "message list");
     benchmark::Shutdown();
     return report.finish();
 }

@@ -194,9 +194,11 @@ private slots:
             QVERIFY(mode.nextRow());
             QCOMPARE(mode.columnText(0), QString("wal"));
         }
-        QCOMPARE(indexes.keys(), QStringList({"CodeRecord_time", "CodeRecord_user_code",
-                                              "CodeRecord_user_state", "ofmessage_user_type"}));
+        QCOMPARE(indexes.keys(),
+                 QStringList({"CodeRecord_time", "CodeRecord_user_code", "CodeRecord_user_state",
+                              "ofmessage_user_type", "ofmessage_user_type_time"}));
         QCOMPARE(indexes.value("ofmessage_user_type"), QString("ofmessage"));
+        QCOMPARE(indexes.value("ofmessage_user_type_time"), QString("ofmessage"));
     }
 
     void insertCodeRecord_data() {
@@ -360,6 +362,9 @@ private slots:
         const auto list = m_db.SearchMsgWithType(2, "138");
         QCOMPARE(list.size(), 3);
         QCOMPARE(list.at(0).stime, QString("2024-05-03 08:00"));
+        const auto firstTwo = m_db.SearchMsgWithType(2, "138", 2);
+        QCOMPARE(firstTwo.size(), 2);
+        QCOMPARE(firstTwo.at(1).keyid, list.at(1).keyid);
         QCOMPARE(list.at(1).content, quoted.content);
         QCOMPARE(list.at(1).sender, QString("系统"));
         const auto last = m_db.SearchLastMsgWithType(2, "138");

@@ -5,6 +5,7 @@
 #include "platform/screens/NavigationController.h"
 #include "platform/screens/Storyboard.h"
 #include "tests/support/app/AppHarness.h"
+#include "ui/shell/messages/MsgListCell.h"
 #include "ui/shell/messages/MsgListViewController.h"
 
 #include <QAbstractButton>
@@ -46,10 +47,14 @@ private slots:
     void copyPutsThePlainText();
     void holdingTheMouseOpensTheMenu();
     void draggingScrollsWithoutOpening();
+    void onlyTheMessagesInSightHaveRows();
+    void aStarWhileTheRestIsReadStays();
+    void aStarOrADeleteChangesOnlyTheRowsItTouches();
 
 private:
     MsgListViewController *open(qint64 type);
     void choose(MsgListViewController *list, int row, int index);
+    void storeFiveHundred();
 
     std::unique_ptr<AppHarness> m_harness;
     QPointer<ViewController> m_root;
@@ -377,6 +382,91 @@ void TestMsgListViewController::draggingScrollsWithoutOpening() {
     QCOMPARE(bar->value(), std::min(150, bar->maximum()));
     // A drag is no tap: the row's link did not open.
     QCOMPARE(m_harness->topViewController(), list);
+}
+
+// Five hundred messages with a link each, the newest (number 499) first.
+void TestMsgListViewController::onlyTheMessagesInSightHaveRows() {
+    storeFiveHundred();
+    MsgListViewController *list = open(1);
+    const auto rows = [list] {
+        return list->msgTableView()->viewport()->findChildren<MsgListCell *>().size();
+    };
+    QVERIFY2(rows() <= 12, qPrintable(QString::number(rows())));
+    QVERIFY(list->rowTextLabel(0)->text().contains("第499条"));
+    // The newest are read at once, the rest come from a worker thread.
+    QTRY_COMPARE(list->msglistArray().size(), 500);
+
+    QScrollBar *bar = list->msgTableView()->verticalScrollBar();
+    while (bar->value() < bar->maximum())
+        bar->setValue(bar->maximum());
+    QVERIFY2(rows() <= 13, qPrintable(QString::number(rows())));
+    QWidget *oldest = list->rowView(499);
+    QVERIFY(oldest && oldest->isVisible());
+    QCOMPARE(oldest->geometry().bottom(), list->msgTableView()->viewport()->height() - 1);
+    QVERIFY(list->rowTextLabel(499)->text().contains("第0条"));
+    // The row, made from a cell another message used before, opens its own message's link.
+    QTest::mouseClick(oldest, Qt::LeftButton, {}, QPoint(20, 10));
+    auto *detail = m_harness->waitForTop<StandInScreen>();
+    QVERIFY(detail);
+    QCOMPARE(detail->webUrl, QString("http://www.a.cn/n/0"));
+
+    // Back from the page, the list shows what it showed.
+    const int scrolled = bar->value();
+    m_harness->navigationController()->popViewController(false);
+    AppHarness::settle();
+    QCOMPARE(bar->value(), scrolled);
+    QVERIFY(list->rowView(499) && list->rowView(499)->isVisible());
+    QCOMPARE(list->rowView(499)->geometry().bottom(), list->msgTableView()->viewport()->height() - 1);
+    QTRY_COMPARE(list->msglistArray().size(), 500);
+}
+
+// A star given while the older messages are still being read stays, once they are in.
+void TestMsgListViewController::aStarWhileTheRestIsReadStays() {
+    storeFiveHundred();
+    MsgListViewController *list = open(1);
+    QTest::mouseClick(list->starButton(0), Qt::LeftButton);
+    QTRY_COMPARE(list->msglistArray().size(), 500);
+    QCOMPARE(list->msglistArray().first().iscollect, qint64(1));
+    QCOMPARE(list->starButton(0)->icon().pixmap(20).toImage(),
+             QIcon(":/images/messages/scstar.png").pixmap(20).toImage());
+    QCOMPARE(messages(4).size(), 1);
+}
+
+void TestMsgListViewController::storeFiveHundred() {
+    DatabaseUtil().execSql(
+        "insert into ofmessage(sender,msgtitle,content,stime,type,unread,iscollect,msgid,username) "
+        "with recursive n(i) as (select 0 union all select i + 1 from n where i < 499) "
+        "select '积分系统', '通知', '第' || i || '条 #url#www.a.cn/n/' || i || '#/url#', "
+        "'2026-12-01 ' || substr('0' || (i / 60), -2) || ':' || substr('0' || (i % 60), -2) || ':00', "
+        "1, 0, 0, 0, '" +
+        Phone + "' from n");
+}
+
+void TestMsgListViewController::aStarOrADeleteChangesOnlyTheRowsItTouches() {
+    for (int i = 0; i < 4; ++i)
+        store(1, QString("消息%1").arg(i), QString("2026-12-01 10:0%1:00").arg(i));
+    MsgListViewController *list = open(1);
+    QWidget *first = list->rowView(0);
+    QWidget *second = list->rowView(1);
+    QWidget *third = list->rowView(2);
+    const int secondY = second->y();
+    QTest::mouseClick(list->starButton(1), Qt::LeftButton);
+    AppHarness::settle();
+    QCOMPARE(list->starButton(1)->icon().pixmap(20).toImage(),
+             QIcon(":/images/messages/scstar.png").pixmap(20).toImage());
+    QCOMPARE(list->starButton(0)->icon().pixmap(20).toImage(),
+             QIcon(":/images/messages/unscstar.png").pixmap(20).toImage());
+    QCOMPARE(list->rowView(0), first);
+    QCOMPARE(list->rowView(2), third);
+
+    choose(list, 1, 2); // "删除"
+    QVERIFY(m_harness->pressAlertButton("确定"));
+    QCOMPARE(list->msglistArray().size(), 3);
+    QCOMPARE(list->rowView(0), first);
+    QCOMPARE(list->rowView(1), third); // the row below moved up into the deleted row's place
+    QCOMPARE(third->y(), secondY);
+    QCOMPARE(list->rowTextLabel(1)->text(), QString("消息1"));
+    QVERIFY(!list->rowView(3));
 }
 
 QTEST_MAIN(TestMsgListViewController)

@@ -1,44 +1,32 @@
 #include "MsgListViewController.h"
 
 #include "MessageCategory.h"
-#include "RowPressGesture.h"
+#include "MsgListCell.h"
 
 #include "platform/input/Pasteboard.h"
 #include "platform/overlays/AlertView.h"
 #include "platform/screens/NavigationController.h"
+#include "platform/screens/TableView.h"
 #include "push/MessageMarkup.h"
 
-#include <QFontMetrics>
+#include <QAbstractButton>
+#include <QFutureWatcher>
 #include <QLabel>
-#include <QPushButton>
-#include <QScrollArea>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 const QString MsgListViewController::LinkText = QStringLiteral("信息详情");
 
 namespace {
 
-constexpr int StarTagBase = 1000;
 const QString NoLink = QStringLiteral("0");
-
-// The row text with its first "信息详情" blue and underlined. The text itself stays text: it is escaped
-// before the one styled span goes in.
-QString styledRowText(const QString &text) {
-    const int at = text.indexOf(MsgListViewController::LinkText);
-    const QString link = QStringLiteral("<span style=\"color:#0000ff; text-decoration:underline;\">%1</span>")
-                             .arg(MsgListViewController::LinkText);
-    return QStringLiteral("<div style=\"white-space:pre-wrap;\">") + text.left(at).toHtmlEscaped() + link +
-           text.mid(at + MsgListViewController::LinkText.size()).toHtmlEscaped() + QStringLiteral("</div>");
-}
-
-QLabel *stripLabel(const QString &text, Qt::Alignment alignment, QWidget *parent) {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    label->setStyleSheet(QStringLiteral("color: #555555; font-size: 12px;"));
-    return label;
-}
+// What a row with a line or two of text takes, for the rows not yet seen.
+constexpr int EstimatedRowHeight = 80;
+// The messages read at once when the list appears, more than a screen holds; the rest are read on a worker
+// thread, so a category of thousands opens as fast as one of a hundred.
+constexpr int FirstRows = 60;
 
 } // namespace
 
@@ -54,18 +42,19 @@ bool MsgListViewController::isFavourites() const {
 void MsgListViewController::viewDidLoad() {
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("MsgListViewController { background: white; }"));
-    m_msgTableView = new QScrollArea(this);
+    // Lays out a row's text as the row's own label does (style sheet, wrapping), without showing it.
+    m_measure = new QLabel(this);
+    m_measure->hide();
+    m_measure->setWordWrap(true);
+    m_measure->setStyleSheet(QStringLiteral("color: black; font-size: 13px;"));
+    m_measure->ensurePolished();
+
+    m_msgTableView = new TableView(this);
     m_msgTableView->setObjectName(QStringLiteral("msgTableView"));
-    m_msgTableView->setFrameShape(QFrame::NoFrame);
-    m_msgTableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_msgTableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_msgTableView->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_msgTableView->viewport()->setAutoFillBackground(false);
-    m_content = new QWidget;
-    m_content->setObjectName(QStringLiteral("msgTableContent"));
-    m_content->setAutoFillBackground(false);
-    m_msgTableView->setWidget(m_content);
     m_msgTableView->setGeometry(rect());
+    m_msgTableView->setEstimatedRowHeight(EstimatedRowHeight);
+    m_msgTableView->setDataSource(this);
 }
 
 void MsgListViewController::viewWillAppear(bool animated) {
@@ -73,18 +62,69 @@ void MsgListViewController::viewWillAppear(bool animated) {
     const QString user = MessageCategory::username();
     m_database.UpdateMsgtoIsread(m_type, user);
     MessageCategory::RefrechPushBadgeNumber(m_database);
-    m_msglistArray = m_database.SearchMsgWithType(m_type, user);
+    ++m_rowsGeneration;
+    m_readingRows = false;
+    const int atOnce = rowsReadAtOnce();
+    m_msglistArray = m_database.SearchMsgWithType(m_type, user, atOnce);
     reloadData();
+    if (m_msglistArray.size() == atOnce)
+        loadRemainingRows();
+}
+
+// Coming back to the list (from a message's page), the rows down to those in sight are read at once as well,
+// so the list shows what it showed.
+int MsgListViewController::rowsReadAtOnce() const {
+    int lastInSight = -1;
+    if (m_msgTableView) {
+        for (const TableViewCell *cell : m_msgTableView->visibleCells())
+            lastInSight = std::max(lastInSight, cell->row());
+    }
+    return lastInSight + 1 + FirstRows;
+}
+
+void MsgListViewController::loadRemainingRows() {
+    const int generation = ++m_rowsGeneration;
+    m_readingRows = true;
+    auto *reading = new QFutureWatcher<QList<OfMessage>>(this);
+    connect(reading, &QFutureWatcher<QList<OfMessage>>::finished, this, [this, reading, generation] {
+        reading->deleteLater();
+        if (generation != m_rowsGeneration)
+            return;
+        m_readingRows = false;
+        takeAllRows(reading->result());
+    });
+    const qint64 type = m_type;
+    const QString user = MessageCategory::username();
+    reading->setFuture(
+        QtConcurrent::run([type, user] { return DatabaseUtil().SearchMsgWithType(type, user); }));
+}
+
+// Every message of the type: the rows shown stay where they are and the rest come after them, unless the
+// file changed in the meantime.
+void MsgListViewController::takeAllRows(QList<OfMessage> all) {
+    const qsizetype shown = m_msglistArray.size();
+    bool extendsShown = all.size() >= shown;
+    for (qsizetype row = 0; extendsShown && row < shown; ++row)
+        extendsShown = all.at(row).keyid == m_msglistArray.at(row).keyid;
+    m_msglistArray = std::move(all);
+    if (extendsShown && m_msgTableView)
+        m_msgTableView->insertRows(int(shown), int(m_msglistArray.size() - shown));
+    else
+        reloadData();
+}
+
+// The rows were edited (and the file with them): a reading of the rest that began before reads again.
+void MsgListViewController::rowsEdited() {
+    if (m_readingRows)
+        loadRemainingRows();
 }
 
 void MsgListViewController::resizeEvent(QResizeEvent *event) {
     ViewController::resizeEvent(event);
     if (!m_msgTableView)
         return;
+    // A new width measures the rows in sight anew.
     m_msgTableView->setGeometry(rect());
-    // The rows' heights follow their text's wrapping, so a new width lays them out anew.
-    if (width() != m_laidOutWidth)
-        reloadData();
 }
 
 QString MsgListViewController::DisposeData(const OfMessage &message) {
@@ -107,106 +147,65 @@ bool MsgListViewController::isOpenableUrl(const QString &url) {
 }
 
 void MsgListViewController::reloadData() {
-    if (!m_content)
+    if (!m_msgTableView)
         return;
-    for (QWidget *row : std::as_const(m_rowViews))
-        row->deleteLater();
-    m_rowViews.clear();
-    m_laidOutWidth = width();
-    int y = 0;
-    for (int row = 0; row < int(m_msglistArray.size()); ++row) {
-        QWidget *view = makeRow(row, m_laidOutWidth);
-        view->move(0, y);
-        view->show();
-        y += view->height();
-        m_rowViews.append(view);
-    }
-    m_content->resize(m_laidOutWidth, y);
+    m_msgTableView->reloadData();
     emit reloaded();
 }
 
-QWidget *MsgListViewController::makeRow(int row, int width) {
-    const OfMessage &message = m_msglistArray.at(row);
-    const QString text = DisposeData(message);
+int MsgListViewController::numberOfRows(const TableView *) const {
+    return int(m_msglistArray.size());
+}
 
-    auto *view = new QWidget(m_content);
-    view->setObjectName(QStringLiteral("msgRow"));
-    auto *background = new QWidget(view);
-    background->setObjectName(QStringLiteral("msgRowBackground"));
-    background->setAttribute(Qt::WA_StyledBackground);
-    background->setStyleSheet(QStringLiteral("#msgRowBackground { background: rgb(210,210,210); }"));
-    const int bgWidth = width - 10;
+int MsgListViewController::heightForRow(const TableView *, int row, int width) const {
+    MsgListCell::setRowText(m_measure, MessageMarkup::DisposeListData(m_msglistArray.at(row).content).text);
+    return MsgListCell::rowHeight(m_measure->heightForWidth(MsgListCell::textWidth(width)));
+}
 
-    auto *label = new QLabel(background);
-    label->setObjectName(QStringLiteral("msgText"));
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setStyleSheet(QStringLiteral("color: black; font-size: 13px;"));
-    if (text.contains(LinkText)) {
-        label->setTextFormat(Qt::RichText);
-        label->setText(styledRowText(text));
-    } else {
-        label->setTextFormat(Qt::PlainText);
-        label->setText(text);
+TableViewCell *MsgListViewController::cellForRow(TableView *table, int row) {
+    auto *cell = static_cast<MsgListCell *>(table->dequeueReusableCell(MsgListCell::Identifier));
+    if (!cell) {
+        cell = new MsgListCell(m_msgTableView);
+        connect(cell, &MsgListCell::tapped, this, &MsgListViewController::didSelectRow);
+        connect(cell, &MsgListCell::longPressed, this, &MsgListViewController::longPressAtRow);
+        connect(cell, &MsgListCell::starTapped, this, &MsgListViewController::scAction);
     }
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-    // The style sheet's font size counts only once the label is polished: measured before, a line that
-    // wraps at 13 px would get no room and be cut.
-    label->ensurePolished();
-    const int labelWidth = bgWidth - 10;
-    const int textHeight = label->heightForWidth(labelWidth);
-    label->setGeometry(5, 5, labelWidth, textHeight);
+    const OfMessage &message = m_msglistArray.at(row);
+    const QRect place = table->rectForRow(row);
+    cell->setMessage(message, DisposeData(message), row, place.width(),
+                     place.height() - MsgListCell::rowHeight(0));
+    return cell;
+}
 
-    auto *strip = new QWidget(background);
-    strip->setGeometry(0, textHeight + 10, bgWidth, 30);
-    auto *star = new QPushButton(strip);
-    star->setObjectName(QStringLiteral("starButton"));
-    star->setProperty("tag", row + StarTagBase);
-    star->setFocusPolicy(Qt::NoFocus);
-    star->setCursor(Qt::PointingHandCursor);
-    star->setFlat(true);
-    star->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
-    star->setIcon(QIcon(message.iscollect != 0 ? QStringLiteral(":/images/messages/scstar.png")
-                                               : QStringLiteral(":/images/messages/unscstar.png")));
-    star->setIconSize(QSize(20, 20));
-    star->setGeometry(5, 5, 20, 20);
-    connect(star, &QPushButton::clicked, this,
-            [this, star] { scAction(star->property("tag").toInt() - StarTagBase); });
-
-    // 120 wide, or as wide as a full date and time needs in this font, so it is never cut.
-    QLabel *time = stripLabel(message.stime, Qt::AlignRight, strip);
-    time->setObjectName(QStringLiteral("msgTime"));
-    QFont stripFont = time->font();
-    stripFont.setPixelSize(12);
-    const int timeWidth = std::max(120, QFontMetrics(stripFont).horizontalAdvance(message.stime) + 6);
-    time->setGeometry(bgWidth - timeWidth, 2, timeWidth, 25);
-    QLabel *sender = stripLabel(message.sender, Qt::AlignRight, strip);
-    sender->setObjectName(QStringLiteral("msgSender"));
-    sender->setGeometry(bgWidth - timeWidth - 20 - 120, 2, 120, 25);
-
-    background->setGeometry(5, 3, bgWidth, textHeight + 40);
-    view->resize(width, textHeight + 40 + 6);
-
-    auto *gesture = new RowPressGesture(view, m_msgTableView);
-    connect(gesture, &RowPressGesture::tapped, this, [this, row] { didSelectRow(row); });
-    connect(gesture, &RowPressGesture::longPressed, this, [this, row] { longPressAtRow(row); });
-    return view;
+QWidget *MsgListViewController::rowView(int row) const {
+    return m_msgTableView ? m_msgTableView->cellForRow(row) : nullptr;
 }
 
 QLabel *MsgListViewController::rowTextLabel(int row) const {
-    QWidget *view = rowView(row);
-    return view ? view->findChild<QLabel *>(QStringLiteral("msgText")) : nullptr;
+    auto *cell = qobject_cast<MsgListCell *>(rowView(row));
+    return cell ? cell->textLabel() : nullptr;
 }
 
 QAbstractButton *MsgListViewController::starButton(int row) const {
-    QWidget *view = rowView(row);
-    return view ? view->findChild<QAbstractButton *>(QStringLiteral("starButton")) : nullptr;
+    auto *cell = qobject_cast<MsgListCell *>(rowView(row));
+    return cell ? cell->starButton() : nullptr;
+}
+
+// The row goes from the list, and the rows below it move up.
+void MsgListViewController::removeRow(int row) {
+    m_msglistArray.removeAt(row);
+    if (m_msgTableView)
+        m_msgTableView->deleteRows(row, 1);
+    rowsEdited();
 }
 
 void MsgListViewController::didSelectRow(int row) {
     if (!isRow(row))
         return;
-    const QString address = m_keyDic.value(QString::number(m_msglistArray.at(row).keyid));
+    const QString key = QString::number(m_msglistArray.at(row).keyid);
+    if (!m_keyDic.contains(key))
+        DisposeData(m_msglistArray.at(row));
+    const QString address = m_keyDic.value(key);
     if (address.isEmpty() || address == NoLink)
         return;
     const QString url = detailUrl(address);
@@ -230,7 +229,9 @@ void MsgListViewController::scAction(int row) {
     OfMessage &message = m_msglistArray[row];
     if (isFavourites()) {
         uncollectFavourite(row);
-    } else if (message.iscollect != 0) {
+        return;
+    }
+    if (message.iscollect != 0) {
         m_database.UpdateMsgWithCollect(message.keyid, 0, user);
         message.iscollect = 0;
         m_database.DeleteCollectWithMsgid(message.keyid, user);
@@ -250,15 +251,18 @@ void MsgListViewController::scAction(int row) {
         // The row is starred now: a second tap removes the copy instead of writing another.
         message.iscollect = 1;
     }
-    reloadData();
+    if (m_msgTableView)
+        m_msgTableView->reloadRows(row, 1);
+    rowsEdited();
 }
 
 // In the favourites list the row is the copy: it goes, and its source loses the star.
 void MsgListViewController::uncollectFavourite(int row) {
     const QString user = MessageCategory::username();
-    const OfMessage copy = m_msglistArray.takeAt(row);
+    const OfMessage copy = m_msglistArray.at(row);
     m_database.DeleteOfmessageWithid(copy.keyid, user);
     m_database.UpdateMsgWithCollect(int(copy.msgid), 0, user);
+    removeRow(row);
 }
 
 void MsgListViewController::longPressAtRow(int row) {
@@ -306,11 +310,11 @@ void MsgListViewController::onAlertAnswer(int tag, int buttonIndex) {
     if (tag == DeleteOneTag) {
         if (!isRow(m_presseIndex))
             return;
-        const OfMessage message = m_msglistArray.takeAt(m_presseIndex);
+        const OfMessage message = m_msglistArray.at(m_presseIndex);
         m_database.DeleteOfmessageWithid(message.keyid, user);
         if (isFavourites())
             m_database.UpdateMsgWithCollect(int(message.msgid), 0, user);
-        reloadData();
+        removeRow(m_presseIndex);
     } else if (tag == DeleteAllTag) {
         m_database.DeleteMsgWithType(m_type, user);
         if (isFavourites())

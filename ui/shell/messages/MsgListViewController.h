@@ -2,6 +2,8 @@
 
 #include "MsgOptionsMenu.h"
 
+#include "platform/screens/TableView.h"
+#include "platform/screens/TableViewDataSource.h"
 #include "platform/screens/ViewController.h"
 #include "store/DatabaseUtil.h"
 #include "store/OfMessage.h"
@@ -12,12 +14,14 @@
 
 class QAbstractButton;
 class QLabel;
-class QScrollArea;
 
 // The messages of one category, newest first. A tap on a message with a link opens the link's page; the
 // star makes or removes the message's favourite copy; a long press offers copy, star, delete and delete all.
-// Opening the list marks its messages read.
-class MsgListViewController : public ViewController, public MsgMenuChooseDelegate {
+// Opening the list marks its messages read. The newest messages are read at once and the rest on a worker
+// thread; only the messages in sight have rows, and a star or a delete changes the rows it touches.
+class MsgListViewController : public ViewController,
+                              public MsgMenuChooseDelegate,
+                              private TableViewDataSource {
     Q_OBJECT
     // Set before the list opens: 1 points, 2 activity, 3 other, 4 favourites.
     Q_PROPERTY(qint64 type READ type WRITE setType)
@@ -55,10 +59,10 @@ public:
     QList<OfMessage> msglistArray() const { return m_msglistArray; }
     QHash<QString, QString> keyDic() const { return m_keyDic; }
     int presseIndex() const { return m_presseIndex; }
-    QScrollArea *msgTableView() const { return m_msgTableView; }
+    TableView *msgTableView() const { return m_msgTableView; }
     MsgOptionsMenu *msgOptionsMenu() const { return m_msgOptionsMenu; }
-    // The widgets of a shown row (null outside the list).
-    QWidget *rowView(int row) const { return m_rowViews.value(row); }
+    // The widgets of a row in sight (null otherwise).
+    QWidget *rowView(int row) const;
     QLabel *rowTextLabel(int row) const;
     QAbstractButton *starButton(int row) const;
 
@@ -69,8 +73,16 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    int numberOfRows(const TableView *table) const override;
+    int heightForRow(const TableView *table, int row, int width) const override;
+    TableViewCell *cellForRow(TableView *table, int row) override;
+
     void reloadData();
-    QWidget *makeRow(int row, int width);
+    int rowsReadAtOnce() const;
+    void loadRemainingRows();
+    void takeAllRows(QList<OfMessage> all);
+    void rowsEdited();
+    void removeRow(int row);
     void uncollectFavourite(int row);
     void onAlertAnswer(int tag, int buttonIndex);
     bool isFavourites() const;
@@ -81,9 +93,11 @@ private:
     QList<OfMessage> m_msglistArray;
     QHash<QString, QString> m_keyDic;
     int m_presseIndex = -1;
-    QScrollArea *m_msgTableView = nullptr;
-    QWidget *m_content = nullptr;
-    QList<QWidget *> m_rowViews;
+    // Counts the readings of the rows and the edits of them: a reading that finishes after another began
+    // or after an edit is left unused.
+    int m_rowsGeneration = 0;
+    bool m_readingRows = false;
+    TableView *m_msgTableView = nullptr;
+    QLabel *m_measure = nullptr; // lays a row's text out to measure it, never shown
     QPointer<MsgOptionsMenu> m_msgOptionsMenu;
-    int m_laidOutWidth = 0;
 };

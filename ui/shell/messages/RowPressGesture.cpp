@@ -1,8 +1,8 @@
 #include "RowPressGesture.h"
 
+#include <QAbstractScrollArea>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
-#include <QScrollArea>
 #include <QScrollBar>
 
 namespace {
@@ -10,7 +10,7 @@ namespace {
 constexpr qreal SlopPx = 8;
 } // namespace
 
-RowPressGesture::RowPressGesture(QWidget *row, QScrollArea *list)
+RowPressGesture::RowPressGesture(QWidget *row, QAbstractScrollArea *list)
     : QObject(row)
     , m_list(list) {
     m_holdTimer.setSingleShot(true);

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 
-class QScrollArea;
+class QAbstractScrollArea;
 class QWidget;
 
 // Reads taps and long presses (held 0.5 s, as a finger does) on one row of a list, from the mouse: a press
@@ -17,7 +17,7 @@ public:
     static constexpr int LongPressMs = 500;
 
     // Watches `row`; `list` (optional) is the scroll area a drag scrolls.
-    RowPressGesture(QWidget *row, QScrollArea *list = nullptr);
+    RowPressGesture(QWidget *row, QAbstractScrollArea *list = nullptr);
 
 signals:
     void tapped();
@@ -29,7 +29,7 @@ protected:
 private:
     void dragTo(const QPointF &globalPos);
 
-    QPointer<QScrollArea> m_list;
+    QPointer<QAbstractScrollArea> m_list;
     QTimer m_holdTimer;
     QPointF m_pressPos;
     int m_pressScroll = 0;
