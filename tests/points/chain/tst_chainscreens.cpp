@@ -373,12 +373,13 @@ private slots:
             return;
         m_fixture.backend().setHandler("/mt/api/getListPage", collectionPage);
         auto *screen = new GetDetailViewController;
-        m_fixture.harness().setRoot(screen);
+        // Shown without turning the event loop, so the HUD is read before the reply can end it.
+        m_fixture.harness().navigationController()->setViewControllers({screen}, false);
+        QCOMPARE(m_fixture.harness().hud().status, QString("加载中..."));
+        QVERIFY(!m_fixture.harness().hud().blocksTouches);
         PagedTableView *table = screen->list()->tableView();
         QCOMPARE(m_fixture.waitForRequest("/mt/api/getListPage").fields,
                  QJsonObject({{"masterCode", "u-hq"}, {"currentPage", "1"}}));
-        QCOMPARE(m_fixture.harness().hud().status, QString("加载中..."));
-        QVERIFY(!m_fixture.harness().hud().blocksTouches);
         QTRY_COMPARE(table->rowCount(), 10);
         QVERIFY(table->isLoadMoreRowShown());
         QVERIFY(!table->isEmptyNoteVisible());
