@@ -3,6 +3,17 @@
 #include <gloox/gloox.h>
 #include <gloox/tag.h>
 
+namespace {
+
+// What stream management counts: the stanzas of the client namespace.
+bool isStanza(const gloox::Tag &tag) {
+    const std::string &name = tag.name();
+    return (name == "message" || name == "presence" || name == "iq") &&
+           (tag.xmlns().empty() || tag.xmlns() == gloox::XMLNS_CLIENT);
+}
+
+} // namespace
+
 GlooxClient::GlooxClient(const gloox::JID &jid, Observer *observer, bool plainAllowed,
                          StanzaScanner::Limits limits)
     : gloox::Client(jid, std::string())
@@ -21,7 +32,20 @@ GlooxClient::GlooxClient(const gloox::JID &jid, Observer *observer, bool plainAl
 
 GlooxClient::~GlooxClient() {
     m_observer = nullptr;
+    endAckSession();
     removeConnectionListener(this);
+}
+
+void GlooxClient::detach() {
+    m_observer = nullptr;
+    endAckSession();
+}
+
+// What the server did not get acknowledged stays the server's to deliver: the receivers that hold such
+// stanzas learn that they come again.
+void GlooxClient::endAckSession() {
+    if (m_ackSession)
+        m_ackSession->ended = true;
 }
 
 bool GlooxClient::authenticate(const std::string &password) {
@@ -71,12 +95,73 @@ void GlooxClient::sendPing() {
     send(iq);
 }
 
+quint64 GlooxClient::holdReceivedStanza() {
+    if (!m_ackSession || m_ackSession->ended)
+        return 0;
+    const quint64 number = m_acks.receivedCount();
+    if (!m_acks.hold(number))
+        return 0;
+    if (m_observer)
+        m_observer->holdReading(true);
+    return number;
+}
+
+void GlooxClient::releaseStanzas(const std::vector<quint64> &numbers) {
+    if (!m_ackSession || m_ackSession->ended)
+        return;
+    bool moved = false;
+    for (const quint64 number : numbers)
+        moved = m_acks.release(number) || moved;
+    if (!moved)
+        return;
+    sendAck();
+    if (!m_acks.hasHolds() && m_observer)
+        m_observer->holdReading(false);
+}
+
+void GlooxClient::acknowledgeBeforeClose() {
+    if (m_ackSession && !m_ackSession->ended)
+        sendAck();
+}
+
+void GlooxClient::sendAck() {
+    auto *ack = new gloox::Tag("a", "xmlns", gloox::XMLNS_STREAM_MANAGEMENT);
+    ack->addAttribute("h", std::to_string(m_acks.h()));
+    send(ack);
+}
+
 void GlooxClient::handleTag(gloox::Tag *tag) {
     if (tag && m_observer)
         m_observer->serverHeard();
+    if (tag && handleStreamManagement(*tag))
+        return;
+    if (tag && m_ackSession && isStanza(*tag))
+        m_acks.received();
     if (tag && deliverStanza(*tag))
         return;
     gloox::Client::handleTag(tag);
+}
+
+// True when the element belongs to stream management and is fully handled here.
+bool GlooxClient::handleStreamManagement(const gloox::Tag &tag) {
+    if (tag.name() == "features" && tag.xmlns() == gloox::XMLNS_STREAM && authed()) {
+        m_streamManagementOffered = tag.hasChild("sm", "xmlns", gloox::XMLNS_STREAM_MANAGEMENT);
+        return false;
+    }
+    if (tag.xmlns() != gloox::XMLNS_STREAM_MANAGEMENT)
+        return false;
+    const std::string &name = tag.name();
+    if (name == "enabled" && !m_ackSession) {
+        m_ackSession = std::make_shared<DeferredAck::Session>();
+        if (m_observer)
+            m_observer->streamManagementEnabled();
+    } else if (name == "r" && m_ackSession && !m_acks.hasHolds()) {
+        // While stanzas are held, the release that moves the count answers.
+        sendAck();
+    }
+    // <failed/> leaves the session without stream management; the server's <a/> would acknowledge this
+    // client's own stanzas, which are not kept for sending again.
+    return true;
 }
 
 // True when the stanza is fully handled here and gloox must not see it.
@@ -126,6 +211,9 @@ void GlooxClient::onConnect() {
     if (!m_observer)
         return;
     if (authed()) {
+        // Sent before the caller's first presence, so whatever that brings (stored messages) is counted.
+        if (m_streamManagementOffered && !m_sessionEstablished)
+            send(new gloox::Tag("enable", "xmlns", gloox::XMLNS_STREAM_MANAGEMENT));
         m_sessionEstablished = true;
         m_observer->sessionEstablished();
     } else {

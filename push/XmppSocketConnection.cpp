@@ -103,11 +103,34 @@ void XmppSocketConnection::handleConnected() {
         m_handler->handleConnect(this);
 }
 
+void XmppSocketConnection::flush() {
+    if (m_socket && m_state == gloox::StateConnected)
+        m_socket->flush();
+}
+
+void XmppSocketConnection::setReadingPaused(bool paused) {
+    if (m_readingPaused == paused)
+        return;
+    m_readingPaused = paused;
+    if (!paused)
+        scheduleRead();
+}
+
+void XmppSocketConnection::scheduleRead() {
+    if (m_socket && m_socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(
+            m_socket.get(), [this] { handleReadyRead(); }, Qt::QueuedConnection);
+}
+
 void XmppSocketConnection::handleReadyRead() {
-    const QByteArray data = m_socket->readAll();
-    if (m_state != gloox::StateConnected || data.isEmpty())
+    if (m_readingPaused || m_state != gloox::StateConnected)
+        return;
+    const QByteArray data = m_socket->read(ReadPieceBytes);
+    if (data.isEmpty())
         return;
     m_bytesIn += long(data.size());
+    // The rest gets no readyRead of its own.
+    scheduleRead();
     if (m_handler)
         m_handler->handleReceivedData(this, data.toStdString());
 }
@@ -116,6 +139,14 @@ void XmppSocketConnection::handleReadyRead() {
 void XmppSocketConnection::handleLost(gloox::ConnectionError error) {
     if (m_state == gloox::StateDisconnected)
         return;
+    // What arrived before the close is read first, paused or not: a stream error among it says why.
+    if (m_socket && m_socket->bytesAvailable() > 0 && m_handler) {
+        const QByteArray data = m_socket->readAll();
+        m_bytesIn += long(data.size());
+        m_handler->handleReceivedData(this, data.toStdString());
+        if (m_state == gloox::StateDisconnected)
+            return;
+    }
     m_state = gloox::StateDisconnected;
     if (m_handler)
         m_handler->handleDisconnect(this, error);

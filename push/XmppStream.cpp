@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QLoggingCategory>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <gloox/jid.h>
@@ -82,6 +83,10 @@ public:
     void sessionEstablished() override { m_stream->handleSessionEstablished(); }
     void stanzaReceived(const gloox::Tag &stanza) override { m_stream->handleStanza(stanza); }
     void serverHeard() override { m_stream->handleServerHeard(); }
+    void holdReading(bool hold) override { m_stream->holdReading(hold); }
+    void streamManagementEnabled() override {
+        qCInfo(lcXmpp) << "stream management on: what is not acknowledged stays with the server";
+    }
     void closed(gloox::ConnectionError error, const QString &authFailure, const QStringList &streamErrors,
                 const QString &refusedInput) override {
         DisconnectCause cause = DisconnectCause::ConnectionLost;
@@ -122,8 +127,14 @@ XmppStream::XmppStream(QObject *parent)
 }
 
 XmppStream::~XmppStream() {
-    if (m_client)
-        m_client->detach();
+    if (!m_client)
+        return;
+    // What was handled goes to the server before the socket closes with the process.
+    if (isAuthenticated()) {
+        m_client->acknowledgeBeforeClose();
+        socketConnection()->flush();
+    }
+    m_client->detach();
 }
 
 void XmppStream::setHostName(const QString &hostName) {
@@ -281,9 +292,57 @@ bool XmppStream::sendElement(const gloox::Tag &element) {
     return true;
 }
 
+bool XmppStream::isStreamManagementEnabled() const {
+    return m_client && m_client->ackSession();
+}
+
+DeferredAck XmppStream::deferAcknowledgement() {
+    if (!m_deliveringMessage || !m_client)
+        return {};
+    const quint64 number = m_client->holdReceivedStanza();
+    return number ? DeferredAck(m_client->ackSession(), number) : DeferredAck();
+}
+
+// Acknowledgements of this session's stanzas; empty for those of an ended one.
+std::vector<quint64> XmppStream::currentSessionNumbers(const QList<DeferredAck> &acks) const {
+    std::vector<quint64> numbers;
+    if (!m_client || !m_client->ackSession())
+        return numbers;
+    for (const DeferredAck &ack : acks) {
+        if (!ack.isNull() && ack.m_session == m_client->ackSession())
+            numbers.push_back(ack.m_number);
+    }
+    return numbers;
+}
+
+void XmppStream::acknowledge(const QList<DeferredAck> &acks) {
+    const std::vector<quint64> numbers = currentSessionNumbers(acks);
+    if (numbers.empty())
+        return;
+    m_client->releaseStanzas(numbers);
+    // Out at once: the process may end before the event loop turns again.
+    socketConnection()->flush();
+}
+
+void XmppStream::handBack(const QList<DeferredAck> &acks) {
+    if (!currentSessionNumbers(acks).empty())
+        dropConnection(QStringLiteral("messages-not-handled"));
+}
+
+// The connection is always the stream's own socket connection (connectToServer()).
+XmppSocketConnection *XmppStream::socketConnection() const {
+    return static_cast<XmppSocketConnection *>(m_client->connectionImpl());
+}
+
+void XmppStream::holdReading(bool hold) {
+    if (m_client)
+        socketConnection()->setReadingPaused(hold);
+}
+
 void XmppStream::disconnect() {
     m_authenticationPending = false;
     if (m_client && m_state != State::Disconnected) {
+        m_client->acknowledgeBeforeClose();
         m_client->disconnect();
         // gloox reports a close it makes itself; a stream that never opened is closed here.
         if (m_state != State::Disconnected)
@@ -328,6 +387,7 @@ void XmppStream::handleStanza(const gloox::Tag &tag) {
         message.hasBody = tag.findChild("body") != nullptr;
         message.body = childText(tag, "body");
         message.stanza = stanza;
+        const QScopedValueRollback delivering(m_deliveringMessage, true);
         emit messageReceived(message);
     } else if (name == "presence") {
         XmppPresence presence;

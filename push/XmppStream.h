@@ -1,9 +1,11 @@
 #pragma once
 
+#include "push/DeferredAck.h"
 #include "push/XmppIq.h"
 #include "push/XmppMessage.h"
 #include "push/XmppPresence.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -15,6 +17,7 @@ namespace gloox {
 class Tag;
 }
 class GlooxClient;
+class XmppSocketConnection;
 class QTimer;
 
 // The client stream to the push server, driven on the main thread: the socket is a QTcpSocket and gloox
@@ -44,6 +47,16 @@ class QTimer;
 // What the server sends passes a StanzaScanner before gloox reads it: a stanza nested deeper than 32 elements
 // or longer than 256 KiB closes the stream as a lost connection ("stanza-too-deep", "stanza-too-large",
 // "malformed-xml" for XML that XMPP does not allow), so the reconnect module takes over.
+//
+// Stream management: where the server offers it (urn:xmpp:sm:3), the stream enables it once signed in,
+// without resumption. The server then keeps every stanza it sends until the client acknowledges it, and
+// delivers what a session ended without acknowledging again on a later session (prosody: from its offline
+// store, where mod_offline runs). A stanza counts as handled once the signal that delivers it returns, unless
+// a receiver (connected directly) calls deferAcknowledgement() during messageReceived(): then only once that
+// receiver passes the returned DeferredAck to acknowledge(), typically after storing the message.
+// Acknowledgements go in stanza order, so a deferred message holds back the count for everything after it,
+// and while one is held the stream reads nothing more from the server. Without stream management nothing is
+// deferred.
 //
 // Nothing of the XML, the SASL exchange or the password is ever logged.
 class XmppStream : public QObject {
@@ -105,6 +118,19 @@ public:
 
     // Sends the element as one stanza; false when the stream is not open.
     bool sendElement(const gloox::Tag &element);
+
+    bool isStreamManagementEnabled() const;
+    // Only while messageReceived() is emitted: keeps the message being delivered (and everything after it)
+    // out of the acknowledgements until acknowledge(). Null when there is nothing to defer: no stream
+    // management on this session, or called at another time.
+    DeferredAck deferAcknowledgement();
+    // Tells the server, in one acknowledgement, that these messages are handled. Null acks and those of an
+    // earlier session (which the server delivers again) change nothing.
+    void acknowledge(const QList<DeferredAck> &acks);
+    // These messages could not be handled: when they belong to this session, the connection is dropped
+    // without acknowledging them (a lost connection, "messages-not-handled"), so the server keeps them and
+    // delivers them again on the session the reconnect module opens.
+    void handBack(const QList<DeferredAck> &acks);
     // Closes the stream (a user disconnect: the reconnect module does not reopen it).
     void disconnect();
 
@@ -136,6 +162,9 @@ private:
     void handleSessionEstablished();
     void handleStanza(const gloox::Tag &tag);
     void handleServerHeard();
+    void holdReading(bool hold);
+    std::vector<quint64> currentSessionNumbers(const QList<DeferredAck> &acks) const;
+    XmppSocketConnection *socketConnection() const;
     void handleKeepAlive();
     void dropConnection(const QString &reason);
     void handleClosed(DisconnectCause cause, const QString &detail, const QStringList &streamErrors,
@@ -166,6 +195,7 @@ private:
     int m_pingIntervalMs = 0;
     int m_pingTimeoutMs = 0;
     bool m_pingUnanswered = false;
+    bool m_deliveringMessage = false;
     std::unique_ptr<GlooxClient> m_client;
     std::vector<std::unique_ptr<GlooxClient>> m_retiredClients;
 };

@@ -62,6 +62,8 @@ bool Prosody::writeConfig() {
     const QString dir = m_dir.path();
     QStringList modules = {"roster", "saslauth", "disco", "ping", "posix"};
     QStringList disabled = {"s2s"};
+    if (m_streamManagement)
+        modules << "smacks";
     QString tls;
     if (m_certificateFile.isEmpty()) {
         disabled << "tls";
@@ -96,6 +98,7 @@ bool Prosody::writeConfig() {
                        "authentication = \"internal_hashed\"\n"
                        "storage = \"internal\"\n"
                        "conflict_resolve = \"kick_old\"\n"
+                       "smacks_max_queue_size = 100000\n"
                        "modules_enabled = %6\n"
                        "modules_disabled = %7\n"
                        "%8"

@@ -11,7 +11,9 @@
 // A real prosody for tests: started on a free loopback port from a configuration written into a
 // temporary folder (data, pid file and log live there too), without s2s, HTTP or encryption demands;
 // stopped by stop() or the destructor, also when a test fails. If the test process dies, prosody gets
-// SIGTERM.
+// SIGTERM. It offers stream management (mod_smacks, its queue large enough for the tests' bursts) and keeps
+// messages for accounts that are offline (prosody's mod_offline, loaded by default), where also what a
+// session left unacknowledged goes.
 //
 //   Prosody server;
 //   VENORA_START_PROSODY(server);              // skips (or fails when CI is set) without prosody
@@ -32,6 +34,9 @@ public:
 
     // Further virtual hosts served beside domain().
     void setExtraDomains(const QStringList &domains) { m_extraDomains = domains; }
+
+    // Without stream management, as a server that offers none. Before start().
+    void setStreamManagement(bool offered) { m_streamManagement = offered; }
 
     // Starts and waits until the port accepts connections; false with errorString() otherwise.
     bool start(int timeoutMs = 15000);
@@ -58,6 +63,7 @@ private:
     QStringList m_extraDomains;
     QString m_certificateFile;
     QString m_keyFile;
+    bool m_streamManagement = true;
     QTemporaryDir m_dir;
     std::unique_ptr<QProcess> m_process;
     quint16 m_port = 0;

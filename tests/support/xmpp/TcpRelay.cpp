@@ -1,5 +1,6 @@
 #include "tests/support/xmpp/TcpRelay.h"
 
+#include <QRegularExpression>
 #include <QTcpSocket>
 
 TcpRelay::TcpRelay(const QString &targetHost, quint16 targetPort, QObject *parent)
@@ -97,4 +98,12 @@ void TcpRelay::cutAll() {
     for (Pipe &pipe : m_pipes)
         close(pipe);
     m_pipes.clear();
+}
+
+qint64 TcpRelay::lastAcknowledged() const {
+    static const QRegularExpression ack(QStringLiteral("<a [^>]*h=['\"](\\d+)['\"]"));
+    qint64 h = -1;
+    for (const QRegularExpressionMatch &match : ack.globalMatch(QString::fromUtf8(m_fromClients)))
+        h = match.captured(1).toLongLong();
+    return h;
 }

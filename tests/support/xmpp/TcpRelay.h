@@ -32,6 +32,8 @@ public:
     void freezeAll();
     // Every byte the clients sent, passed on or not.
     QByteArray fromClients() const { return m_fromClients; }
+    // 'h' of the last stream-management acknowledgement (<a/>) among those bytes; -1 before the first.
+    qint64 lastAcknowledged() const;
 
 private:
     struct Pipe {
