@@ -195,7 +195,7 @@ void AppDelegate::initxmpp() {
     step("initxmpp");
     m_xmppManager = std::make_unique<XMPPManager>();
     XmppStream *stream = m_xmppManager->getInstance();
-    m_pushMessageReceiver = new PushMessageReceiver(m_databaseUtil, this);
+    m_pushMessageReceiver = new PushMessageReceiver(m_databaseUtil, stream, this);
     if (!stream)
         return;
     stream->setEnableBackgroundingOnSocket(true);

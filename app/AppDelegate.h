@@ -62,6 +62,7 @@ public:
     ScanUploadService *scanUploadService() const { return m_scanUploadService; }
     XMPPManager *xmppManager() const { return m_xmppManager.get(); }
     XmppReconnect *xmppReconnect() const { return m_xmppReconnect; }
+    PushMessageReceiver *pushMessageReceiver() const { return m_pushMessageReceiver; }
     PhoneWindow *window() const { return m_window; }
     QString mapServiceKey() const { return m_mapServiceKey; }
 

@@ -9,12 +9,15 @@
 #include "platform/device/UserDefaults.h"
 #include "push/MessageMarkup.h"
 #include "push/PushBody.h"
+#include "push/XmppStream.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QMutexLocker>
 #include <QTimer>
 
 #include <gloox/jid.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <utility>
@@ -23,18 +26,22 @@ namespace {
 const int NotificationDelayMs = 1000;
 }
 
-PushMessageReceiver::PushMessageReceiver(DatabaseUtil *database, QObject *parent)
+PushMessageReceiver::PushMessageReceiver(DatabaseUtil *database, XmppStream *stream, QObject *parent)
     : QObject(parent)
-    , m_database(database) {
+    , m_database(database)
+    , m_stream(stream) {
     m_writer.setMaxThreadCount(1);
     m_clock.start();
     m_notificationTimer.setSingleShot(true);
     connect(&m_notificationTimer, &QTimer::timeout, this, &PushMessageReceiver::showDueNotifications);
 }
 
-// What was handed to the writer is written before the receiver goes.
+// What was handed to the writer is written before the receiver goes, unless the server still holds it; what
+// is written is acknowledged.
 PushMessageReceiver::~PushMessageReceiver() {
+    m_handoff->going = true;
     m_writer.waitForDone();
+    acknowledgeStored();
 }
 
 DatabaseUtil *PushMessageReceiver::database() {
@@ -84,25 +91,75 @@ void PushMessageReceiver::didReceiveMessage(const XmppMessage &message) {
     // The messages of one burst (all that the stream delivers before the event loop turns) are stored in
     // one transaction, then counted and announced together: a flood of pushes costs one write, one count,
     // one badge and one reload, not one each.
-    m_arrived.append(stored);
+    // Acknowledged to the server once stored.
+    m_arrived.append({stored, m_stream ? m_stream->deferAcknowledgement() : DeferredAck()});
     if (m_arrived.size() == 1)
         QTimer::singleShot(0, this, &PushMessageReceiver::storeArrived);
 }
 
 void PushMessageReceiver::storeArrived() {
-    QList<OfMessage> arrived = std::exchange(m_arrived, {});
+    QList<Arrival> arrived = std::exchange(m_arrived, {});
     if (arrived.isEmpty())
         return;
     // Writing waits for the disk (tens of milliseconds on a busy one): the writer thread does it, on a copy
     // of the database service, and hands the stored batch and the new count back to this thread.
-    m_writer.start([this, arrived = std::move(arrived), storage = *database()]() mutable {
-        // A failed write is logged by the database; the count and the notifications still follow.
-        storage.InsertMsgs(arrived);
+    m_writer.start([this, arrived = std::move(arrived), storage = *database(), beforeWrite = m_beforeWrite,
+                    handoff = m_handoff]() mutable {
+        if (beforeWrite)
+            beforeWrite();
+        QList<OfMessage> messages;
+        QList<DeferredAck> acks;
+        for (const Arrival &arrival : std::as_const(arrived)) {
+            // The server delivers these again: their session ended, or this receiver goes and can no longer
+            // acknowledge them.
+            if (arrival.ack.comesAgain() || (!arrival.ack.isNull() && handoff->going))
+                continue;
+            messages.append(arrival.message);
+            if (!arrival.ack.isNull())
+                acks.append(arrival.ack);
+        }
+        if (messages.isEmpty())
+            return;
+        if (storage.InsertMsgs(messages) != SQLITE_OK && !acks.isEmpty()) {
+            // Not stored (the database logged why): the server keeps them and delivers them again.
+            QMetaObject::invokeMethod(
+                this, [this, acks] { handBack(acks); }, Qt::QueuedConnection);
+            return;
+        }
+        // Without stream management a failed write is only logged; the count and the notifications follow.
+        if (!acks.isEmpty()) {
+            // Told before anything else: a process that ends between the commit and the acknowledgement gets
+            // the batch again at the next sign-in.
+            {
+                const QMutexLocker lock(&handoff->mutex);
+                handoff->storedAcks += acks;
+            }
+            QMetaObject::invokeMethod(this, &PushMessageReceiver::acknowledgeStored, Qt::QueuedConnection);
+        }
         // A count that cannot be read is no count: 0, never -1.
-        const int count = std::max(0, storage.SearchuUreadMsgCount(arrived.last().username));
+        const int count = std::max(0, storage.SearchuUreadMsgCount(messages.last().username));
         QMetaObject::invokeMethod(
-            this, [this, arrived, count] { announceStored(arrived, count); }, Qt::QueuedConnection);
+            this, [this, messages, count] { announceStored(messages, count); }, Qt::QueuedConnection);
     });
+}
+
+// Also called as the receiver goes: a batch stored meanwhile is acknowledged, not delivered again.
+void PushMessageReceiver::acknowledgeStored() {
+    QList<DeferredAck> acks;
+    {
+        const QMutexLocker lock(&m_handoff->mutex);
+        acks = std::exchange(m_handoff->storedAcks, {});
+    }
+    if (m_stream && !acks.isEmpty())
+        m_stream->acknowledge(acks);
+}
+
+void PushMessageReceiver::handBack(const QList<DeferredAck> &acks) {
+    qWarning().noquote() << QStringLiteral(
+                                "xmpp: %1 pushes could not be stored; the server delivers them again")
+                                .arg(acks.size());
+    if (m_stream)
+        m_stream->handBack(acks);
 }
 
 void PushMessageReceiver::announceStored(const QList<OfMessage> &stored, int unreadCount) {

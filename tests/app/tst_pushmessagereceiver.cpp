@@ -13,6 +13,7 @@
 #include "push/XmppStream.h"
 #include "store/DatabaseUtil.h"
 #include "tests/support/xmpp/Prosody.h"
+#include "tests/support/xmpp/TcpRelay.h"
 #include "tests/support/xmpp/XmppPeer.h"
 
 #include <QJsonDocument>
@@ -22,8 +23,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 #include <gloox/tag.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -35,6 +40,12 @@ const QString OtherUser = QStringLiteral("other");
 QString childText(const gloox::Tag &tag, const char *name) {
     const gloox::Tag *child = tag.findChild(name);
     return child ? QString::fromStdString(child->cdata()) : QString();
+}
+
+QString pushBody(const QString &title) {
+    return QStringLiteral(
+               R"({"sender":"s","title":"%1","content":"c","stime":"2024-01-06 10:00:00","type":1})")
+        .arg(title);
 }
 
 } // namespace
@@ -53,6 +64,7 @@ private:
 
     QTemporaryDir m_home;
     Prosody m_server;
+    std::unique_ptr<TcpRelay> m_relay; // between the client and the server: a test can cut the connection
     RecordingLocalNotifier m_notifier;
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<XmppPeer> m_pushSender;
@@ -70,6 +82,30 @@ private:
     }
 
     int unreadCount() { return m_database.SearchuUreadMsgCount(Phone); }
+
+    // How many stored messages of the account carry the title.
+    int storedWithTitle(const QString &title) {
+        const QList<OfMessage> stored = m_database.SearchMsgWithType(1, Phone);
+        return int(std::count_if(stored.cbegin(), stored.cend(),
+                                 [&](const OfMessage &message) { return message.msgtitle == title; }));
+    }
+
+    // The server keeps what a session left unacknowledged only when no other session of the account is
+    // signed in (it would otherwise answer the sender with an error).
+    void signOutOtherSessions() {
+        if (!m_secondLogin->isSignedIn())
+            return;
+        m_secondLogin->close();
+        QTest::qWait(300);
+    }
+
+    // Keeps the receiver's writer from storing (it waits before each batch) while the flag is set.
+    void holdWriter(const std::shared_ptr<std::atomic<bool>> &held) {
+        m_delegate->pushMessageReceiver()->setBeforeWrite([held] {
+            while (*held)
+                QThread::msleep(5);
+        });
+    }
 
     // Sends a message and waits until the stream has delivered it to every observer and, for a push that is
     // taken, until it is stored and announced.
@@ -135,15 +171,18 @@ private slots:
         QVERIFY(m_otherSender);
 
         // Signs in the way the login does.
+        m_relay = std::make_unique<TcpRelay>(m_server.host(), m_server.port());
+        QVERIFY(m_relay->listen());
         XmppStream *shared = stream();
         shared->setHostName(m_server.host());
-        shared->setHostPort(m_server.port());
+        shared->setHostPort(m_relay->port());
         QVERIFY(shared->setMyJID(Phone, m_server.domain(), config.xmppResource));
         connect(shared, &XmppStream::connected, this,
                 [shared] { shared->authenticateWithPassword(Password); });
         QSignalSpy authenticated(shared, &XmppStream::authenticated);
         QVERIFY(shared->connectToServer());
         QVERIFY(authenticated.wait(10000));
+        QTRY_VERIFY(shared->isStreamManagementEnabled());
     }
 
     void cleanupTestCase() {
@@ -158,6 +197,8 @@ private slots:
         m_posted.clear();
         m_notifier.clear();
     }
+
+    void cleanup() { m_delegate->pushMessageReceiver()->setBeforeWrite({}); }
 
     // After signing in, the delegate announces the client as online.
     void authenticationSendsTheOnlinePresence() {
@@ -311,6 +352,77 @@ private slots:
             QVERIFY(line.size() < 1024);
             QVERIFY(!line.contains("forged line from another sender"));
         }
+    }
+
+    // The server hears that a push is handled only once it is stored.
+    void acknowledgesOnlyOnceStored() {
+        const auto held = std::make_shared<std::atomic<bool>>(true);
+        holdWriter(held);
+        const auto release = qScopeGuard([held] { *held = false; });
+        QSignalSpy delivered(stream(), &XmppStream::messageReceived);
+        m_pushSender->sendMessage(stream()->myJID(), pushBody(QStringLiteral("ack-1")));
+        QVERIFY(delivered.wait(5000));
+        QTest::qWait(100); // what was sent before reaches the relay
+        const qint64 before = m_relay->lastAcknowledged();
+        QTest::qWait(400);
+        QCOMPARE(m_relay->lastAcknowledged(), before);
+        QCOMPARE(storedWithTitle(QStringLiteral("ack-1")), 0);
+
+        *held = false;
+        QTRY_VERIFY_WITH_TIMEOUT(m_relay->lastAcknowledged() > before, 5000);
+        QCOMPARE(storedWithTitle(QStringLiteral("ack-1")), 1);
+    }
+
+    // Pushes whose connection is cut before the writer stores them stay with the server: after the
+    // reconnect they come again and are stored once each, none lost.
+    void pushesCutOffBeforeStoringComeAgainOnce() {
+        signOutOtherSessions();
+        const auto held = std::make_shared<std::atomic<bool>>(true);
+        holdWriter(held);
+        const auto release = qScopeGuard([held] { *held = false; });
+        QSignalSpy delivered(stream(), &XmppStream::messageReceived);
+        QSignalSpy disconnected(stream(), &XmppStream::disconnected);
+        QSignalSpy authenticated(stream(), &XmppStream::authenticated);
+        QStringList titles;
+        for (int i = 1; i <= 5; ++i) {
+            titles << QStringLiteral("cut-%1").arg(i);
+            m_pushSender->sendMessage(stream()->myJID(), pushBody(titles.last()));
+        }
+        QVERIFY(delivered.wait(5000));
+
+        m_relay->cutAll();
+        QVERIFY(disconnected.wait(5000));
+        *held = false; // the writer goes on with a batch whose session has ended
+        QVERIFY(authenticated.wait(10000));
+        for (const QString &title : std::as_const(titles))
+            QTRY_COMPARE_WITH_TIMEOUT(storedWithTitle(title), 1, 10000);
+        QTest::qWait(500);
+        for (const QString &title : std::as_const(titles))
+            QCOMPARE(storedWithTitle(title), 1);
+        QTRY_VERIFY(!m_posted.isEmpty() && m_posted.last().name == QStringLiteral("ReloadMsg"));
+    }
+
+    // A batch that cannot be stored (the file held locked by another program past the wait) is not
+    // acknowledged: the connection is given up, and the server delivers the push again on the next one.
+    void pushThatCannotBeStoredComesAgain() {
+        signOutOtherSessions();
+        sqlite3 *holder = nullptr;
+        QCOMPARE(sqlite3_open(m_database.getDBfile().toUtf8().constData(), &holder), SQLITE_OK);
+        auto letGo = qScopeGuard([&] { sqlite3_close(holder); });
+        QCOMPARE(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QSignalSpy disconnected(stream(), &XmppStream::disconnected);
+        QSignalSpy authenticated(stream(), &XmppStream::authenticated);
+        m_pushSender->sendMessage(stream()->myJID(), pushBody(QStringLiteral("locked-1")));
+        QVERIFY(disconnected.wait(15000));
+        QCOMPARE(disconnected.first().first().toString(), QStringLiteral("messages-not-handled"));
+        letGo.dismiss();
+        QCOMPARE(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(holder);
+
+        QVERIFY(authenticated.wait(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(storedWithTitle(QStringLiteral("locked-1")), 1, 10000);
+        QTest::qWait(500);
+        QCOMPARE(storedWithTitle(QStringLiteral("locked-1")), 1);
     }
 
     void ignoresWhatIsNotAPush_data() {

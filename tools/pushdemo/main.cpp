@@ -29,8 +29,8 @@ int main(int argc, char *argv[]) {
                                             QStringLiteral("ms"), QStringLiteral("500"));
     const QCommandLineOption countOption(
         QStringLiteral("count"),
-        QStringLiteral("Messages to send, the demo messages over and over (default: each once); with "
-                       "--interval 0 a burst."),
+        QStringLiteral("Messages to send, the demo messages over and over, their titles numbered "
+                       "(default: each once); with --interval 0 a burst."),
         QStringLiteral("n"));
     parser.addOptions({configOption, toOption, intervalOption, countOption});
     parser.process(application);
@@ -59,8 +59,12 @@ int main(int argc, char *argv[]) {
     if (parser.isSet(countOption)) {
         const int count = std::max(0, parser.value(countOption).toInt());
         QList<DemoMessage> repeated;
-        for (int i = 0; i < count; ++i)
-            repeated << messages.at(i % messages.size());
+        // Numbered, so that a message lost or stored twice shows.
+        for (int i = 0; i < count; ++i) {
+            DemoMessage message = messages.at(i % messages.size());
+            message.title += QStringLiteral(" #%1").arg(i + 1);
+            repeated << message;
+        }
         messages = repeated;
     }
     // Starts once the event loop runs, so that an early failure can end it.
