@@ -404,7 +404,9 @@ void TestIntegralShop::productPageShowsAfterTheLearningField() {
     QTRY_VERIFY(m_mall->paging()->count() > 0);
     for (int row : {0, 2, 0}) {
         QSignalSpy finished(m_mall->webView(), &WebView::didFinishLoad);
-        m_mall->openProduct(row);
+        QTRY_VERIFY(m_mall->tableView()->rowAt(row));
+        QTest::mouseClick(m_mall->tableView()->rowAt(row), Qt::LeftButton);
+        QCOMPARE(m_mall->state(), int(IntegralShopViewController::ProductState));
         QVERIFY(finished.wait(15000));
         QCOMPARE(finished.last().first().toBool(), true);
         QTRY_VERIFY(m_mall->tableView()->isHidden());
