@@ -110,9 +110,10 @@ private slots:
         QCOMPARE(s.disconnected->at(0).at(0).toString(), QStringLiteral("ping-timeout"));
         QCOMPARE(s.stream->disconnectCause(), XmppStream::DisconnectCause::ConnectionLost);
         QCOMPARE(s.relay->fromClients().count("urn:xmpp:ping"), pingsBefore + 1);
-        // Not before the interval and the time-out have passed (a coarse timer may fire 5 % early), and not
-        // long after.
-        QVERIFY2(noticedAfter >= (Interval + Timeout) * 95 / 100 && noticedAfter <= Interval + Timeout + 1500,
+        // Not before the interval and the time-out have passed (a coarse timer may fire 5 % early, and the
+        // stream heard the push a moment before the freeze began; whole milliseconds), and not long after.
+        QVERIFY2(noticedAfter >= (Interval + Timeout) * 95 / 100 - 2 &&
+                     noticedAfter <= Interval + Timeout + 1500,
                  qPrintable(QStringLiteral("noticed after %1 ms").arg(noticedAfter)));
 
         QTRY_COMPARE_WITH_TIMEOUT(s.authenticated->count(), 2, 10000);
