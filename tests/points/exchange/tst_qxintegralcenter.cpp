@@ -145,6 +145,29 @@ private slots:
         QCOMPARE(m_fixture.waitForRequest("/mt/integerSms").fields, QJsonObject({{"mobile", "13800000001"}}));
     }
 
+    void getCodeRefusesNoPointsOrZero_data() {
+        QTest::addColumn<QString>("points");
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("empty") << ""
+                               << "请输入积分兑换数";
+        for (const char *zero : {"0", "0.", "0.0"})
+            QTest::newRow(zero) << QString(zero) << ZeroAlert;
+    }
+    void getCodeRefusesNoPointsOrZero() {
+        QFETCH(QString, points);
+        QFETCH(QString, alert);
+        QXIntegralCenterViewController *centre = open();
+        QXIntegralCenterTableViewHeader *header = centre->tableHeaderView();
+        QTest::keyClicks(header->textFieldIntegral(), points);
+        QCOMPARE(header->textFieldIntegral()->text(), points);
+        header->buttonGetVerifyCode()->click();
+        QCOMPARE(m_fixture.alertText(), alert);
+        QVERIFY(header->buttonGetVerifyCode()->isEnabled());
+        QCOMPARE(header->buttonGetVerifyCode()->text(), QString("获取动态验证码"));
+        AppHarness::settle(100);
+        QCOMPARE(m_fixture.backend().requests("/mt/integerSms").size(), 0);
+    }
+
     void exchangeSendsTheTypedFiguresAndRefusesAMalformedPaste() {
         QXIntegralCenterViewController *centre = open();
         QXIntegralCenterTableViewHeader *header = centre->tableHeaderView();
@@ -252,8 +275,9 @@ private slots:
         QCOMPARE(header->textFieldIntegral()->text(), QString("0.5"));
         AppHarness::settle(100);
         QCOMPARE(m_fixture.backend().requests("/mt/person/getIntegralIOS").size(), recordRequests);
-        // A failed code request leaves the countdown running.
+        // A failed code request leaves the countdown running; a failed exchange gives its button back.
         QCOMPARE(header->buttonGetVerifyCode()->isEnabled(), path != "/mt/integerSms");
+        QVERIFY(header->buttonExchange()->isEnabled());
     }
 
     void aSecondExchangeWaitsForTheFirst() {
