@@ -40,6 +40,7 @@ private slots:
     void starringMakesOneCopy();
     void unstarringInFavouritesClearsTheSourceStar();
     void deletingAStarredSourceKeepsItsCopy();
+    void deletingOneFavouriteClearsOnlyItsSourcesStar();
     void deleteAll_data();
     void deleteAll();
     void openingMarksReadAndRecounts_data();
@@ -261,6 +262,41 @@ void TestMsgListViewController::deletingAStarredSourceKeepsItsCopy() {
     QVERIFY(list->msglistArray().isEmpty());
     QVERIFY(messages(1).isEmpty());
     QCOMPARE(messages(4).size(), 1);
+}
+
+void TestMsgListViewController::deletingOneFavouriteClearsOnlyItsSourcesStar() {
+    const int first = store(1, "积分一", "2026-12-01 10:00:00");
+    const int second = store(1, "积分二", "2026-12-02 10:00:00");
+    MsgListViewController *points = open(1);
+    QTest::mouseClick(points->starButton(0), Qt::LeftButton);
+    QTest::mouseClick(points->starButton(1), Qt::LeftButton);
+    AppHarness::settle();
+
+    auto *favourites = new MsgListViewController;
+    favourites->setType(4);
+    m_harness->navigationController()->pushViewController(favourites, false);
+    AppHarness::settle();
+    QCOMPARE(favourites->msglistArray().size(), 2);
+    int row = 0;
+    while (row < favourites->msglistArray().size() && favourites->msglistArray().at(row).msgid != first)
+        ++row;
+    QVERIFY(row < 2);
+    choose(favourites, row, 2); // "删除"
+    QVERIFY(m_harness->pressAlertButton("确定"));
+    AppHarness::settle();
+    QCOMPARE(favourites->msglistArray().size(), 1);
+    QCOMPARE(messages(4).size(), 1);
+    QCOMPARE(messages(4).first().msgid, qint64(second));
+    // Its source's star goes, the other source keeps its own.
+    QCOMPARE(byId(first, 1).iscollect, qint64(0));
+    QCOMPARE(byId(second, 1).iscollect, qint64(1));
+    m_harness->navigationController()->popViewController(false);
+    AppHarness::settle();
+    QStringList stars;
+    for (const OfMessage &message : points->msglistArray())
+        stars << QString("%1:%2").arg(message.keyid).arg(message.iscollect);
+    QVERIFY(stars.contains(QString("%1:0").arg(first)));
+    QVERIFY(stars.contains(QString("%1:1").arg(second)));
 }
 
 void TestMsgListViewController::deleteAll_data() {
