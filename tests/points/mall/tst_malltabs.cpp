@@ -141,8 +141,8 @@ bool TestMallTabs::marks(int tag) const {
 }
 
 void TestMallTabs::checkPageRequests(const QString &path, const QString &query, const QStringList &fields) {
-    // When the browser's cache is emptied as a page loads, the browser may ask for the page again: every
-    // request must be the page's.
+    // The web page cache may fetch its own copy of a back-end page beside the view's load: every request
+    // must be the page's.
     const QList<RecordedRequest> requests = m_app->backend().requests(path);
     QVERIFY(!requests.isEmpty());
     for (const RecordedRequest &request : requests) {
