@@ -146,6 +146,39 @@ private slots:
         QTRY_COMPARE(segues, QStringList({leftSegue, rightSegue}));
     }
 
+    // Every figure differs, so a row that reads another row's key shows.
+    void terminalPanelShowsEveryFigureInItsRow_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("single drugstore")
+            << "1"
+            << QStringList{"非单品积分:|101.10", "今日积分:|2.20", "累计积分:|3303.30", "累计兑换积分:|404",
+                           "单品积分:|606.60",   "今日积分:|7.70", "累计积分:|8808.80", "累计兑换积分:|909"};
+        QTest::newRow("chain headquarters")
+            << "2" << QStringList{"非单品积分:|101.10",   "今日积分:|2.20",       "累计积分:|3303.30",
+                                  "累计兑换积分:|404",    "累计归集积分:|505.50", "单品积分:|606.60",
+                                  "今日积分:|7.70",       "累计积分:|8808.80",    "累计兑换积分:|909",
+                                  "累计归集积分:|1010.10"};
+    }
+    void terminalPanelShowsEveryFigureInItsRow() {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, rows);
+        const QJsonObject record{{"result", "success"},
+                                 {"baseIntegral", "101.10"},
+                                 {"todayIntegral", "2.20"},
+                                 {"allIntegral", "3303.30"},
+                                 {"convertAllIntegral", "404"},
+                                 {"collectAllIntegral", "505.50"},
+                                 {"baseDpIntegral", "606.60"},
+                                 {"todayDpIntegral", "7.70"},
+                                 {"allDpIntegral", "8808.80"},
+                                 {"dpconvertAllIntegral", "909"},
+                                 {"dpcollectAllIntegral", "1010.10"}};
+        IntegralViewController *screen =
+            open(kind, "0", [record](const RecordedRequest &) { return BackendReply::json(record); });
+        QTRY_COMPARE(panelRows(screen->integralView()), rows);
+    }
+
     void overviewValuesRedrawWithoutStackingAndARefusalKeepsThem() {
         int replies = 0;
         IntegralViewController *screen = open("2", "0", [&replies](const RecordedRequest &) {
@@ -722,6 +755,24 @@ private:
         screen->setIsPer(isPer);
         m_fixture.harness().setRoot(screen);
         return screen;
+    }
+
+    // The panel's rows as shown, top to bottom: "caption|figure".
+    static QStringList panelRows(TerminalIntegralPanel *panel) {
+        QMap<int, QStringList> byRow;
+        for (QLabel *label : panel->findChildren<QLabel *>()) {
+            if (label->text().isEmpty())
+                continue; // a group icon
+            QStringList &row = byRow[label->y()];
+            if (label->x() < 140)
+                row.prepend(label->text());
+            else
+                row.append(label->text());
+        }
+        QStringList rows;
+        for (const QStringList &row : std::as_const(byRow))
+            rows << row.join('|');
+        return rows;
     }
 
     PointsScreenFixture m_fixture;
