@@ -230,9 +230,11 @@ void TestIntegralShop::openingRequestsListAndBalances() {
 
     auto *single = qobject_cast<IShopHomeCell *>(mall->tableView()->rowAt(0));
     auto *other = qobject_cast<IShopHomeCell *>(mall->tableView()->rowAt(1));
+    QCOMPARE(single->proNameLabel()->text(), QString("礼品1"));
     QCOMPARE(single->integralLabel()->text(), QString("单品积分：100"));
     QCOMPARE(single->proSignLable()->text(), QString("赠品类型：单品"));
     QVERIFY(!single->proSignImage()->isHidden());
+    QCOMPARE(other->proNameLabel()->text(), QString("礼品2"));
     QCOMPARE(other->integralLabel()->text(), QString("积分：200"));
     QCOMPARE(other->proSignLable()->text(), QString("赠品类型：非单品"));
     QVERIFY(other->proSignImage()->isHidden());
