@@ -12,7 +12,7 @@
 #include <QPointer>
 
 namespace {
-constexpr int TimeoutMs = 20000;
+constexpr int ImageTimeoutMs = 20000;
 constexpr qint64 DiskCacheBytes = 50LL * 1024 * 1024;
 constexpr int MemoryCost = 32 * 1024 * 1024; // bytes of decoded images
 
@@ -81,7 +81,7 @@ void ImageLoader::load(const QUrl &url, QObject *context, Completion completion)
     }
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-    request.setTransferTimeout(TimeoutMs);
+    request.setTransferTimeout(ImageTimeoutMs);
     QNetworkReply *reply = m_manager->get(request);
     auto *body = new CappedReply(reply, MaxImageBytes);
     connect(reply, &QNetworkReply::finished, this, [this, reply, body, url, guard, completion] {

@@ -18,7 +18,7 @@
 
 namespace {
 
-const QString ImageType = QStringLiteral("public.image");
+const QString PhotoMediaType = QStringLiteral("public.image");
 
 ImagePicker::Source &injectedSource() {
     static ImagePicker::Source source;
@@ -158,7 +158,7 @@ void ImagePicker::presentCamera(QWidget *parent) {
 
     connect(take, &QPushButton::clicked, capture, [capture] { capture->capture(); });
     connect(capture, &QImageCapture::imageCaptured, this, [this](int, const QImage &image) {
-        emit didFinishPicking(PickedMedia::fromImage(image, ImageType));
+        emit didFinishPicking(PickedMedia::fromImage(image, PhotoMediaType));
     });
     connect(cancel, &QPushButton::clicked, this, &ImagePicker::didCancel);
     connect(camera, &QCamera::errorOccurred, this, [this](QCamera::Error error, const QString &) {

@@ -15,7 +15,7 @@ QList<QPointer<ActionSheet>> &shownSheets() {
     return list;
 }
 
-QPushButton *makeButton(const QString &title, const QString &colour, bool bold, QWidget *parent) {
+QPushButton *sheetButton(const QString &title, const QString &colour, bool bold, QWidget *parent) {
     auto *button = new QPushButton(title, parent);
     button->setFlat(true);
     button->setFocusPolicy(Qt::NoFocus);
@@ -161,7 +161,7 @@ void ActionSheet::build() {
             continue;
         const QString colour =
             index == m_destructiveIndex ? QStringLiteral("#ff3b30") : QStringLiteral("#007aff");
-        QPushButton *button = makeButton(m_buttons.at(index), colour, false, group);
+        QPushButton *button = sheetButton(m_buttons.at(index), colour, false, group);
         connect(button, &QPushButton::clicked, this, [this, index] { pressButton(index); });
         group->layout()->addWidget(button);
     }
@@ -170,7 +170,7 @@ void ActionSheet::build() {
     if (m_cancelIndex >= 0) {
         QFrame *cancelGroup = makeGroup(backdrop);
         QPushButton *cancel =
-            makeButton(m_buttons.at(m_cancelIndex), QStringLiteral("#007aff"), true, cancelGroup);
+            sheetButton(m_buttons.at(m_cancelIndex), QStringLiteral("#007aff"), true, cancelGroup);
         cancel->setStyleSheet(cancel->styleSheet().remove(QStringLiteral("border-top: 1px solid #dcdcdc;")));
         const int index = m_cancelIndex;
         connect(cancel, &QPushButton::clicked, this, [this, index] { pressButton(index); });

@@ -10,7 +10,6 @@
 #include <QDebug>
 #include <QJsonDocument>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 using namespace EndpointHelpers;
 
@@ -27,11 +26,6 @@ const DemoAccount *storeOf(const DemoData &data, const DemoAccount &assistant) {
             return &account;
     }
     return nullptr;
-}
-
-bool isPhone(const QString &text) {
-    static const QRegularExpression phone(QStringLiteral("^1\\d{10}$"));
-    return phone.match(text).hasMatch();
 }
 
 // The record as "/mt/getSellerInfo" carries it, as JSON text in "result".

@@ -14,15 +14,7 @@ using namespace EndpointHelpers;
 
 namespace {
 
-QString figure(double value) {
-    return QString::number(value, 'f', 2);
-}
-
-int currentPage(const RecordedRequest &request) {
-    return std::max(1, LegacyNumber::intValue(text(request, QStringLiteral("currentPage"))));
-}
-
-BackendReply objPage(const QJsonArray &records, const RecordedRequest &request) {
+BackendReply requestedObjPage(const QJsonArray &records, const RecordedRequest &request) {
     return success(QJsonObject{{QStringLiteral("obj"), PointsDemoData::page(records, currentPage(request))},
                                {QStringLiteral("totalpage"), PointsDemoData::pageCount(records)}});
 }
@@ -165,7 +157,7 @@ BackendReply storeList(DemoData &data, PointsDemoData &points, const RecordedReq
                                 {QStringLiteral("allIntegral"), figure(store.all)},
                                 {QStringLiteral("allDpIntegral"), figure(store.allDp)}});
     }
-    return objPage(rows, request);
+    return requestedObjPage(rows, request);
 }
 
 BackendReply collectionList(DemoData &data, PointsDemoData &points, const RecordedRequest &request) {
@@ -189,7 +181,7 @@ BackendReply collectionList(DemoData &data, PointsDemoData &points, const Record
             continue;
         rows.append(collection.record());
     }
-    return objPage(rows, request);
+    return requestedObjPage(rows, request);
 }
 
 } // namespace

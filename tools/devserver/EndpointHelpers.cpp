@@ -1,7 +1,14 @@
 #include "EndpointHelpers.h"
 
+#include "DemoData.h"
+
+#include "core/LegacyNumber.h"
+
 #include <QDebug>
 #include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace EndpointHelpers {
 
@@ -103,6 +110,27 @@ std::optional<BackendReply> refuseUnsigned(const RecordedRequest &request) {
 QString text(const RecordedRequest &request, const QString &field) {
     const QJsonValue value = request.fields.value(field);
     return value.isString() ? value.toString() : value.toVariant().toString();
+}
+
+DemoAccount *requestUser(DemoData &data, const RecordedRequest &request, const QString &field) {
+    return data.findById(LegacyNumber::longLongValue(text(request, field)));
+}
+
+const DemoAccount *requestUser(const DemoData &data, const RecordedRequest &request, const QString &field) {
+    return data.findById(LegacyNumber::longLongValue(text(request, field)));
+}
+
+int currentPage(const RecordedRequest &request) {
+    return std::max(1, LegacyNumber::intValue(text(request, QStringLiteral("currentPage"))));
+}
+
+bool isPhone(const QString &text) {
+    static const QRegularExpression phone(QStringLiteral("^1\\d{10}$"));
+    return phone.match(text).hasMatch();
+}
+
+QString figure(double value) {
+    return QString::number(value, 'f', 2);
 }
 
 FakeBackend::Handler signedEndpoint(const Envelope &expected, FakeBackend::Handler handler) {

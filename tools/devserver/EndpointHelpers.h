@@ -8,6 +8,9 @@
 
 #include <optional>
 
+struct DemoAccount;
+class DemoData;
+
 // What every endpoint of the development back end does alike.
 namespace EndpointHelpers {
 
@@ -37,6 +40,19 @@ std::optional<BackendReply> refuseUnsigned(const RecordedRequest &request);
 
 // A request field read as text (numbers give their decimal text).
 QString text(const RecordedRequest &request, const QString &field);
+
+// The demo account a request names by its id in the given field; nullptr for an unknown one.
+DemoAccount *requestUser(DemoData &data, const RecordedRequest &request, const QString &field);
+const DemoAccount *requestUser(const DemoData &data, const RecordedRequest &request, const QString &field);
+
+// The page a list request asks for ("currentPage"), the first when it asks for none or less.
+int currentPage(const RecordedRequest &request);
+
+// A mobile number as the forms take it: 11 digits, the first a 1.
+bool isPhone(const QString &text);
+
+// Points or yuan as the back end writes them, with two decimals ("12.50").
+QString figure(double value);
 
 // Wraps a handler so that requests of another envelope field or signing-header variant get HTTP 400 and
 // unsound ones (not decrypted, wrong signature) "error"; logs the path with the outcome (never bodies).

@@ -13,10 +13,6 @@ using namespace EndpointHelpers;
 
 namespace {
 
-DemoAccount *requestUser(DemoData &data, const RecordedRequest &request, const QString &field) {
-    return data.findById(LegacyNumber::longLongValue(text(request, field)));
-}
-
 QString compact(const QJsonValue &value) {
     return QString::fromUtf8(value.isArray()
                                  ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)

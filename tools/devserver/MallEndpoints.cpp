@@ -113,10 +113,6 @@ double available(DemoData &data, qint64 userId) {
     return data.balances.value(userId);
 }
 
-QString points(double value) {
-    return QString::number(value, 'f', 2);
-}
-
 QString sessionCookie(const RecordedRequest &request) {
     for (const QByteArray &part : request.header("cookie").split(';')) {
         const QByteArray trimmed = part.trimmed();
@@ -161,10 +157,11 @@ QString tabPage(int locationType, qint64 userId) {
 // The page tells the app the single-product balance and shows it.
 QString scoreScript(DemoData &data, qint64 userId, bool single) {
     Q_UNUSED(single);
-    const QString balance = points(available(data, userId));
+    const QString balance = figure(available(data, userId));
     return QStringLiteral("<p class='note'>我的积分: <b id='score'>-</b></p><script>"
                           "function showScore(v){document.getElementById('score').textContent=v;}"
-                          "window.addEventListener('load',function(){setTimeout(function(){location.href='%1';},300);});</script>")
+                          "window.addEventListener('load',function(){setTimeout(function(){location.href='%1'"
+                          ";},300);});</script>")
         .arg(command(QStringLiteral("integralshopscore"), QStringLiteral("%1;showScore(%1)").arg(balance)));
 }
 
@@ -220,7 +217,7 @@ BackendReply cartPage(DemoData &data, qint64 userId, const QString &sid, const Q
                     .arg(single)
                     .arg(nonSingle);
     }
-    body += QStringLiteral("<p>可用积分 %1</p>").arg(points(available(data, userId)));
+    body += QStringLiteral("<p>可用积分 %1</p>").arg(figure(available(data, userId)));
     body +=
         QStringLiteral("<p><a id='more' href='%1'>继续购物</a> · <a id='orders' href='%2'>我的订单</a></p>")
             .arg(command(QStringLiteral("shoppingcart"), QStringLiteral("x;1")),
@@ -287,7 +284,7 @@ void installMallEndpoints(FakeBackend &backend, DemoData &data) {
             QJsonArray records;
             for (const Gift &gift : gifts())
                 records.append(giftRecord(gift));
-            const int page = qMax(1, LegacyNumber::intValue(text(request, QStringLiteral("currentPage"))));
+            const int page = currentPage(request);
             const int pages = int((records.size() + 9) / 10);
             QJsonArray slice;
             for (int i = (page - 1) * 10; i < qMin(int(records.size()), page * 10); ++i)

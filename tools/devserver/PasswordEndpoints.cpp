@@ -3,7 +3,6 @@
 #include "DemoData.h"
 #include "EndpointHelpers.h"
 
-#include "core/LegacyNumber.h"
 #include "tests/support/backend/FakeBackend.h"
 
 #include <QHash>
@@ -25,10 +24,6 @@ bool soundPassword(const QString &password) {
         letter = letter || (c.isLetter() && c.unicode() < 128);
     }
     return digit && letter;
-}
-
-DemoAccount *requestUser(DemoData &data, const RecordedRequest &request) {
-    return data.findById(LegacyNumber::longLongValue(text(request, QStringLiteral("userid"))));
 }
 
 } // namespace
@@ -70,7 +65,7 @@ void installPasswordEndpoints(FakeBackend &backend, DemoData &data) {
 
     backend.setHandler(QStringLiteral("/mt/updatePassWord"),
                        signedEndpointFailing(afterLogin(), [&data](const RecordedRequest &request) {
-                           DemoAccount *account = requestUser(data, request);
+                           DemoAccount *account = requestUser(data, request, QStringLiteral("userid"));
                            if (!account)
                                return fail(QStringLiteral("用户不存在"));
                            if (account->password != text(request, QStringLiteral("rePassWord")))
@@ -85,7 +80,7 @@ void installPasswordEndpoints(FakeBackend &backend, DemoData &data) {
     backend.setHandler(
         QStringLiteral("/mt/updateDHPassWord"),
         signedEndpointFailing(afterLogin(), [&data, exchangePasswords](const RecordedRequest &request) {
-            const DemoAccount *account = requestUser(data, request);
+            const DemoAccount *account = requestUser(data, request, QStringLiteral("userid"));
             if (!account)
                 return fail(QStringLiteral("用户不存在"));
             const QString current = exchangePasswords->value(account->userId, DemoData::demoPassword());

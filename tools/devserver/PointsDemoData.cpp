@@ -1,5 +1,7 @@
 #include "PointsDemoData.h"
 
+#include "EndpointHelpers.h"
+
 #include "core/Clock.h"
 
 #include <algorithm>
@@ -7,10 +9,6 @@
 namespace {
 QString stamp(const QDateTime &time) {
     return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-QString points(double value) {
-    return QString::number(value, 'f', 2);
 }
 } // namespace
 
@@ -110,7 +108,7 @@ PointsLedger &PointsDemoData::ledger(qint64 userId) {
         QStringLiteral("复方丹参片 0.32g×60片"), QStringLiteral("布洛芬缓释胶囊 0.3g×20粒")};
     for (int index = 0; index < 26; ++index) {
         const QDateTime time = now.addSecs(-qint64(index) * 19 * 3600);
-        QStringList parts{QStringLiteral("积分变动：+%1").arg(points(1.5 + index % 3)),
+        QStringList parts{QStringLiteral("积分变动：+%1").arg(EndpointHelpers::figure(1.5 + index % 3)),
                           QStringLiteral("产品：%1").arg(products.at(index % products.size())),
                           QStringLiteral("时间：%1").arg(stamp(time))};
         if (index % 4 == 0)

@@ -18,14 +18,6 @@ using namespace EndpointHelpers;
 
 namespace {
 
-int currentPage(const RecordedRequest &request) {
-    return std::max(1, LegacyNumber::intValue(text(request, QStringLiteral("currentPage"))));
-}
-
-const DemoAccount *requestUser(const DemoData &data, const RecordedRequest &request, const QString &field) {
-    return data.findById(LegacyNumber::longLongValue(text(request, field)));
-}
-
 // "obj" and "totalpage", as the rules and chain lists read them.
 BackendReply objPage(const QJsonArray &records, int page) {
     return success(QJsonObject{{QStringLiteral("obj"), PointsDemoData::page(records, page)},
@@ -42,10 +34,6 @@ BackendReply rules(const DemoData &data, const PointsDemoData &points, const Rec
     }
     const QJsonArray found = points.rulesMatching(field, text(request, field));
     return objPage(found, currentPage(request));
-}
-
-QString figure(double value) {
-    return QString::number(value, 'f', 2);
 }
 
 // "dataList" and "totalPage", as the exchange and points details read them.

@@ -76,7 +76,7 @@ QJsonObject seededDetails(const DemoAccount &account) {
     return details;
 }
 
-QJsonObject shopRecord(const DemoData &data, const DemoAccount &account, const QJsonObject &details) {
+QJsonObject queriedShopRecord(const DemoData &data, const DemoAccount &account, const QJsonObject &details) {
     const DemoFranchisee *franchisee = data.findFranchisee(account.franchiseeId);
     QJsonObject record{
         {QStringLiteral("id"), account.userId},
@@ -194,7 +194,7 @@ void installProfileEndpoints(FakeBackend &backend, DemoData &data) {
             qInfo("/mt/queryShopInfo 200 record");
             const DemoFranchisee *franchisee = data.findFranchisee(account->franchiseeId);
             return BackendReply::json(QJsonObject{
-                {QStringLiteral("result"), shopRecord(data, *account, detailsOf(*state, *account))},
+                {QStringLiteral("result"), queriedShopRecord(data, *account, detailsOf(*state, *account))},
                 {QStringLiteral("race"), franchisee ? QStringLiteral("close") : QStringLiteral("open")},
                 {QStringLiteral("msg"), QString()}});
         });

@@ -10,16 +10,10 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 
 using namespace EndpointHelpers;
 
 namespace {
-
-bool isPhone(const QString &text) {
-    static const QRegularExpression phone(QStringLiteral("^1\\d{10}$"));
-    return phone.match(text).hasMatch();
-}
 
 // The franchisees serving a district: by its city, for a few real areas; none elsewhere.
 QStringList franchiseeIdsFor(const QString &countyId) {

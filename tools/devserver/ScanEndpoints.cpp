@@ -4,7 +4,6 @@
 #include "EndpointHelpers.h"
 
 #include "core/Clock.h"
-#include "core/LegacyNumber.h"
 #include "tests/support/backend/FakeBackend.h"
 
 #include <QJsonArray>
@@ -65,14 +64,9 @@ ProcessedCode accept(DemoData &data, qint64 userId, const QString &barCode) {
     return code;
 }
 
-// The user a request names in "userId"; nullptr for an unknown one.
-const DemoAccount *requestUser(const DemoData &data, const RecordedRequest &request) {
-    return data.findById(LegacyNumber::longLongValue(text(request, QStringLiteral("userId"))));
-}
-
 // "/mt/s" and "/mt/s/": every well-formed code of "codes" is accepted and named in the reply.
 BackendReply acceptCodes(DemoData &data, const RecordedRequest &request) {
-    const DemoAccount *account = requestUser(data, request);
+    const DemoAccount *account = requestUser(data, request, QStringLiteral("userId"));
     if (!account)
         return fail(QStringLiteral("用户不存在"));
     const QJsonArray sent = request.fields.value(QStringLiteral("codes")).toArray();
@@ -100,7 +94,7 @@ void installScanEndpoints(FakeBackend &backend, DemoData &data) {
 
     backend.setHandler(
         QStringLiteral("/mt/r"), signedEndpointFailing(afterLogin(), [&data](const RecordedRequest &request) {
-            const DemoAccount *account = requestUser(data, request);
+            const DemoAccount *account = requestUser(data, request, QStringLiteral("userId"));
             if (!account)
                 return fail(QStringLiteral("用户不存在"));
             QJsonArray codes;

@@ -14,7 +14,7 @@
 const QString ExchangeDetailCell::Identifier = QStringLiteral("cell1");
 
 namespace {
-constexpr int LineHeight = 20;
+constexpr int ExchangeLineHeight = 20;
 constexpr int ActionStrip = 80;
 constexpr int SideMargin = 10; // text clear of the window's edge
 constexpr int PersonHeight = 80;
@@ -113,13 +113,13 @@ void ExchangeDetailCell::showPerson(const QJsonObject &record, int row, int widt
     const int textWidth = width - ActionStrip - SideMargin;
     const QStringList parts = field(record, "logContent").split(QLatin1Char(','));
     m_first->setText(parts.value(0));
-    m_first->setGeometry(SideMargin, 0, textWidth, LineHeight);
+    m_first->setGeometry(SideMargin, 0, textWidth, ExchangeLineHeight);
     const QStringList texts{parts.value(1), figuresLine(record),
                             QStringLiteral("%1/%2").arg(stateText(record.value(QStringLiteral("state"))),
                                                         field(record, "wxState"))};
     for (int index = 0; index < texts.size(); ++index) {
         m_lines.at(index)->setText(texts.at(index));
-        m_lines.at(index)->setGeometry(SideMargin, 20 * (index + 1), textWidth, LineHeight);
+        m_lines.at(index)->setGeometry(SideMargin, 20 * (index + 1), textWidth, ExchangeLineHeight);
     }
 
     const int state = reviewState(record);
@@ -139,9 +139,9 @@ void ExchangeDetailCell::showTerminal(const QJsonObject &record, int width) {
     const QStringList parts = field(record, "logContent").split(QLatin1Char(','));
     const int textWidth = width - 2 * SideMargin;
     m_first->setText(parts.value(0));
-    m_first->setGeometry(SideMargin, 0, textWidth, LineHeight);
+    m_first->setGeometry(SideMargin, 0, textWidth, ExchangeLineHeight);
     m_lines.at(0)->setText(parts.value(1));
-    m_lines.at(0)->setGeometry(SideMargin, 20, textWidth, LineHeight);
+    m_lines.at(0)->setGeometry(SideMargin, 20, textWidth, ExchangeLineHeight);
     const QString third = parts.value(2);
     m_lines.at(1)->setText(third);
     m_lines.at(1)->setGeometry(SideMargin, 40, textWidth, fittedHeight(third, textWidth, 14));

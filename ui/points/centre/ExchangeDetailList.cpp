@@ -16,10 +16,10 @@
 #include <QLineEdit>
 
 namespace {
-const QString Loading = QStringLiteral("加载中...");
+const QString LoadingHudText = QStringLiteral("加载中...");
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 
-QString session(const char *key) {
+QString sessionValue(const char *key) {
     return UserDefaults::standard().stringForKey(QLatin1String(key));
 }
 
@@ -41,7 +41,7 @@ ExchangeDetailList::ExchangeDetailList(bool person, QWidget *tableParent)
                          : QStringLiteral("/mt/shop/getExpenditureDetailsIOS");
     config.keys = PagingController::ReplyKeys::DataList;
     config.sendsShowCount = true;
-    config.baseFields = [] { return QJsonObject{{QStringLiteral("userId"), session("userId")}}; };
+    config.baseFields = [] { return QJsonObject{{QStringLiteral("userId"), sessionValue("userId")}}; };
     m_paging = new PagingController(config, this);
 
     PagedTableView::Rows rows;
@@ -64,7 +64,7 @@ ExchangeDetailList::ExchangeDetailList(bool person, QWidget *tableParent)
     m_table->setObjectName(QStringLiteral("conversionTabelView"));
     m_table->setProperty("tag", 1);
     m_table->setShowsEmptyNote(true);
-    connect(m_table, &PagedTableView::loadMoreStarted, this, [] { ProgressHUD::show(Loading); });
+    connect(m_table, &PagedTableView::loadMoreStarted, this, [] { ProgressHUD::show(LoadingHudText); });
     connect(m_paging, &PagingController::replied, this, [this] {
         ProgressHUD::dismiss();
         m_table->setTouchesEnabled(true);
@@ -102,7 +102,7 @@ void ExchangeDetailList::TimePickerAction() {
 }
 
 void ExchangeDetailList::RightButtonAction() {
-    ProgressHUD::show(Loading);
+    ProgressHUD::show(LoadingHudText);
     m_table->setTouchesEnabled(false);
     m_paging->clearRecords();
     request(m_picker->startfield()->text() + QStringLiteral(" 00:00:01"),
@@ -135,7 +135,7 @@ void ExchangeDetailList::sendOrderAction(const QString &path, int row, const QJs
     if (!AppDelegate::sharedEngine())
         return;
     const QJsonObject fields{
-        {QStringLiteral("userId"), session("userId")},
+        {QStringLiteral("userId"), sessionValue("userId")},
         {QStringLiteral("cashId"), record.value(QStringLiteral("cashId"))},
         {QStringLiteral("logId"), record.value(QStringLiteral("id"))},
         {QStringLiteral("orderCode"), record.value(QStringLiteral("orderCode"))},

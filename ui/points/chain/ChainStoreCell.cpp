@@ -9,10 +9,10 @@
 const QString ChainStoreCell::Identifier = QStringLiteral("cell1");
 
 namespace {
-constexpr int NamePixels = 17; // screens taller than 650 points
+constexpr int ShopNamePixels = 17; // screens taller than 650 points
 
 int nameHeight(const QJsonObject &record, int width) {
-    return ChainText::fittedHeight(ChainText::value(record, "shopName"), width - 143, NamePixels, true);
+    return ChainText::fittedHeight(ChainText::value(record, "shopName"), width - 143, ShopNamePixels, true);
 }
 } // namespace
 
@@ -24,7 +24,7 @@ ChainStoreCell::ChainStoreCell(QWidget *parent)
     : TableViewCell(Identifier, parent) {
     setObjectName(Identifier);
     setCursor(Qt::PointingHandCursor);
-    m_name = ChainText::nameLabel(QString(), QRect(), NamePixels, this);
+    m_name = ChainText::nameLabel(QString(), QRect(), ShopNamePixels, this);
     m_nameCaption = ChainText::label(QStringLiteral("门店名称 :"), QRect(), 17, this, true);
     m_nameCaption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_dpCaption = ChainText::label(QStringLiteral("可用单品积分 :"), QRect(), 15, this);

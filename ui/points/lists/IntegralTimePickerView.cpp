@@ -1,5 +1,7 @@
 #include "IntegralTimePickerView.h"
 
+#include "PopupPanelStyle.h"
+
 #include "core/Clock.h"
 #include "ui/shell/common/Utils.h"
 
@@ -17,8 +19,6 @@ namespace {
 constexpr int PanelHeight = 240;
 constexpr int PickerHeight = 260;
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
-const QString Red = QStringLiteral("rgb(225,64,64)");
-const QString Blue = QStringLiteral("rgb(59,119,231)");
 
 QLabel *makeLabel(const QString &text, int pixelSize, QWidget *parent) {
     auto *label = new QLabel(text, parent);
@@ -37,15 +37,6 @@ QLineEdit *makeField(const QString &placeholder, int tag, QWidget *parent) {
                                         "url(:/images/home/ruletextfield.png) 6 6 6 6; border-width: 6px; "
                                         "padding: 0; }"));
     return field;
-}
-
-QPushButton *makeButton(const QString &text, const QString &colour, QWidget *parent) {
-    auto *button = new QPushButton(text, parent);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: white; font-size: 15px; border: none; "
-                                         "background: %1; }")
-                              .arg(colour));
-    return button;
 }
 } // namespace
 
@@ -66,8 +57,8 @@ void IntegralTimePickerView::buildPanel(QWidget *panel) {
     auto *title = new QLabel(QStringLiteral("时间过滤查询"), panel);
     title->setObjectName(QStringLiteral("pickerTitle"));
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(
-        QStringLiteral("color: white; font-weight: bold; font-size: 17px; background: %1;").arg(Red));
+    title->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 17px; background: %1;")
+                             .arg(PopupPanelStyle::red()));
     title->setGeometry(0, 0, p, 30);
     auto *msgLabel = makeLabel(QStringLiteral("选择查看时间段:"), 20, panel);
     msgLabel->setGeometry(20, 30, p - 20, 30);
@@ -82,12 +73,10 @@ void IntegralTimePickerView::buildPanel(QWidget *panel) {
     m_startfield->installEventFilter(this);
     m_endfield->installEventFilter(this);
 
-    QPushButton *cancel = makeButton(QStringLiteral("取消"), Red, panel);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
+    QPushButton *cancel = PopupPanelStyle::cancelButton(panel);
     cancel->setGeometry(10, 195, p / 2 - 20, 33);
     connect(cancel, &QPushButton::clicked, this, &IntegralTimePickerView::cancelAction);
-    QPushButton *confirm = makeButton(QStringLiteral("确定"), Blue, panel);
-    confirm->setObjectName(QStringLiteral("confirmButton"));
+    QPushButton *confirm = PopupPanelStyle::confirmButton(panel);
     confirm->setGeometry(p / 2 + 10, 195, p / 2 - 20, 33);
     connect(confirm, &QPushButton::clicked, this, &IntegralTimePickerView::MakeSureAction);
     m_confirmButton = confirm;

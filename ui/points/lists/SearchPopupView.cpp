@@ -1,5 +1,7 @@
 #include "SearchPopupView.h"
 
+#include "PopupPanelStyle.h"
+
 #include "core/Clock.h"
 
 #include <QLabel>
@@ -9,25 +11,14 @@
 #include <QVariantAnimation>
 
 namespace {
-constexpr int PanelHeight = 215;
+constexpr int SearchPanelHeight = 215;
 constexpr int TitleHeight = 40;
 constexpr int MenuRowHeight = 35;
 constexpr qreal MenuFoldedOpacity = 0.2;
-const QString Red = QStringLiteral("rgb(225,64,64)");
-const QString Blue = QStringLiteral("rgb(59,119,231)");
 
 QString fieldStyle() {
     return QStringLiteral("QLineEdit { font-size: 16px; color: black; border-image: "
                           "url(:/images/home/ruletextfield.png) 6 6 6 6; border-width: 6px; padding: 0; }");
-}
-
-QPushButton *makeButton(const QString &text, const QString &colour, QWidget *parent) {
-    auto *button = new QPushButton(text, parent);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: white; font-size: 15px; border: none; "
-                                         "background: %1; }")
-                              .arg(colour));
-    return button;
 }
 } // namespace
 
@@ -48,7 +39,7 @@ SearchPopupView::SearchPopupView(const Config &config, QObject *parent)
 QRect SearchPopupView::panelGeometry(const QSize &windowSize) const {
     const double w = windowSize.width();
     const double h = windowSize.height();
-    return QRectF((w - w / 1.4) / 2, h / 6, w / 1.4, PanelHeight).toRect();
+    return QRectF((w - w / 1.4) / 2, h / 6, w / 1.4, SearchPanelHeight).toRect();
 }
 
 void SearchPopupView::buildPanel(QWidget *panel) {
@@ -59,7 +50,8 @@ void SearchPopupView::buildPanel(QWidget *panel) {
     m_titleLabel->setTextFormat(Qt::PlainText);
     m_titleLabel->setAlignment(Qt::AlignCenter);
     m_titleLabel->setStyleSheet(
-        QStringLiteral("color: white; font-size: 17px; font-weight: bold; background: %1;").arg(Red));
+        QStringLiteral("color: white; font-size: 17px; font-weight: bold; background: %1;")
+            .arg(PopupPanelStyle::red()));
 
     m_centerView = new QWidget(panel);
     m_centerView->setObjectName(QStringLiteral("centerView"));
@@ -90,11 +82,9 @@ void SearchPopupView::buildPanel(QWidget *panel) {
     m_textfield2->setObjectName(QStringLiteral("textfield2"));
     m_textfield2->setStyleSheet(fieldStyle());
 
-    QPushButton *cancel = makeButton(QStringLiteral("取消"), Red, m_centerView);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
+    QPushButton *cancel = PopupPanelStyle::cancelButton(m_centerView);
     connect(cancel, &QPushButton::clicked, this, &SearchPopupView::cancelAction);
-    QPushButton *confirm = makeButton(QStringLiteral("确定"), Blue, m_centerView);
-    confirm->setObjectName(QStringLiteral("confirmButton"));
+    QPushButton *confirm = PopupPanelStyle::confirmButton(m_centerView);
     connect(confirm, &QPushButton::clicked, this, &SearchPopupView::MakeSureAction);
 
     m_tableView = new QListWidget(m_centerView);
@@ -126,7 +116,7 @@ QAbstractButton *SearchPopupView::defaultButton() const {
 void SearchPopupView::layoutPanel() {
     const int pw = m_mainView->width() > 0 ? m_mainView->width() : 268;
     m_titleLabel->setGeometry(0, 0, pw, TitleHeight);
-    m_centerView->setGeometry(0, TitleHeight, pw, PanelHeight - TitleHeight);
+    m_centerView->setGeometry(0, TitleHeight, pw, SearchPanelHeight - TitleHeight);
     const int fieldWidth = pw - 30;
     m_textfield1->setGeometry(15, 20, fieldWidth, 32);
     m_menuButton->setGeometry(fieldWidth - 30 + 15 - 1, 20, 31, 31);
