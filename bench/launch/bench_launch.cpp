@@ -17,7 +17,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -101,11 +100,6 @@ double timedStart(const QString &mode, const QString &dataFolder) {
     return -1;
 }
 
-double medianOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? -1 : values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -127,11 +121,11 @@ int main(int argc, char **argv) {
         std::printf("start %d: hello %.1f ms, client first paint %.1f ms, first screen %.1f ms\n", i + 1,
                     hello.back(), client.back(), screen.back());
     }
-    const double helloMs = medianOf(hello);
-    const double clientMs = medianOf(client);
+    const double helloMs = BenchReport::median(hello);
+    const double clientMs = BenchReport::median(client);
     report.figure("hello world first paint", helloMs, "ms");
     report.figure("client first paint", clientMs, "ms");
     report.atMost("client first paint vs hello world", helloMs > 0 ? clientMs / helloMs : -1, "x", Target);
-    report.figure("client first screen (after the launch pause)", medianOf(screen), "ms");
+    report.figure("client first screen (after the launch pause)", BenchReport::median(screen), "ms");
     return report.finish();
 }

@@ -5,6 +5,7 @@
 // Target: the stall for the big photo within 2x the stall for the small one.
 
 #include "bench/support/BenchReport.h"
+#include "bench/support/StallMeter.h"
 #include "platform/media/ImagePicker.h"
 #include "tests/account/fixture/AccountScreenFixture.h"
 #include "ui/account/photo/LicencePhotoUpload.h"
@@ -15,7 +16,6 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -25,39 +25,6 @@ namespace {
 
 constexpr double Target = 2.0;
 constexpr int Picks = 7; // the median pick counts
-
-// The longest gap between two turns of the UI thread's event loop while it runs; a 1 ms timer ticks
-// whenever the loop is free.
-class StallMeter : public QObject {
-public:
-    StallMeter() {
-        m_tick.setTimerType(Qt::PreciseTimer);
-        m_tick.setInterval(1);
-        connect(&m_tick, &QTimer::timeout, this, [this] { lap(); });
-    }
-    void start() {
-        m_longest = 0;
-        m_clock.start();
-        m_last = 0;
-        m_tick.start();
-    }
-    double stop() {
-        lap();
-        m_tick.stop();
-        return m_longest;
-    }
-
-private:
-    void lap() {
-        const qint64 now = m_clock.nsecsElapsed();
-        m_longest = std::max(m_longest, double(now - m_last) / 1e9);
-        m_last = now;
-    }
-    QTimer m_tick;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    double m_longest = 0; // seconds
-};
 
 // A photo-like picture: smooth gradients with grain, so that encoding it costs what a photo costs.
 QString makePhoto(const QString &folder, int width, int height) {
@@ -114,7 +81,7 @@ double pickOnce(Flow &flow, const QString &file) {
     flow.fixture->harness().pressActionSheetButton(QStringLiteral("相册"));
     double stall = -1;
     if (QTest::qWaitFor([&] { return stored || replied; }, 60000)) {
-        stall = flow.meter.stop();
+        stall = flow.meter.stopMs() / 1000;
         flow.pickToUpload = double(total.nsecsElapsed()) / 1e9;
     }
     (void)QTest::qWaitFor([&] { return replied; }, 60000);

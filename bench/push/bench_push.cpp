@@ -7,6 +7,7 @@
 
 #include "app/AppDelegate.h"
 #include "bench/support/BenchReport.h"
+#include "bench/support/StallMeter.h"
 #include "core/AppConfig.h"
 #include "core/AppPaths.h"
 #include "core/AppState.h"
@@ -19,13 +20,9 @@
 #include "tests/support/xmpp/XmppPeer.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -39,36 +36,6 @@ constexpr double Target = 5.0;
 const QString Password = QStringLiteral("123456");
 const QString Phone = QStringLiteral("13800000007");
 const QString PushUser = QStringLiteral("push");
-
-// The longest gap between two ticks of a 1 ms timer while it runs.
-class Heartbeat : public QObject {
-public:
-    Heartbeat() {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-    }
-    void start() {
-        m_longest = 0;
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
-    }
-    double stopMs() {
-        m_timer.stop();
-        return double(m_longest) / 1e6;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
 
 // The back end's push sender, signed in and sending from a thread of its own.
 class Sender : public QObject {
@@ -120,23 +87,6 @@ private:
     QString m_to;
     std::unique_ptr<XmppPeer> m_peer;
 };
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
-    QTimer look; // wakes the waiting loop to look again
-    look.start(1);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-double medianOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? -1 : values[values.size() / 2];
-}
 
 FILE *logFile = nullptr;
 
@@ -191,13 +141,13 @@ int main(int argc, char **argv) {
                      [stream] { stream->authenticateWithPassword(Password); });
     stream->connectToServer();
     Sender sender(server, Phone + "@" + server.domain());
-    if (!waitUntil([stream] { return stream->isAuthenticated(); }, 15000) || !sender.signIn()) {
+    if (!StallMeter::waitUntil([stream] { return stream->isAuthenticated(); }, 15000) || !sender.signIn()) {
         std::fprintf(stderr, "bench_push: cannot sign in\n");
         return 1;
     }
 
     DatabaseUtil database;
-    Heartbeat heartbeat;
+    StallMeter meter;
     std::vector<double> stalls[2];
     bool allStored = true;
     int notifications[2] = {0, 0};
@@ -206,15 +156,15 @@ int main(int argc, char **argv) {
         for (int size = 0; size < 2; ++size) {
             const int before = database.SearchuUreadMsgCount(Phone);
             // Quiet first: the previous burst's notifications are out.
-            waitUntil([] { return false; }, 1500);
+            StallMeter::waitUntil([] { return false; }, 1500);
             notifier.clear();
-            heartbeat.start();
+            meter.start();
             sender.send(bursts[size]);
-            const bool stored = waitUntil(
+            const bool stored = StallMeter::waitUntil(
                 [&] { return AppState::instance().unreadMessageCount == before + bursts[size]; }, 60000);
             // Until a second after the last push: its notification, or the burst's, is out.
-            waitUntil([] { return false; }, 1300);
-            stalls[size].push_back(heartbeat.stopMs());
+            StallMeter::waitUntil([] { return false; }, 1300);
+            stalls[size].push_back(meter.stopMs());
             allStored = allStored && stored && database.SearchuUreadMsgCount(Phone) == before + bursts[size];
             int scheduled = 0;
             for (const RecordingLocalNotifier::Call &call : notifier.calls())
@@ -224,8 +174,8 @@ int main(int argc, char **argv) {
                         bursts[size], stalls[size].back(), scheduled);
         }
     }
-    const double small = medianOf(stalls[0]);
-    const double large = medianOf(stalls[1]);
+    const double small = BenchReport::median(stalls[0]);
+    const double large = BenchReport::median(stalls[1]);
     report.figure("longest stall, 10 pushes", small, "ms");
     report.figure("longest stall, 1,000 pushes", large, "ms");
     report.atMost("1,000 vs 10 pushes, longest stall", small > 0 ? large / small : -1, "x", Target);

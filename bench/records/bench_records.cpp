@@ -8,6 +8,7 @@
 
 #include "app/AppDelegate.h"
 #include "bench/support/BenchReport.h"
+#include "bench/support/StallMeter.h"
 #include "platform/device/UserDefaults.h"
 #include "tests/support/app/AppHarness.h"
 #include "tests/support/backend/FakeBackend.h"
@@ -15,14 +16,11 @@
 #include "ui/points/records/CodeRecordViewController.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QThread>
-#include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -32,36 +30,6 @@ constexpr int Rounds = 5;
 constexpr int SmallReply = 10000;
 constexpr int LargeReply = 100000;
 constexpr double Target = 2.0;
-
-// The longest gap between two ticks of a 1 ms timer while it runs.
-class Heartbeat : public QObject {
-public:
-    Heartbeat() {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-    }
-    void start() {
-        m_longest = 0;
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
-    }
-    double stopMs() {
-        m_timer.stop();
-        return double(m_longest) / 1e6;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
 
 // A week of processed records, newest first, with every field the page reads.
 QByteArray processedReply(int count, const QDate &today) {
@@ -84,23 +52,6 @@ QByteArray processedReply(int count, const QDate &today) {
     return QJsonDocument(QJsonObject{{"result", "success"},
                                      {"obj", QJsonObject{{"integral", 98765.5}, {"codes", codes}}}})
         .toJson(QJsonDocument::Compact);
-}
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
-    QTimer look; // wakes the waiting loop to look again
-    look.start(1);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-double medianOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? -1 : values[values.size() / 2];
 }
 
 // Nanoseconds per call of `read` over the day times of a reply.
@@ -149,7 +100,7 @@ int main(int argc, char **argv) {
     for (int size = 0; size < 2; ++size)
         replies[size] = processedReply(sizes[size], today);
 
-    Heartbeat heartbeat;
+    StallMeter meter;
     std::vector<double> stalls[2];
     bool allShown = true;
     for (int round = 0; round < Rounds; ++round) {
@@ -163,11 +114,11 @@ int main(int argc, char **argv) {
             harness.setRoot(screen);
             AppHarness::settle(50);
             CodeRecordDayModel *model = screen->pageModel(CodeRecordViewController::ProcessedPage);
-            heartbeat.start();
+            meter.start();
             screen->WebCodeAction();
-            const bool shown = waitUntil([&] { return model->sectionCount() > 0; }, 120000);
+            const bool shown = StallMeter::waitUntil([&] { return model->sectionCount() > 0; }, 120000);
             AppHarness::settle(100); // the view lays the rows out
-            stalls[size].push_back(heartbeat.stopMs());
+            stalls[size].push_back(meter.stopMs());
             int records = 0;
             for (const CodeRecordDayModel::Day &day : model->days())
                 records += day.count();
@@ -182,8 +133,8 @@ int main(int argc, char **argv) {
     backendThread.quit();
     backendThread.wait();
 
-    const double small = medianOf(stalls[0]);
-    const double large = medianOf(stalls[1]);
+    const double small = BenchReport::median(stalls[0]);
+    const double large = BenchReport::median(stalls[1]);
     report.figure("longest stall, 10,000 records", small, "ms");
     report.figure("longest stall, 100,000 records", large, "ms");
     const double perSmall = small * 1e3 / SmallReply;

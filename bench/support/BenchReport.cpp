@@ -1,5 +1,6 @@
 #include "bench/support/BenchReport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -74,4 +75,9 @@ int BenchReport::finish() {
     if (missed)
         std::printf("%s: %d figure(s) missed their target\n", m_program.c_str(), missed);
     return missed ? 1 : 0;
+}
+
+double BenchReport::median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
 }

@@ -30,6 +30,9 @@ public:
 
     int finish();
 
+    // The middle value of the samples (the upper one of an even count); -1 for none.
+    static double median(std::vector<double> values);
+
 private:
     struct Row {
         std::string name;
