@@ -1,8 +1,7 @@
 #include "core/AppConfig.h"
-#include "push/XmppReconnect.h"
 #include "push/XmppStream.h"
 #include "tests/support/xmpp/Prosody.h"
-#include "tests/support/xmpp/TcpRelay.h"
+#include "tests/support/xmpp/RelayedStream.h"
 #include "tests/support/xmpp/XmppPeer.h"
 
 #include <QElapsedTimer>
@@ -34,31 +33,12 @@ private:
     Prosody m_server;
 
     // A stream signed in through the relay, with the reconnect module the application gives it.
-    struct Setup {
-        std::unique_ptr<TcpRelay> relay;
-        std::unique_ptr<XmppStream> stream;
-        std::unique_ptr<XmppReconnect> reconnect;
-        std::unique_ptr<QSignalSpy> authenticated;
-        std::unique_ptr<QSignalSpy> disconnected;
-    };
-
-    Setup signedIn(const QString &resource) {
-        Setup s;
-        s.relay = std::make_unique<TcpRelay>(m_server.host(), m_server.port());
-        s.relay->listen();
-        s.stream = std::make_unique<XmppStream>();
-        s.stream->setHostName(m_server.host());
-        s.stream->setHostPort(s.relay->port());
-        s.stream->setMyJID(Phone, m_server.domain(), resource);
+    RelayedStream signedIn(const QString &resource) {
+        RelayedStream s(m_server, Phone, resource);
         XmppStream *stream = s.stream.get();
         connect(stream, &XmppStream::connected, stream,
                 [stream] { stream->authenticateWithPassword(Password); });
-        s.reconnect = std::make_unique<XmppReconnect>();
-        s.reconnect->activate(stream);
-        s.reconnect->setAutoReconnect(true);
         s.reconnect->setReconnectDelays(50, 200);
-        s.authenticated = std::make_unique<QSignalSpy>(stream, &XmppStream::authenticated);
-        s.disconnected = std::make_unique<QSignalSpy>(stream, &XmppStream::disconnected);
         if (stream->connectToServer())
             s.authenticated->wait(10000);
         return s;
@@ -83,7 +63,7 @@ private slots:
         constexpr int Interval = 200;
         constexpr int Timeout = 500;
         setPings(Interval, Timeout);
-        Setup s = signedIn(QStringLiteral("frozen"));
+        RelayedStream s = signedIn(QStringLiteral("frozen"));
         QCOMPARE(s.authenticated->count(), 1);
         XmppPeer backend(m_server.host(), m_server.port(), Backend, m_server.domain(),
                          QStringLiteral("pushes"), Password);
@@ -128,7 +108,7 @@ private slots:
     // time-out; the answers stay inside the stream.
     void liveIdleConnectionIsNeverDropped() {
         setPings(100, 300);
-        Setup s = signedIn(QStringLiteral("idle"));
+        RelayedStream s = signedIn(QStringLiteral("idle"));
         QCOMPARE(s.authenticated->count(), 1);
         QSignalSpy iqs(s.stream.get(), &XmppStream::iqReceived);
         QTest::qWait(3000);

@@ -3,7 +3,7 @@
 #include "push/XmppReconnect.h"
 #include "push/XmppStream.h"
 #include "tests/support/xmpp/Prosody.h"
-#include "tests/support/xmpp/TcpRelay.h"
+#include "tests/support/xmpp/RelayedStream.h"
 #include "tests/support/xmpp/XmppPeer.h"
 
 #include <QSignalSpy>
@@ -24,27 +24,8 @@ private:
     Prosody m_server;
 
     // A stream behind the relay that signs in the way the login does, with a module watching it.
-    struct Setup {
-        std::unique_ptr<TcpRelay> relay;
-        std::unique_ptr<XmppStream> stream;
-        std::unique_ptr<XmppReconnect> reconnect;
-        std::unique_ptr<QSignalSpy> authenticated;
-        std::unique_ptr<QSignalSpy> disconnected;
-    };
-
-    Setup makeSetup(const QString &resource, const QString &password = Password) {
-        Setup s;
-        s.relay = std::make_unique<TcpRelay>(m_server.host(), m_server.port());
-        s.relay->listen();
-        s.stream = std::make_unique<XmppStream>();
-        s.stream->setHostName(m_server.host());
-        s.stream->setHostPort(s.relay->port());
-        s.stream->setMyJID(Phone, m_server.domain(), resource);
-        s.reconnect = std::make_unique<XmppReconnect>();
-        s.reconnect->activate(s.stream.get());
-        s.reconnect->setAutoReconnect(true);
-        s.authenticated = std::make_unique<QSignalSpy>(s.stream.get(), &XmppStream::authenticated);
-        s.disconnected = std::make_unique<QSignalSpy>(s.stream.get(), &XmppStream::disconnected);
+    RelayedStream makeSetup(const QString &resource, const QString &password = Password) {
+        RelayedStream s(m_server, Phone, resource);
         XmppStream *stream = s.stream.get();
         // Only the first sign-in comes from "the login"; later ones must come from the module.
         auto *once = new QObject(stream);
@@ -71,7 +52,7 @@ private slots:
     void cleanupTestCase() { Clock::setScale(1.0); }
 
     void accidentalDropReopensAndSignsInAgain() {
-        Setup s = makeSetup(QStringLiteral("drop"));
+        RelayedStream s = makeSetup(QStringLiteral("drop"));
         QVERIFY(s.reconnect->activate(s.stream.get())); // a second activation changes nothing
         auto second = std::make_unique<XmppReconnect>();
         second->activate(s.stream.get());
@@ -91,7 +72,7 @@ private slots:
     }
 
     void retriesWhileTheServerIsUnreachable() {
-        Setup s = makeSetup(QStringLiteral("retry"));
+        RelayedStream s = makeSetup(QStringLiteral("retry"));
         QVERIFY(s.stream->connectToServer());
         QVERIFY(s.authenticated->wait(10000));
 
@@ -104,7 +85,7 @@ private slots:
     }
 
     void userDisconnectIsNotReopened() {
-        Setup s = makeSetup(QStringLiteral("user"));
+        RelayedStream s = makeSetup(QStringLiteral("user"));
         QVERIFY(s.stream->connectToServer());
         QVERIFY(s.authenticated->wait(10000));
 
@@ -116,7 +97,7 @@ private slots:
     }
 
     void userDisconnectWhileWaitingCancelsTheAttempt() {
-        Setup s = makeSetup(QStringLiteral("waiting"));
+        RelayedStream s = makeSetup(QStringLiteral("waiting"));
         s.reconnect->setReconnectDelays(30000, 30000);
         QVERIFY(s.stream->connectToServer());
         QVERIFY(s.authenticated->wait(10000));
@@ -130,7 +111,7 @@ private slots:
     }
 
     void conflictIsNotReopened() {
-        Setup s = makeSetup(QStringLiteral("lumio_app"));
+        RelayedStream s = makeSetup(QStringLiteral("lumio_app"));
         QSignalSpy streamErrors(s.stream.get(), &XmppStream::streamError);
         QVERIFY(s.stream->connectToServer());
         QVERIFY(s.authenticated->wait(10000));
@@ -147,7 +128,7 @@ private slots:
     }
 
     void wrongPasswordFailsOnceWithoutALoop() {
-        Setup s = makeSetup(QStringLiteral("wrong"), QStringLiteral("000000"));
+        RelayedStream s = makeSetup(QStringLiteral("wrong"), QStringLiteral("000000"));
         QSignalSpy failures(s.stream.get(), &XmppStream::authenticationFailed);
         QVERIFY(s.stream->connectToServer());
         QVERIFY(failures.wait(10000));
@@ -167,7 +148,7 @@ private slots:
     void autoReconnectOffOrDeclinedDoesNothing() {
         QFETCH(bool, autoReconnect);
         QFETCH(bool, shouldAttempt);
-        Setup s = makeSetup(QStringLiteral("off"));
+        RelayedStream s = makeSetup(QStringLiteral("off"));
         s.reconnect->setAutoReconnect(autoReconnect);
         s.reconnect->setShouldAttemptAutoReconnect([shouldAttempt] { return shouldAttempt; });
         QVERIFY(s.stream->connectToServer());
@@ -179,7 +160,7 @@ private slots:
     }
 
     void deactivatedModuleDoesNothing() {
-        Setup s = makeSetup(QStringLiteral("inactive"));
+        RelayedStream s = makeSetup(QStringLiteral("inactive"));
         QVERIFY(s.stream->connectToServer());
         QVERIFY(s.authenticated->wait(10000));
         s.reconnect->deactivate();
