@@ -55,17 +55,19 @@ std::optional<QString> readPrepared(const QImage &gray) {
                 false);
 }
 
-// Second look at a region where the plain read found nothing: rows averaged against noise, a small region
-// widened, the contrast centred; then, for a reflection or a shadow across the code, the same with each
-// row's local mean taken out. Only upright codes: the plain read has already tried the region turned.
+// Second look at a region where the plain read found nothing, turned upright first: rows averaged against
+// noise, a code of narrow modules widened, the contrast centred; then, for a reflection or a shadow across
+// the code, the same with each row's local mean taken out, and drawn again from its edges.
 std::optional<QString> readEnhanced(const QImage &frame, const QRect &area) {
     const QImage crop = frame.format() == QImage::Format_Grayscale8 && area == frame.rect()
                             ? frame
                             : frame.copy(area).convertToFormat(QImage::Format_Grayscale8);
-    const QImage smoothed = CropPreparation::smoothed(crop);
+    const QImage smoothed = CropPreparation::smoothed(CropPreparation::upright(crop));
     if (std::optional<QString> text = readPrepared(smoothed))
         return text;
-    return readPrepared(CropPreparation::flattened(smoothed));
+    if (std::optional<QString> text = readPrepared(CropPreparation::flattened(smoothed)))
+        return text;
+    return readPrepared(CropPreparation::traced(smoothed));
 }
 
 } // namespace

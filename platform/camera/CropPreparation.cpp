@@ -1,14 +1,28 @@
 #include "platform/camera/CropPreparation.h"
 
+#include <QTransform>
+
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <vector>
 
 namespace {
 
 constexpr int rowsAveraged = 4;
-constexpr int narrowWidth = 480;
 constexpr int maximumGain = 2;
+// Bars and spaces narrower than this many pixels per module lose their edges to the reader's sampling: such a
+// code is widened. Code 128 has on average 6 bars and spaces to its 11-module symbols.
+constexpr double widenBelowModule = 2.5;
+constexpr double modulesPerRun = 11.0 / 6.0;
+constexpr int fewestRuns = 24; // fewer bars and spaces than that in a row is no code
+// A swing between bar and space smaller than this many levels, or an eighth of the crop's range, is noise.
+constexpr int smallestSwing = 10;
+// An edge counts when it is at least a quarter as steep as the steepest edges near it (within about a
+// twentieth of the width): edges under a reflection or in a shadow are judged against their own neighbours.
+constexpr int edgeNeighbourhoodShare = 20;
+constexpr int weakestEdgeShare = 4;
+constexpr int smallestEdge = 12;
 // The local mean runs over a twentieth of the width: about eight modules of a code that fills the crop, two
 // of its widest bars or spaces, so that the mean falls between bar and space, yet short enough to follow a
 // reflection that brightens a few bars only.
@@ -72,8 +86,13 @@ QImage widened(const QImage &gray) {
     return result;
 }
 
-// Spreads the grey levels between the darkest and the brightest percent round the middle.
-void stretchContrast(QImage &gray) {
+struct LevelRange {
+    int low;
+    int high;
+};
+
+// The darkest and the brightest level, the extreme percent on either side left out.
+LevelRange levelRange(const QImage &gray) {
     const int width = gray.width();
     const int height = gray.height();
     std::array<int, 256> histogram{};
@@ -89,6 +108,58 @@ void stretchContrast(QImage &gray) {
     int high = 255;
     for (int count = 0; high > 0 && (count += histogram[high]) <= clip;)
         --high;
+    return {low, high};
+}
+
+// The middles of a row's bars and spaces: where its level turns, down after rising or up after falling, by
+// more than swing.
+std::vector<int> turningPoints(const uchar *line, int width, int swing) {
+    std::vector<int> points;
+    int direction = 0; // +1 rising (following a space), -1 falling (following a bar)
+    int low = line[0];
+    int high = line[0];
+    int extreme = 0;
+    for (int x = 1; x < width; ++x) {
+        const int level = line[x];
+        if (direction == 0) {
+            low = std::min(low, level);
+            high = std::max(high, level);
+            if (high - low > swing) {
+                direction = level == high ? 1 : -1;
+                extreme = x;
+            }
+        } else if (direction * (level - line[extreme]) > 0) {
+            extreme = x;
+        } else if (direction * (line[extreme] - level) > swing) {
+            points.push_back(extreme);
+            direction = -direction;
+            extreme = x;
+        }
+    }
+    return points;
+}
+
+// The width of a module in pixels of a row-averaged crop, from the row with the most bars and spaces; 0 when
+// no row holds enough of them for a code.
+double moduleWidth(const QImage &averaged) {
+    const LevelRange range = levelRange(averaged);
+    const int swing = std::max(smallestSwing, (range.high - range.low) / 8);
+    std::vector<int> most;
+    for (int y = 0, rows = averaged.height(); y < rows; ++y) {
+        std::vector<int> points = turningPoints(averaged.constScanLine(y), averaged.width(), swing);
+        if (points.size() > most.size())
+            most = std::move(points);
+    }
+    if (int(most.size()) <= fewestRuns)
+        return 0;
+    return double(most.back() - most.front()) / double(most.size() - 1) / modulesPerRun;
+}
+
+// Spreads the grey levels between the darkest and the brightest percent round the middle.
+void stretchContrast(QImage &gray) {
+    const int width = gray.width();
+    const int height = gray.height();
+    const auto [low, high] = levelRange(gray);
     if (high - low < 4)
         return;
     // A bounded gain: stretching a plain surface to the full range would turn its sensor noise into a field
@@ -105,13 +176,85 @@ void stretchContrast(QImage &gray) {
     }
 }
 
+// The steepest rise or fall of a row's level near each pixel: over blocks of reach pixels, the lesser of the
+// steepest in the block and the one before it and the steepest in the block and the one after it, so that an
+// edge beside a shadow's or a reflection's border is judged against the edges on its own side.
+std::vector<int> steepestNear(const std::vector<int> &slope, int reach) {
+    const int width = int(slope.size());
+    const int blocks = (width + reach - 1) / reach;
+    std::vector<int> blockSteepest(size_t(blocks), 0);
+    for (int x = 0; x < width; ++x)
+        blockSteepest[size_t(x / reach)] =
+            std::max(blockSteepest[size_t(x / reach)], std::abs(slope[size_t(x)]));
+    std::vector<int> result(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x) {
+        const int block = x / reach;
+        const int own = blockSteepest[size_t(block)];
+        const int before = block > 0 ? std::max(own, blockSteepest[size_t(block - 1)]) : own;
+        const int after = block + 1 < blocks ? std::max(own, blockSteepest[size_t(block + 1)]) : own;
+        result[size_t(x)] = std::min(before, after);
+    }
+    return result;
+}
+
+struct Edge {
+    int x;
+    int slope; // > 0 rising into a space, < 0 falling into a bar
+};
+
+// A row's edges: the steepest points of each rise and fall that is steep enough against its neighbourhood,
+// rises and falls taking turns (of two alike in a row, the steeper stays).
+std::vector<Edge> rowEdges(const uchar *line, int width, int reach) {
+    std::vector<int> slope(size_t(width), 0);
+    for (int x = 1; x + 1 < width; ++x)
+        slope[size_t(x)] = line[x + 1] - line[x - 1];
+    const std::vector<int> steepest = steepestNear(slope, reach);
+    std::vector<Edge> edges;
+    for (int x = 1; x + 1 < width; ++x) {
+        const int here = slope[size_t(x)];
+        const int magnitude = std::abs(here);
+        if (magnitude < smallestEdge || magnitude * weakestEdgeShare < steepest[size_t(x)])
+            continue;
+        const int before = std::abs(slope[size_t(x - 1)]);
+        const int after = std::abs(slope[size_t(x + 1)]);
+        if (magnitude < before || magnitude <= after)
+            continue;
+        if (!edges.empty() && (edges.back().slope > 0) == (here > 0)) {
+            if (magnitude > std::abs(edges.back().slope))
+                edges.back() = {x, here};
+            continue;
+        }
+        edges.push_back({x, here});
+    }
+    return edges;
+}
+
 } // namespace
+
+QImage CropPreparation::upright(const QImage &gray) {
+    if (gray.isNull() || gray.format() != QImage::Format_Grayscale8)
+        return gray.isNull() ? QImage() : upright(gray.convertToFormat(QImage::Format_Grayscale8));
+    // Bars turned a quarter make the level change down the columns rather than along the rows.
+    qint64 along = 0;
+    qint64 down = 0;
+    for (int y = 1, rows = gray.height() - 1; y < rows; y += 2) {
+        const uchar *above = gray.constScanLine(y - 1);
+        const uchar *line = gray.constScanLine(y);
+        const uchar *below = gray.constScanLine(y + 1);
+        for (int x = 1, w = gray.width() - 1; x < w; x += 2) {
+            along += std::abs(line[x + 1] - line[x - 1]);
+            down += std::abs(below[x] - above[x]);
+        }
+    }
+    return down > along ? gray.transformed(QTransform().rotate(90)) : gray;
+}
 
 QImage CropPreparation::smoothed(const QImage &gray) {
     if (gray.isNull() || gray.format() != QImage::Format_Grayscale8)
         return gray.isNull() ? QImage() : smoothed(gray.convertToFormat(QImage::Format_Grayscale8));
     QImage result = averagedRows(gray);
-    if (result.width() < narrowWidth)
+    const double module = moduleWidth(result);
+    if (module > 0 && module < widenBelowModule)
         result = widened(result);
     stretchContrast(result);
     return result;
@@ -138,6 +281,25 @@ QImage CropPreparation::flattened(const QImage &smoothed) {
             out[x] = clampByte(128 + in[x] - mean.of(sum));
             sum -= padded[size_t(x)];
         }
+    }
+    return result;
+}
+
+QImage CropPreparation::traced(const QImage &smoothed) {
+    const int w = smoothed.width();
+    const int reach = std::max(2, w / edgeNeighbourhoodShare / 2);
+    QImage result(smoothed.size(), QImage::Format_Grayscale8);
+    for (int y = 0, rows = smoothed.height(); y < rows; ++y) {
+        const std::vector<Edge> edges = rowEdges(smoothed.constScanLine(y), w, reach);
+        uchar *out = result.scanLine(y);
+        uchar level = edges.empty() || edges.front().slope < 0 ? 255 : 0;
+        int x = 0;
+        for (const Edge &edge : edges) {
+            std::fill(out + x, out + edge.x, level);
+            x = edge.x;
+            level = edge.slope > 0 ? 255 : 0;
+        }
+        std::fill(out + x, out + w, level);
     }
     return result;
 }

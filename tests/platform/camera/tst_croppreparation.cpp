@@ -1,7 +1,9 @@
 #include "platform/camera/CropPreparation.h"
 #include "tests/support/frames/SyntheticFrame.h"
 
+#include <QPainter>
 #include <QTest>
+#include <QTransform>
 
 #include <cmath>
 #include <vector>
@@ -30,24 +32,45 @@ std::vector<Run> runs(const QImage &code) {
     return found;
 }
 
-// The code picture in other grey levels, with a reflection added where strength is not zero: a bright
-// Gaussian band round the middle, a sixth of the width wide.
-QImage shaded(const QImage &code, int bar, int space, int strength) {
+int shadowEdgeAt(int width, int row) {
+    return width / 3 + row / 10;
+}
+
+// The code picture in other grey levels, with a reflection added where strength is not zero (a bright
+// Gaussian band round the middle, a sixth of the width wide), and the part right of the shadow's edge, where
+// shadow is under 1, keeping that share of its light (the edge a third of the way along, slanting a pixel in
+// ten rows, so that it falls on bars in some rows and on spaces in others).
+QImage shaded(const QImage &code, int bar, int space, int strength, double shadow = 1.0) {
     QImage result(code.size(), QImage::Format_Grayscale8);
     const double middle = code.width() / 2.0;
     const double width = code.width() / 6.0;
     for (int y = 0; y < code.height(); ++y) {
         const uchar *in = code.constScanLine(y);
         uchar *out = result.scanLine(y);
+        const int shadowEdge = shadowEdgeAt(code.width(), y);
         for (int x = 0; x < code.width(); ++x) {
             const double glare = strength * std::exp(-std::pow((x - middle) / width, 2) / 2);
-            out[x] = uchar(std::clamp(int((in[x] ? space : bar) + glare), 0, 255));
+            const double light = x > shadowEdge ? shadow : 1.0;
+            out[x] = uchar(std::clamp(int(((in[x] ? space : bar) + glare) * light), 0, 255));
         }
     }
     return result;
 }
 
+// A crop of the given size with the code picture in its middle.
+QImage cropHolding(const QImage &code, const QSize &size) {
+    QImage crop(size, QImage::Format_Grayscale8);
+    crop.fill(200);
+    QPainter painter(&crop);
+    painter.drawImage((size.width() - code.width()) / 2, (size.height() - code.height()) / 2, code);
+    return crop;
+}
+
+enum class Look { Smoothed, Flattened, Traced };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Look)
 
 class TestCropPreparation : public QObject {
     Q_OBJECT
@@ -56,6 +79,8 @@ private slots:
     void smoothedSize();
     void fixedThresholdSplitsBarsFromSpaces_data();
     void fixedThresholdSplitsBarsFromSpaces();
+    void uprightTurnsBarsToRunDownTheColumns_data();
+    void uprightTurnsBarsToRunDownTheColumns();
 };
 
 void TestCropPreparation::smoothedSize_data() {
@@ -66,10 +91,17 @@ void TestCropPreparation::smoothedSize_data() {
         image.fill(200);
         return image;
     };
-    QTest::newRow("narrow crop: widened, rows in fours") << gray(303, 250) << QSize(606, 62);
-    QTest::newRow("wide crop: rows in fours only") << gray(640, 101) << QSize(640, 25);
-    QTest::newRow("fewer rows than four") << gray(200, 3) << QSize(400, 1);
-    QTest::newRow("colour crop") << gray(303, 250).convertToFormat(QImage::Format_RGB32) << QSize(606, 62);
+    const QImage narrowModules = SyntheticFrame::code128(code, 2, 250);
+    const QImage wideModules = SyntheticFrame::code128(code, 3, 101);
+    QTest::newRow("modules of 2 pixels: widened, rows in fours")
+        << narrowModules << QSize(2 * narrowModules.width(), 62);
+    QTest::newRow("modules of 2 pixels in a crop over 500 wide: widened")
+        << cropHolding(narrowModules, QSize(640, 250)) << QSize(1280, 62);
+    QTest::newRow("modules of 3 pixels: rows in fours only") << wideModules << QSize(wideModules.width(), 25);
+    QTest::newRow("no code: rows in fours only") << gray(303, 250) << QSize(303, 62);
+    QTest::newRow("fewer rows than four") << gray(200, 3) << QSize(200, 1);
+    QTest::newRow("colour crop") << narrowModules.convertToFormat(QImage::Format_RGB32)
+                                 << QSize(2 * narrowModules.width(), 62);
     QTest::newRow("null image") << QImage() << QSize(0, 0);
 }
 
@@ -90,14 +122,20 @@ void TestCropPreparation::fixedThresholdSplitsBarsFromSpaces_data() {
     QTest::addColumn<int>("bar");
     QTest::addColumn<int>("space");
     QTest::addColumn<int>("reflection");
-    QTest::addColumn<bool>("flattened");
-    QTest::newRow("dim") << 2 << 40 << 100 << 0 << false;
-    QTest::newRow("washed out") << 2 << 165 << 230 << 0 << false;
-    QTest::newRow("faint") << 2 << 118 << 138 << 0 << false;
-    QTest::newRow("dim, wide crop") << 4 << 40 << 100 << 0 << false;
-    QTest::newRow("under a reflection, flattened") << 2 << 30 << 140 << 110 << true;
-    QTest::newRow("under a reflection, wide crop, flattened") << 4 << 30 << 140 << 110 << true;
-    QTest::newRow("washed out, flattened") << 2 << 165 << 230 << 0 << true;
+    QTest::addColumn<double>("shadow");
+    QTest::addColumn<Look>("look");
+    QTest::newRow("dim") << 2 << 40 << 100 << 0 << 1.0 << Look::Smoothed;
+    QTest::newRow("washed out") << 2 << 165 << 230 << 0 << 1.0 << Look::Smoothed;
+    QTest::newRow("faint") << 2 << 118 << 138 << 0 << 1.0 << Look::Smoothed;
+    QTest::newRow("dim, wide crop") << 4 << 40 << 100 << 0 << 1.0 << Look::Smoothed;
+    QTest::newRow("under a reflection, flattened") << 2 << 30 << 140 << 110 << 1.0 << Look::Flattened;
+    QTest::newRow("under a reflection, wide crop, flattened")
+        << 4 << 30 << 140 << 110 << 1.0 << Look::Flattened;
+    QTest::newRow("washed out, flattened") << 2 << 165 << 230 << 0 << 1.0 << Look::Flattened;
+    QTest::newRow("under a glaring reflection, traced") << 2 << 20 << 150 << 200 << 1.0 << Look::Traced;
+    QTest::newRow("across a hard shadow, traced") << 2 << 20 << 230 << 0 << 0.25 << Look::Traced;
+    QTest::newRow("across a hard shadow, wide crop, traced") << 4 << 20 << 230 << 0 << 0.25 << Look::Traced;
+    QTest::newRow("dim, traced") << 2 << 40 << 100 << 0 << 1.0 << Look::Traced;
 }
 
 void TestCropPreparation::fixedThresholdSplitsBarsFromSpaces() {
@@ -105,21 +143,68 @@ void TestCropPreparation::fixedThresholdSplitsBarsFromSpaces() {
     QFETCH(int, bar);
     QFETCH(int, space);
     QFETCH(int, reflection);
-    QFETCH(bool, flattened);
+    QFETCH(double, shadow);
+    QFETCH(Look, look);
     const QImage picture = SyntheticFrame::code128(code, moduleWidth, 40);
-    QImage prepared = CropPreparation::smoothed(shaded(picture, bar, space, reflection));
-    if (flattened)
+    QImage prepared = CropPreparation::smoothed(shaded(picture, bar, space, reflection, shadow));
+    if (look == Look::Flattened)
         prepared = CropPreparation::flattened(prepared);
+    else if (look == Look::Traced)
+        prepared = CropPreparation::traced(prepared);
     const double scale = double(prepared.width()) / picture.width();
-    const uchar *row = prepared.constScanLine(prepared.height() / 2);
-    for (const Run &run : runs(picture)) {
-        const int level = row[int(run.centre * scale)];
-        if (run.bar ? level > 127 : level <= 127)
-            QFAIL(qPrintable(QStringLiteral("%1 at %2 prepared to %3")
-                                 .arg(run.bar ? "bar" : "space")
-                                 .arg(run.centre)
-                                 .arg(level)));
+    for (int y = 0; y < prepared.height(); ++y) {
+        const uchar *row = prepared.constScanLine(y);
+        // Where the shadow's edge falls on a space, that space cannot be told from a bar's edge: it is left
+        // out.
+        const int shadowEdge = shadowEdgeAt(picture.width(), y * picture.height() / prepared.height());
+        for (const Run &run : runs(picture)) {
+            if (shadow < 1.0 && std::abs(run.centre - shadowEdge) < 3 * moduleWidth)
+                continue;
+            const int level = row[int(run.centre * scale)];
+            if (run.bar ? level > 127 : level <= 127)
+                QFAIL(qPrintable(QStringLiteral("%1 at %2 of row %3 prepared to %4")
+                                     .arg(run.bar ? "bar" : "space")
+                                     .arg(run.centre)
+                                     .arg(y)
+                                     .arg(level)));
+        }
     }
+}
+
+// A pack held sideways is turned back a quarter, either way; a code held upright, and a crop with no bars
+// at all, are left as they are.
+void TestCropPreparation::uprightTurnsBarsToRunDownTheColumns_data() {
+    QTest::addColumn<QImage>("crop");
+    QTest::addColumn<bool>("turned");
+    const QImage upright = cropHolding(SyntheticFrame::code128(code, 2, 90), QSize(400, 300));
+    QTest::newRow("upright") << upright << false;
+    QTest::newRow("a quarter turn to the right") << upright.transformed(QTransform().rotate(90)) << true;
+    QTest::newRow("a quarter turn to the left") << upright.transformed(QTransform().rotate(-90)) << true;
+    QTest::newRow("upside down") << upright.transformed(QTransform().rotate(180)) << false;
+    QTest::newRow("no bars") << SyntheticFrame::scene(QSize(300, 400)) << false;
+}
+
+void TestCropPreparation::uprightTurnsBarsToRunDownTheColumns() {
+    QFETCH(QImage, crop);
+    QFETCH(bool, turned);
+    const QImage result = CropPreparation::upright(crop);
+    QCOMPARE(result.size(), turned ? crop.size().transposed() : crop.size());
+    // The middle row crosses every bar: it holds more level changes than the middle column.
+    const auto level = [&result](int x, int y) { return int(result.constScanLine(y)[x]); };
+    const auto changes = [&](bool alongRow) {
+        int count = 0;
+        const int length = alongRow ? result.width() : result.height();
+        const int middleRow = result.height() / 2;
+        const int middleColumn = result.width() / 2;
+        for (int i = 1; i < length; ++i) {
+            const int step = alongRow ? level(i, middleRow) - level(i - 1, middleRow)
+                                      : level(middleColumn, i) - level(middleColumn, i - 1);
+            count += std::abs(step) > 64 ? 1 : 0;
+        }
+        return count;
+    };
+    if (QTest::currentDataTag() != QByteArray("no bars"))
+        QVERIFY(changes(true) > changes(false));
 }
 
 QTEST_MAIN(TestCropPreparation)
