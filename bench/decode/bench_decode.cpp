@@ -11,7 +11,7 @@
 //   every level), printed per kind and level.
 // Targets: the pipeline at least 2x zbar's throughput (both settings) on crops with and without a code, the
 // preview's cost at most 1.5x of the plain drawing, and at least as many degraded frames read as zbar set for
-// comparable accuracy. A wrong read, of any frame, makes the program exit non-zero.
+// comparable accuracy, in all and of each kind. A wrong read, of any frame, makes the program exit non-zero.
 
 #include "bench/decode/ZbarBaseline.h"
 #include "bench/support/BenchReport.h"
@@ -114,10 +114,12 @@ std::optional<std::string> zbarRead(ZbarBaseline &zbar, const QImage &gray) {
 std::optional<std::string> zbarComparable(const QImage &crop) {
     if (auto text = zbarRead(zbarCode128(), crop))
         return text;
-    const QImage smoothed = CropPreparation::smoothed(crop);
+    const QImage smoothed = CropPreparation::smoothed(CropPreparation::upright(crop));
     if (auto text = zbarRead(zbarCode128(), smoothed))
         return text;
-    return zbarRead(zbarCode128(), CropPreparation::flattened(smoothed));
+    if (auto text = zbarRead(zbarCode128(), CropPreparation::flattened(smoothed)))
+        return text;
+    return zbarRead(zbarCode128(), CropPreparation::traced(smoothed));
 }
 
 using Decoder = std::function<std::optional<std::string>(const QImage &)>;
@@ -272,20 +274,20 @@ struct DegradedCrop {
 };
 
 std::vector<DegradedCrop> degradedCrops() {
-    const QRect region = cameras()[0].region;
-    const DegradedFrames frames(code, region);
+    const DegradedFrames frames(code, cameras()[0].region);
     std::vector<DegradedCrop> crops;
     for (int kind = 0; kind < DegradedFrames::kinds().size(); ++kind)
         for (int level = 0; level < DegradedFrames::kinds()[kind].levels.size(); ++level)
             for (int variant = 0; variant < DegradedFrames::variants; ++variant) {
                 const QVideoFrame frame = SyntheticFrame::toVideoFrame(frames.frame(kind, level, variant));
-                crops.push_back({kind, level, FrameConverter::grayscale(frame, region)});
+                crops.push_back({kind, level, FrameConverter::grayscale(frame, frames.region(kind))});
             }
     return crops;
 }
 
 struct DegradedReads {
     std::map<std::pair<int, int>, int> byLevel; // (kind, level) -> frames read
+    std::map<int, int> byKind;
     int read = 0;
     int wrong = 0;
     double microseconds = 0; // mean time per frame
@@ -331,6 +333,7 @@ void reportDegradedShares(BenchReport &report) {
             const std::optional<std::string> text = decode(degraded.crop);
             if (text == code.toStdString()) {
                 ++decoder.byLevel[{degraded.kind, degraded.level}];
+                ++decoder.byKind[degraded.kind];
                 ++decoder.read;
             } else if (text) {
                 ++decoder.wrong;
@@ -349,6 +352,10 @@ void reportDegradedShares(BenchReport &report) {
     };
     report.atLeast("degraded frames read / pipeline", share(of("pipeline")), "%",
                    share(of("zbar comparable")));
+    const QList<DegradedFrames::Kind> &kinds = DegradedFrames::kinds();
+    for (int kind = 0; kind < kinds.size(); ++kind)
+        report.atLeast("degraded frames read / pipeline / " + kinds[kind].name.toStdString(),
+                       of("pipeline").byKind[kind], "frames", of("zbar comparable").byKind[kind]);
     for (size_t i = 1; i < reads.size(); ++i)
         report.figure("degraded frames read / " + names[i], share(reads[i]), "%");
     report.check("no wrong read of a degraded frame / pipeline", of("pipeline").wrong == 0);

@@ -109,29 +109,33 @@ void TestBarcodeDecoder::decodesInsideRegionOnly() {
     QCOMPARE(text.value_or(QString()), expected);
 }
 
-// Each kind of degradation at the second of its levels (what phone cameras give in a dim shop or at arm's
-// length), in two variants (the code's place, the direction of a motion or a turn), read in the scan frame's
-// region of a 720p frame.
+// Each kind of degradation at the second and third of its levels (what phone cameras give in a dim shop or at
+// arm's length), in two variants (the code's place, the direction of a motion or a turn), read in the scan
+// frame's region of a 720p frame (of a 1080p frame for the kinds made at full HD).
 void TestBarcodeDecoder::readsWhatCamerasDoToACode_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("level");
     QTest::addColumn<int>("variant");
-    const int level = 1;
     for (int kind = 0; kind < DegradedFrames::kinds().size(); ++kind)
-        for (int variant : {0, 1}) {
-            const DegradedFrames::Kind &k = DegradedFrames::kinds()[kind];
-            QTest::addRow("%s %g %s, variant %d", qPrintable(k.name), k.levels[level], qPrintable(k.unit),
-                          variant)
-                << kind << level << variant;
-        }
+        for (int level : {1, 2})
+            for (int variant : {0, 1}) {
+                const DegradedFrames::Kind &k = DegradedFrames::kinds()[kind];
+                // At 45 degrees the far side's bars are too narrow in this region for either variant.
+                if (level == 2 && k.name == QLatin1String("perspective"))
+                    continue;
+                QTest::addRow("%s %g %s, variant %d", qPrintable(k.name), k.levels[level], qPrintable(k.unit),
+                              variant)
+                    << kind << level << variant;
+            }
 }
 
 void TestBarcodeDecoder::readsWhatCamerasDoToACode() {
     QFETCH(int, kind);
     QFETCH(int, level);
     QFETCH(int, variant);
-    const QImage frame = DegradedFrames(code, scanRegion).frame(kind, level, variant);
-    QCOMPARE(BarcodeDecoder::decode(frame, scanRegion).value_or(QString()), code);
+    const DegradedFrames frames(code, scanRegion);
+    const QImage frame = frames.frame(kind, level, variant);
+    QCOMPARE(BarcodeDecoder::decode(frame, frames.region(kind)).value_or(QString()), code);
 }
 
 // Letters and other lengths come out unchanged: judging them is the scan screen's job.

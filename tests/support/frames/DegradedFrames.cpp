@@ -13,10 +13,13 @@ namespace {
 constexpr double sensorNoise = 2.0;
 constexpr int quietZoneModules = 10;
 constexpr int margin = 16;
+constexpr double cameraDefocus = 0.5; // in modules, where a kind is about something else
+constexpr double cameraNoise = 10.0;
 
 struct Setup {
     QString text;
     QRect region;
+    QSize frameSize;
     int variant;
     std::mt19937 &random;
 
@@ -34,14 +37,28 @@ struct Setup {
         rect.moveCenter(full.center() + QPoint(variant % 2 ? 2 : -2, variant / 2 % 2 ? 3 : -3));
         return rect;
     }
-    QImage clean(const QRect &rect) const { return SyntheticFrame::withCode(text, rect); }
+    QImage clean(const QRect &rect) const { return SyntheticFrame::withCode(text, rect, frameSize); }
     QImage clean() const { return clean(codeRect()); }
     QImage sensor(const QImage &frame) const {
         return nearRegion(
             frame, [this](const QImage &part) { return SyntheticFrame::noisy(part, sensorNoise, seed()); });
     }
-    double moduleWidth(const QRect &rect) const {
-        return double(rect.width()) / SyntheticFrame::code128(text, 1, 1).width();
+    int modules() const { return SyntheticFrame::code128(text, 1, 1).width(); } // quiet zones included
+    double moduleWidth(const QRect &rect) const { return double(rect.width()) / modules(); }
+    // A code rect of the given size round the region's centre, a few pixels off it by variant.
+    QRect centred(const QSize &size) const {
+        QRect rect(QPoint(0, 0), size);
+        rect.moveCenter(region.center() + QPoint(variant % 2 ? 2 : -2, variant / 2 % 2 ? 3 : -3));
+        return rect;
+    }
+    // What the lens and the sensor of a phone camera add: defocus of the radius in pixels (a little at
+    // least), then the grain of a sensor in shop light.
+    QImage camera(const QImage &frame, double defocus) const {
+        const double radius = std::max(0.6, defocus);
+        const quint32 noiseSeed = seed();
+        return nearRegion(frame, [radius, noiseSeed](const QImage &part) {
+            return SyntheticFrame::noisy(SyntheticFrame::defocused(part, radius), cameraNoise, noiseSeed);
+        });
     }
 
     // A change made to the region and a margin round it only: the rest of the frame is never read, and the
@@ -56,7 +73,7 @@ struct Setup {
 
     // The code drawn on the plain scene after a change to its own picture (quiet zone included).
     QImage withCodePicture(const QRect &rect, const std::function<QImage(const QImage &)> &change) const {
-        QImage frame = SyntheticFrame::scene();
+        QImage frame = SyntheticFrame::scene(frameSize);
         const QImage code = SyntheticFrame::code128(text, 4, 8)
                                 .scaled(rect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         QPainter painter(&frame);
@@ -149,6 +166,50 @@ const std::vector<KindMaker> &table() {
                  rect.moveRight(s.region.right() + cut);
              return s.sensor(s.clean(rect));
          }},
+        // A pack held sideways, a quarter turn either way, its code across the region's height and out of
+        // focus.
+        {{"held sideways", "radius in modules", {0.3, 0.4, 0.5, 0.6}},
+         [](const Setup &s, double modules) {
+             const int length = int(s.region.height() * 0.85);
+             const QRect rect = s.centred(QSize(length, length * 2 / 5));
+             const double turn = s.sign() * (90 + s.uniform(-4, 4));
+             return s.camera(SyntheticFrame::rotated(s.clean(rect), turn, QRectF(rect).center()),
+                             modules * s.moduleWidth(rect));
+         }},
+        // A pack upside down in a dim shop: a half turn and the grain of a sensor at high gain.
+        {{"upside down", "noise sigma", {15, 25, 35, 45}},
+         [](const Setup &s, double sigma) {
+             const QRect rect = s.codeRect();
+             const QImage turned =
+                 SyntheticFrame::rotated(s.clean(rect), 180 + s.uniform(-4, 4), QRectF(rect).center());
+             return SyntheticFrame::noisy(s.camera(turned, 0), sigma, s.seed());
+         }},
+        // A full-HD camera with the pack at arm's length, on a screen whose scan window takes in more of the
+        // frame: narrow modules in a crop over 500 pixels wide.
+        {{"full-HD small code", "pixels per module", {1.6, 1.4, 1.25, 1.1}, 1.5, 1.1},
+         [](const Setup &s, double pixels) {
+             const int width = int(std::lround(pixels * s.modules()));
+             return s.camera(s.clean(s.centred(QSize(width, width * 3 / 10))), cameraDefocus * pixels);
+         }},
+        // The bright reflection of a lamp on a glossy pack, round and two thirds as tall as the code.
+        {{"glare spot", "strength", {0.8, 1, 1.2, 1.4}},
+         [](const Setup &s, double strength) {
+             const QRect rect = s.codeRect();
+             const QPointF centre(rect.center().x() + s.uniform(-0.3, 0.3) * rect.width(),
+                                  rect.center().y() + s.uniform(-0.15, 0.15) * rect.height());
+             return s.camera(SyntheticFrame::spot(s.clean(rect), strength, centre, rect.height() / 3.0),
+                             cameraDefocus * s.moduleWidth(rect));
+         }},
+        // The hard edge of a hand's or a shelf's shadow across the bars.
+        {{"shadow edge", "light in the shadow", {0.6, 0.45, 0.3, 0.2}},
+         [](const Setup &s, double shade) {
+             const QRect rect = s.codeRect();
+             const QPointF through(rect.center().x() + s.uniform(-0.3, 0.3) * rect.width(),
+                                   rect.center().y());
+             const double degrees = s.sign() * s.uniform(35, 80);
+             return s.camera(SyntheticFrame::shadowed(s.clean(rect), shade, through, degrees, 1.5),
+                             cameraDefocus * s.moduleWidth(rect));
+         }},
     };
     return all;
 }
@@ -172,6 +233,16 @@ DegradedFrames::DegradedFrames(const QString &text, const QRect &region)
 QImage DegradedFrames::frame(int kind, int level, int variant) const {
     const KindMaker &entry = table().at(size_t(kind));
     std::mt19937 random(quint32(10007 * kind + 101 * level + variant + 1));
-    const Setup setup{m_text, m_region, variant, random};
+    const QSize frameSize = (QSizeF(SyntheticFrame::cameraSize) * entry.kind.frameScale).toSize();
+    const Setup setup{m_text, region(kind), frameSize, variant, random};
     return entry.make(setup, entry.kind.levels.at(level));
+}
+
+QRect DegradedFrames::region(int kind) const {
+    const Kind &k = table().at(size_t(kind)).kind;
+    if (k.frameScale == 1.0 && k.regionScale == 1.0)
+        return m_region;
+    QRectF region(QPointF(0, 0), QSizeF(m_region.size()) * k.frameScale * k.regionScale);
+    region.moveCenter(QRectF(m_region).center() * k.frameScale);
+    return region.toRect();
 }

@@ -14,6 +14,8 @@ public:
         QString name;
         QString unit; // what a level measures
         QList<double> levels;
+        double frameScale = 1.0;  // frames this many times the size of SyntheticFrame::cameraSize
+        double regionScale = 1.0; // the region this many times the size of the one given, on the same centre
     };
 
     static constexpr int variants = 4;
@@ -24,6 +26,8 @@ public:
 
     // An 8-bit grayscale frame of the kind at its level (both indexes into kinds()).
     QImage frame(int kind, int level, int variant) const;
+    // The region as it lies in the kind's frames.
+    QRect region(int kind) const;
 
 private:
     QString m_text;

@@ -314,6 +314,35 @@ QImage SyntheticFrame::glare(const QImage &image, double strength, const QPointF
     return result;
 }
 
+QImage SyntheticFrame::spot(const QImage &image, double strength, const QPointF &centre, double radius) {
+    QImage result = grayscale(image).copy();
+    for (int y = 0; y < result.height(); ++y) {
+        uchar *line = result.scanLine(y);
+        for (int x = 0; x < result.width(); ++x) {
+            const double distance2 = std::pow(x - centre.x(), 2) + std::pow(y - centre.y(), 2);
+            line[x] = clampByte(line[x] + 255 * strength * std::exp(-distance2 / (2 * radius * radius)));
+        }
+    }
+    return result;
+}
+
+QImage SyntheticFrame::shadowed(const QImage &image, double shade, const QPointF &point, double degrees,
+                                double penumbra) {
+    QImage result = grayscale(image).copy();
+    const double radians = qDegreesToRadians(degrees);
+    const double normalX = -std::sin(radians);
+    const double normalY = std::cos(radians);
+    for (int y = 0; y < result.height(); ++y) {
+        uchar *line = result.scanLine(y);
+        for (int x = 0; x < result.width(); ++x) {
+            const double across = (x - point.x()) * normalX + (y - point.y()) * normalY;
+            const double lit = std::clamp(0.5 + across / std::max(penumbra, 1e-6), 0.0, 1.0);
+            line[x] = clampByte(line[x] * (shade + (1 - shade) * lit));
+        }
+    }
+    return result;
+}
+
 QImage SyntheticFrame::lowLight(const QImage &image, double photons, quint32 seed) {
     constexpr double readNoise = 1.5; // electrons
     QImage result = grayscale(image).copy();

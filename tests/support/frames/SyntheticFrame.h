@@ -43,6 +43,13 @@ public:
     // line and falling off as a Gaussian of width pixels; levels clip at white.
     static QImage glare(const QImage &image, double strength, const QPointF &centre, double degrees,
                         double width);
+    // A bright spot of a lamp on a glossy pack: strength times white added at centre, falling off as a round
+    // Gaussian of radius pixels; levels clip at white.
+    static QImage spot(const QImage &image, double strength, const QPointF &centre, double radius);
+    // A hard shadow: the side of the line through point at degrees that lies away from the light keeps shade
+    // of its light (1 keeps the image), over a penumbra of the given width in pixels.
+    static QImage shadowed(const QImage &image, double shade, const QPointF &point, double degrees,
+                           double penumbra);
     // A dark scene: white collects photons on average, with shot noise and read noise, and the camera's
     // gain brings it back to full brightness.
     static QImage lowLight(const QImage &image, double photons, quint32 seed);
