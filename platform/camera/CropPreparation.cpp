@@ -10,6 +10,9 @@
 namespace {
 
 constexpr int rowsAveraged = 4;
+// A crop is turned when its level changes down the columns this many times as much as along the rows: the
+// bars of a code make the one many times the other, a plain surface's grain makes them alike.
+constexpr double turnAbove = 1.5;
 constexpr int maximumGain = 2;
 // Bars and spaces narrower than this many pixels per module lose their edges to the reader's sampling: such a
 // code is widened. Code 128 has on average 6 bars and spaces to its 11-module symbols.
@@ -176,58 +179,87 @@ void stretchContrast(QImage &gray) {
     }
 }
 
-// The steepest rise or fall of a row's level near each pixel: over blocks of reach pixels, the lesser of the
-// steepest in the block and the one before it and the steepest in the block and the one after it, so that an
-// edge beside a shadow's or a reflection's border is judged against the edges on its own side.
-std::vector<int> steepestNear(const std::vector<int> &slope, int reach) {
-    const int width = int(slope.size());
-    const int blocks = (width + reach - 1) / reach;
-    std::vector<int> blockSteepest(size_t(blocks), 0);
-    for (int x = 0; x < width; ++x)
-        blockSteepest[size_t(x / reach)] =
-            std::max(blockSteepest[size_t(x / reach)], std::abs(slope[size_t(x)]));
-    std::vector<int> result(static_cast<size_t>(width));
-    for (int x = 0; x < width; ++x) {
-        const int block = x / reach;
-        const int own = blockSteepest[size_t(block)];
-        const int before = block > 0 ? std::max(own, blockSteepest[size_t(block - 1)]) : own;
-        const int after = block + 1 < blocks ? std::max(own, blockSteepest[size_t(block + 1)]) : own;
-        result[size_t(x)] = std::min(before, after);
-    }
-    return result;
-}
+// Draws rows again in black and white from their edges: the steepest point of each rise and fall that is
+// steep enough against the edges near it, rises and falls taking turns (of two alike in a row, the steeper
+// stays). Near means within blocks of reach pixels: the lesser of the steepest in the block and the one
+// before it and the steepest in the block and the one after it, so that an edge beside a shadow's or a
+// reflection's border is judged against the edges on its own side. The buffers serve every row of an image.
+class EdgeTracer {
+public:
+    EdgeTracer(int width, int reach)
+        : m_width(width)
+        , m_reach(reach)
+        , m_slope(static_cast<size_t>(width), 0)
+        , m_blockSteepest(static_cast<size_t>((width + reach - 1) / reach), 0)
+        , m_blockLimit(m_blockSteepest.size(), 0) {}
 
-struct Edge {
-    int x;
-    int slope; // > 0 rising into a space, < 0 falling into a bar
-};
-
-// A row's edges: the steepest points of each rise and fall that is steep enough against its neighbourhood,
-// rises and falls taking turns (of two alike in a row, the steeper stays).
-std::vector<Edge> rowEdges(const uchar *line, int width, int reach) {
-    std::vector<int> slope(size_t(width), 0);
-    for (int x = 1; x + 1 < width; ++x)
-        slope[size_t(x)] = line[x + 1] - line[x - 1];
-    const std::vector<int> steepest = steepestNear(slope, reach);
-    std::vector<Edge> edges;
-    for (int x = 1; x + 1 < width; ++x) {
-        const int here = slope[size_t(x)];
-        const int magnitude = std::abs(here);
-        if (magnitude < smallestEdge || magnitude * weakestEdgeShare < steepest[size_t(x)])
-            continue;
-        const int before = std::abs(slope[size_t(x - 1)]);
-        const int after = std::abs(slope[size_t(x + 1)]);
-        if (magnitude < before || magnitude <= after)
-            continue;
-        if (!edges.empty() && (edges.back().slope > 0) == (here > 0)) {
-            if (magnitude > std::abs(edges.back().slope))
-                edges.back() = {x, here};
-            continue;
+    void trace(const uchar *in, uchar *out) {
+        findSlopes(in);
+        findEdges();
+        uchar level = m_edges.empty() || m_edges.front().slope < 0 ? 255 : 0;
+        int x = 0;
+        for (const Edge &edge : m_edges) {
+            std::fill(out + x, out + edge.x, level);
+            x = edge.x;
+            level = edge.slope > 0 ? 255 : 0;
         }
-        edges.push_back({x, here});
+        std::fill(out + x, out + m_width, level);
     }
-    return edges;
-}
+
+private:
+    struct Edge {
+        int x;
+        int slope; // > 0 rising into a space, < 0 falling into a bar
+    };
+
+    void findSlopes(const uchar *in) {
+        const size_t blocks = m_blockSteepest.size();
+        for (size_t block = 0; block < blocks; ++block) {
+            int steepest = 0;
+            for (int x = std::max(1, int(block) * m_reach),
+                     end = std::min(m_width - 1, (int(block) + 1) * m_reach);
+                 x < end; ++x) {
+                const int slope = in[x + 1] - in[x - 1];
+                m_slope[size_t(x)] = slope;
+                steepest = std::max(steepest, std::abs(slope));
+            }
+            m_blockSteepest[block] = steepest;
+        }
+        for (size_t block = 0; block < blocks; ++block) {
+            const int own = m_blockSteepest[block];
+            const int before = block > 0 ? std::max(own, m_blockSteepest[block - 1]) : own;
+            const int after = block + 1 < blocks ? std::max(own, m_blockSteepest[block + 1]) : own;
+            m_blockLimit[block] = std::min(before, after);
+        }
+    }
+
+    void findEdges() {
+        m_edges.clear();
+        for (int x = 1; x + 1 < m_width; ++x) {
+            const int here = m_slope[size_t(x)];
+            const int magnitude = std::abs(here);
+            if (magnitude < smallestEdge)
+                continue;
+            if (magnitude * weakestEdgeShare < m_blockLimit[size_t(x / m_reach)])
+                continue;
+            if (magnitude < std::abs(m_slope[size_t(x - 1)]) || magnitude <= std::abs(m_slope[size_t(x + 1)]))
+                continue;
+            if (!m_edges.empty() && (m_edges.back().slope > 0) == (here > 0)) {
+                if (magnitude > std::abs(m_edges.back().slope))
+                    m_edges.back() = {x, here};
+                continue;
+            }
+            m_edges.push_back({x, here});
+        }
+    }
+
+    int m_width;
+    int m_reach;
+    std::vector<int> m_slope;
+    std::vector<int> m_blockSteepest;
+    std::vector<int> m_blockLimit;
+    std::vector<Edge> m_edges;
+};
 
 } // namespace
 
@@ -237,7 +269,7 @@ QImage CropPreparation::upright(const QImage &gray) {
     // Bars turned a quarter make the level change down the columns rather than along the rows.
     qint64 along = 0;
     qint64 down = 0;
-    for (int y = 1, rows = gray.height() - 1; y < rows; y += 2) {
+    for (int y = 1, rows = gray.height() - 1; y < rows; y += 4) {
         const uchar *above = gray.constScanLine(y - 1);
         const uchar *line = gray.constScanLine(y);
         const uchar *below = gray.constScanLine(y + 1);
@@ -246,7 +278,7 @@ QImage CropPreparation::upright(const QImage &gray) {
             down += std::abs(below[x] - above[x]);
         }
     }
-    return down > along ? gray.transformed(QTransform().rotate(90)) : gray;
+    return down > turnAbove * along ? gray.transformed(QTransform().rotate(90)) : gray;
 }
 
 QImage CropPreparation::smoothed(const QImage &gray) {
@@ -287,19 +319,9 @@ QImage CropPreparation::flattened(const QImage &smoothed) {
 
 QImage CropPreparation::traced(const QImage &smoothed) {
     const int w = smoothed.width();
-    const int reach = std::max(2, w / edgeNeighbourhoodShare / 2);
     QImage result(smoothed.size(), QImage::Format_Grayscale8);
-    for (int y = 0, rows = smoothed.height(); y < rows; ++y) {
-        const std::vector<Edge> edges = rowEdges(smoothed.constScanLine(y), w, reach);
-        uchar *out = result.scanLine(y);
-        uchar level = edges.empty() || edges.front().slope < 0 ? 255 : 0;
-        int x = 0;
-        for (const Edge &edge : edges) {
-            std::fill(out + x, out + edge.x, level);
-            x = edge.x;
-            level = edge.slope > 0 ? 255 : 0;
-        }
-        std::fill(out + x, out + w, level);
-    }
+    EdgeTracer tracer(w, std::max(2, w / edgeNeighbourhoodShare / 2));
+    for (int y = 0, rows = smoothed.height(); y < rows; ++y)
+        tracer.trace(smoothed.constScanLine(y), result.scanLine(y));
     return result;
 }
