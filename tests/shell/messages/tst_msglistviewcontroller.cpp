@@ -15,10 +15,44 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSemaphore>
+#include <QSet>
 #include <QTest>
 #include <QTextDocument>
+#include <QThreadPool>
+
+#include <optional>
 
 using namespace MessageFixture;
+
+namespace {
+
+// Holds the worker threads: what the list hands them meanwhile waits until letRun. Nothing may paint while
+// they are held (the painter fills large areas on the same threads), so the event loop must not run.
+class HeldWorkers {
+public:
+    HeldWorkers()
+        : m_threads(QThreadPool::globalInstance()->maxThreadCount()) {
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        QThreadPool::globalInstance()->start([this] { m_gate.acquire(); });
+    }
+    ~HeldWorkers() { letRun(); }
+    void letRun() {
+        if (m_released)
+            return;
+        m_released = true;
+        m_gate.release();
+        QThreadPool::globalInstance()->waitForDone();
+        QThreadPool::globalInstance()->setMaxThreadCount(m_threads);
+    }
+
+private:
+    int m_threads;
+    QSemaphore m_gate;
+    bool m_released = false;
+};
+
+} // namespace
 
 // The list of one category: row text and links, the star and its favourite copies, the option menu's
 // copy, delete and delete all, and the unread count.
@@ -50,6 +84,8 @@ private slots:
     void draggingScrollsWithoutOpening();
     void onlyTheMessagesInSightHaveRows();
     void aStarWhileTheRestIsReadStays();
+    void editsWhileTheRestIsReadAreKept_data();
+    void editsWhileTheRestIsReadAreKept();
     void aStarOrADeleteChangesOnlyTheRowsItTouches();
 
 private:
@@ -466,6 +502,83 @@ void TestMsgListViewController::aStarWhileTheRestIsReadStays() {
     QCOMPARE(list->starButton(0)->icon().pixmap(20).toImage(),
              QIcon(":/images/messages/scstar.png").pixmap(20).toImage());
     QCOMPARE(messages(4).size(), 1);
+}
+
+void TestMsgListViewController::editsWhileTheRestIsReadAreKept_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("row");
+    QTest::newRow("a star") << "star" << 0;
+    QTest::newRow("a delete") << "delete" << 1;
+    QTest::newRow("a delete all") << "delete all" << 2;
+}
+
+// The older messages were read before the edit and reach the list after it: the edit stays, and the rows
+// read come after the ones shown, in order, once each. Between the list's appearing and the edit the event
+// loop does not run, so the rows read wait in its queue.
+void TestMsgListViewController::editsWhileTheRestIsReadAreKept() {
+    QFETCH(QString, edit);
+    QFETCH(int, row);
+    const bool deleteOne = edit == "delete";
+    storeFiveHundred();
+    m_harness->setRoot(new ViewController);
+    m_root = m_harness->topViewController();
+    QPointer<MsgListViewController> list = new MsgListViewController;
+    list->setType(1);
+    m_harness->navigationController()->pushViewController(list, false);
+    const QList<OfMessage> shown = list->msglistArray();
+    QVERIFY2(!shown.isEmpty() && shown.size() < 500, qPrintable(QString::number(shown.size())));
+    const int edited = shown.at(row).keyid;
+    QThreadPool::globalInstance()->waitForDone(); // the older messages are read
+
+    std::optional<HeldWorkers> workers(std::in_place); // a new reading waits
+    if (edit == "star") {
+        list->scAction(row);
+    } else {
+        list->longPressAtRow(row);
+        list->ChooseAtIndex(deleteOne ? 2 : 3);
+        QVERIFY(m_harness->visibleAlert());
+        QVERIFY(m_harness->visibleAlert()->pressButton("确定"));
+    }
+    // The reading begun before the edit ends now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::FutureCallOut);
+    QVERIFY(list);
+    const auto keyids = [&list] {
+        QList<int> ids;
+        for (const OfMessage &message : list->msglistArray())
+            ids.append(message.keyid);
+        return ids;
+    };
+    if (edit == "delete all") {
+        QVERIFY(messages(1).isEmpty());
+        QVERIFY2(keyids().size() <= shown.size(), "deleted messages came back into the list");
+        workers.reset();
+        QTRY_COMPARE(m_harness->topViewController(), m_root.data());
+        return;
+    }
+    QCOMPARE(keyids().size(), shown.size() - deleteOne);
+    QCOMPARE(keyids().contains(edited), !deleteOne);
+    if (!deleteOne)
+        QCOMPARE(list->msglistArray().at(row).iscollect, qint64(1));
+
+    workers.reset();
+    QTRY_COMPARE(list->msglistArray().size(), deleteOne ? 499 : 500);
+    QList<int> stored;
+    for (const OfMessage &message : messages(1))
+        stored.append(message.keyid);
+    QCOMPARE(keyids(), stored);
+    QCOMPARE(QSet<int>(stored.begin(), stored.end()).size(), stored.size());
+    for (int i = 0; i < 4; ++i) // the rows in sight kept their places
+        QCOMPARE(list->msglistArray().at(i).keyid, shown.at(i + (deleteOne && i >= row)).keyid);
+    if (deleteOne)
+        return;
+    QCOMPARE(list->msglistArray().at(row).iscollect, qint64(1));
+    QCOMPARE(list->starButton(row)->icon().pixmap(20).toImage(),
+             QIcon(":/images/messages/scstar.png").pixmap(20).toImage());
+    // A second tap takes the one copy away again.
+    QTest::mouseClick(list->starButton(row), Qt::LeftButton);
+    AppHarness::settle();
+    QVERIFY(messages(4).isEmpty());
+    QCOMPARE(byId(edited, 1).iscollect, qint64(0));
 }
 
 void TestMsgListViewController::storeFiveHundred() {

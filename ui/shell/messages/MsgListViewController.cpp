@@ -319,6 +319,10 @@ void MsgListViewController::onAlertAnswer(int tag, int buttonIndex) {
         m_database.DeleteMsgWithType(m_type, user);
         if (isFavourites())
             m_database.UpdateMsgCollectState(user);
+        // The older messages still being read are gone from the file: they must not come back while the list
+        // leaves.
+        ++m_rowsGeneration;
+        m_readingRows = false;
         if (NavigationController *navigation = navigationController())
             navigation->popViewController(true);
     }
