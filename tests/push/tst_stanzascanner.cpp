@@ -25,6 +25,11 @@ std::string stanzaOf(std::size_t bytes) {
     return "<m>" + std::string(bytes - 7, 'x') + "</m>";
 }
 
+// "<m a='xxx'/>" of exactly the given length: a stanza that ends with its start tag.
+std::string emptyStanzaOf(std::size_t bytes) {
+    return "<m a='" + std::string(bytes - 9, 'x') + "'/>";
+}
+
 Verdict scanInPieces(const std::string &input, StanzaScanner::Limits limits, std::size_t cut) {
     StanzaScanner scanner(limits);
     scanner.scan(std::string_view(input).substr(0, cut));
@@ -72,6 +77,12 @@ private slots:
             Header + repeated("<a x='>'/><a y=\"/>\" z='a>b'></a>", 5), 1, Wide, Verdict::Pass);
         row("tags inside CDATA are text", Header + "<a><![CDATA[<b><c><d>]]]></a>< ![CDATA[<e>]]>", 1, Wide,
             Verdict::Pass);
+        // Only "]]>" ends a section: a '>' right after its start, "]>", "]]" followed by anything but '>',
+        // and "]] >" leave the tags after them as text.
+        row("CDATA holding ']>' and ']]' before its end",
+            Header + "<a><![CDATA[><b>]><b> ]>]<b> ]]<b> ]]x><b> ]] ><b>]]]]></a>", 1, Wide, Verdict::Pass);
+        row("tags after a CDATA section count again", Header + "<a><![CDATA[ ]] ]>]]><b/></a>", 1, Wide,
+            Verdict::TooDeep);
         row("space where the parser allows it", Header + "<  a  x = '1'\t><b/ ></ a>", 2, Wide,
             Verdict::Pass);
         row("a comment is refused", Header + "<a><!-- <b> --></a>", 3, Wide, Verdict::Malformed);
@@ -103,6 +114,10 @@ private slots:
         constexpr int Cap = 200;
         row("a stanza of exactly the cap passes", Header + stanzaOf(Cap), 3, Cap, Verdict::Pass);
         row("a stanza one byte over the cap is refused", Header + stanzaOf(Cap + 1), 3, Cap,
+            Verdict::TooLarge);
+        row("empty stanzas of exactly the cap, one after another", Header + repeated(emptyStanzaOf(Cap), 3),
+            3, Cap, Verdict::Pass);
+        row("an empty stanza one byte over the cap is refused", Header + emptyStanzaOf(Cap + 1), 3, Cap,
             Verdict::TooLarge);
         row("stanzas under the cap pass however many", Header + repeated(stanzaOf(Cap - 10) + "\n", 6), 3,
             Cap, Verdict::Pass);
