@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -248,6 +249,33 @@ private slots:
             QCOMPARE(answer->data.size(), body.size());
     }
 
+    // A clear empties what the cache holds and what it was about to hold: a fetch begun before it is not
+    // kept, one begun after it is, whichever ends first.
+    void aFetchBegunBeforeAClearIsNotKept() {
+        auto cache = makeCache();
+        const QUrl other(Origin.toString() + "/mt/learn/queryObjectForM.json?id=3");
+        QVERIFY(!cache->dataFromRequest(PageUrl));
+        cache->removeAllCachedResponses();
+        QVERIFY(!cache->dataFromRequest(other));
+        QCOMPARE(m_fetches.size(), 2);
+        m_fetches.takeLast().done(page(200, "<html>after</html>"));
+        m_fetches.takeFirst().done(page(200, "<html>before</html>"));
+        QVERIFY(
+            !QFile::exists(cache->cacheFilePath(CustomURLCache::cacheRequestFileName(PageUrl.toString()))));
+        const std::optional<CachedResponse> after = cache->dataFromRequest(other);
+        QVERIFY(after);
+        QCOMPARE(after->data, QByteArray("<html>after</html>"));
+
+        // The address dropped is fetched again at its next miss, and kept then.
+        QVERIFY(!cache->isFetching(PageUrl));
+        QVERIFY(!cache->dataFromRequest(PageUrl));
+        QCOMPARE(m_fetches.size(), 1);
+        m_fetches.takeFirst().done(page(200, "<html>again</html>"));
+        const std::optional<CachedResponse> again = cache->dataFromRequest(PageUrl);
+        QVERIFY(again);
+        QCOMPARE(again->data, QByteArray("<html>again</html>"));
+    }
+
     void diskCapacityIsKept() {
         auto cache = std::make_unique<CustomURLCache>(1024, 10000, m_dir.path(), 300);
         cache->setClock([this] { return m_now; });
@@ -331,6 +359,27 @@ private slots:
         // Answered (the mark goes) well before the fetch's time-out of silence.
         QTRY_VERIFY_WITH_TIMEOUT(!cache->isFetching(url), 10000);
         QVERIFY(elapsed.elapsed() < 10000);
+        QVERIFY(!QFile::exists(cache->cacheFilePath(CustomURLCache::cacheRequestFileName(url.toString()))));
+        QVERIFY(!cache->dataFromRequest(url));
+    }
+
+    // The real fetcher: the back end's address redirects to a page of another origin, which is not the back
+    // end's page and is not kept under its address.
+    void aRedirectToAnotherOriginIsNotKept() {
+        HostileHttpServer elsewhere(
+            HostileHttpServer::complete("Content-Type: text/html\r\n", "<html>elsewhere</html>"));
+        QVERIFY(elsewhere.listen());
+        const QByteArray location = "http://" + elsewhere.hostWithPort().toLatin1() + "/page";
+        HostileHttpServer backEnd([location](QTcpSocket *socket, const QByteArray &) {
+            socket->write("HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n");
+        });
+        QVERIFY(backEnd.listen());
+        auto cache = std::make_unique<CustomURLCache>(1 << 20, 200 << 20, m_dir.path(), 300);
+        cache->setOrigin(QUrl("http://" + backEnd.hostWithPort()));
+        cache->setFetcher(std::make_unique<WebPageFetcher>(static_cast<QWebEngineProfile *>(nullptr)));
+        const QUrl url("http://" + backEnd.hostWithPort() + "/mobile/usermanage.jsp?locationtype=3");
+        QVERIFY(!cache->dataFromRequest(url));
+        QTRY_VERIFY_WITH_TIMEOUT(!cache->isFetching(url), 10000);
         QVERIFY(!QFile::exists(cache->cacheFilePath(CustomURLCache::cacheRequestFileName(url.toString()))));
         QVERIFY(!cache->dataFromRequest(url));
     }
