@@ -61,6 +61,8 @@ private slots:
     void commandsFromTheBackEndsPages();
     void commandFromAnotherOriginIsIgnored_data();
     void commandFromAnotherOriginIsIgnored();
+    void commandFromASubFrameIsIgnored_data();
+    void commandFromASubFrameIsIgnored();
     void backFromAProductReloadsTheList();
     void productImagesComeOnlyFromTheImageHost();
     void productPageShowsAfterTheLearningField();
@@ -321,29 +323,69 @@ void TestIntegralShop::commandsFromTheBackEndsPages() {
 }
 
 void TestIntegralShop::commandFromAnotherOriginIsIgnored_data() {
-    QTest::addColumn<bool>("startsABackEndLoadFirst");
-    QTest::newRow("outside page") << false;
+    QTest::addColumn<QString>("sender");
+    QTest::newRow("outside page") << "outside";
     // The address asked for is the back end's, but the page that sends the command is still the outside one.
-    QTest::newRow("outside page that first navigates to the back end") << true;
+    QTest::newRow("outside page that first navigates to the back end") << "navigates first";
+    QTest::newRow("outside page while the screen loads a back-end page") << "screen loads";
 }
 
 void TestIntegralShop::commandFromAnotherOriginIsIgnored() {
-    QFETCH(bool, startsABackEndLoadFirst);
+    QFETCH(QString, sender);
     FakeBackend elsewhere;
     QVERIFY(elsewhere.listen());
     m_app->backend().setReply("/mobile/slow.jsp", html("slow back-end page").delayed(3000));
     const QString command = "integralshopclass:integralshopscore:7777;document.title=\\\"owned\\\"";
-    const QString go = startsABackEndLoadFirst ? QString("location.href='%1/mobile/slow.jsp';"
-                                                         "setTimeout(function(){location.href='%2';},1);")
-                                                     .arg(m_app->backend().baseUrl(), command)
-                                               : QString("location.href='%1';").arg(command);
-    elsewhere.setReply("/evil", html("<script>function go(){" + go + "}</script>"));
+    const QString go = sender == "navigates first" ? QString("location.href='%1/mobile/slow.jsp';"
+                                                             "setTimeout(function(){location.href='%2';},1);")
+                                                         .arg(m_app->backend().baseUrl(), command)
+                                                   : QString("location.href='%1';").arg(command);
+    // A link over the whole page sends the command when clicked.
+    const QString link = QString(command).replace("\\\"", "&quot;");
+    elsewhere.setReply("/evil", html("<script>function go(){" + go + "}</script><a href='" + link +
+                                     "' style='display:block;height:600px'>x</a>"));
     IntegralShopViewController *mall = showMall();
     QSignalSpy finished(mall->webView(), &WebView::didFinishLoad);
     mall->webView()->loadUrl(QUrl(elsewhere.baseUrl() + "/evil"));
     QVERIFY(finished.wait(15000));
+    if (sender == "screen loads") {
+        mall->webView()->loadUrl(QUrl(m_app->backend().baseUrl() + "/mobile/slow.jsp"));
+        QTRY_VERIFY(!m_app->backend().requests("/mobile/slow.jsp").isEmpty());
+    }
     QTest::ignoreMessage(QtWarningMsg, "mall: a page command from outside the back end's pages was ignored");
-    mall->webView()->page()->runJavaScript("go()");
+    if (sender == "screen loads") // the browser takes a page's navigation then only from a person's click
+        QTest::mouseClick(mall->webView()->focusProxy(), Qt::LeftButton, {}, QPoint(40, 40));
+    else
+        mall->webView()->page()->runJavaScript("go()");
+    QTest::qWait(800);
+    QVERIFY(!UserDefaults::standard().contains("banlance"));
+    QVERIFY(mall->webView()->title() != "owned");
+}
+
+void TestIntegralShop::commandFromASubFrameIsIgnored_data() {
+    QTest::addColumn<bool>("frameOfTheBackEnd");
+    QTest::newRow("a frame of another origin") << false;
+    QTest::newRow("a frame of the back end") << true;
+}
+
+// A back-end page shows a frame that sends a command as soon as it has loaded: only the page itself may.
+void TestIntegralShop::commandFromASubFrameIsIgnored() {
+    QFETCH(bool, frameOfTheBackEnd);
+    FakeBackend elsewhere;
+    QVERIFY(elsewhere.listen());
+    const BackendReply frame =
+        html("<script>location.href='integralshopclass:integralshopscore:7777;document.title=\\\"owned\\\"';"
+             "</script>");
+    elsewhere.setReply("/frame", frame);
+    m_app->backend().setReply("/mobile/frame.jsp", frame);
+    const QString frameUrl =
+        frameOfTheBackEnd ? m_app->backend().baseUrl() + "/mobile/frame.jsp" : elsewhere.baseUrl() + "/frame";
+    m_app->backend().setReply("/mobile/framed.jsp", html("<iframe src='" + frameUrl + "'></iframe>"));
+    IntegralShopViewController *mall = showMall();
+    QSignalSpy finished(mall->webView(), &WebView::didFinishLoad);
+    QTest::ignoreMessage(QtWarningMsg, "mall: a page command from outside the back end's pages was ignored");
+    mall->webView()->loadUrl(QUrl(m_app->backend().baseUrl() + "/mobile/framed.jsp"));
+    QVERIFY(finished.wait(15000));
     QTest::qWait(800);
     QVERIFY(!UserDefaults::standard().contains("banlance"));
     QVERIFY(mall->webView()->title() != "owned");
