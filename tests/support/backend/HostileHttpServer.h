@@ -20,6 +20,10 @@ public:
     explicit HostileHttpServer(Script script, QObject *parent = nullptr);
     ~HostileHttpServer() override;
 
+    // How fast the server takes in what the client sends: at once (the default, negative), this many bytes
+    // a second (a peer on a slow link), or 0: not at all (a stalled peer). Set before listen().
+    void setReadRate(qint64 bytesPerSecond) { m_readRate = bytesPerSecond; }
+
     bool listen();
     QString hostWithPort() const;
     int requestCount() const { return m_requests; }
@@ -37,14 +41,27 @@ public:
     // A head announcing a body of `announced` bytes, the given start of it, then silence on an open
     // connection: only a client that believes the announcement gives up before its time-out.
     static Script announced(qint64 announced, const QByteArray &start, const QByteArray &contentType);
-    // A 200 whose body comes one byte every intervalMs, never ending: no silence is ever long.
+    // A 200 whose chunked body comes one byte every intervalMs, never ending: no silence is ever long.
     static Script dripping(int intervalMs);
+    // A 200 of Content-Encoding gzip whose chunked body never ends: each chunk is one flushed mebibyte of
+    // zeros, a few hundred bytes on the wire.
+    static Script endlessGzip();
+    // A status line and then header lines that never end.
+    static Script headerFlood();
+
+    // The gzip form of data, as "Content-Encoding: gzip" carries it.
+    static QByteArray gzip(const QByteArray &data);
 
 private:
     void accept();
+    void take(QTcpSocket *socket, QByteArray *buffer, const QByteArray &bytes);
+    qint64 bytesPerTick() const;
+
+    static constexpr int ReadTickMs = 10;
 
     Script m_script;
     QTcpServer *m_server;
     int m_requests = 0;
     int m_closed = 0;
+    qint64 m_readRate = -1;
 };
