@@ -9,7 +9,8 @@
 struct AppConfig {
     QString backendHost; // host name with an optional ":port"
     QString backendScheme;
-    // The longest a request to the back end may take from start to finish, however steadily it moves.
+    // The longest any HTTP request of the client may take, however steadily it moves (an upload's counted
+    // from when its bytes are out): the deadline of every reader.
     int requestDeadlineSeconds = 60;
 
     QString xmppHost;

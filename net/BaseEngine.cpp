@@ -5,7 +5,6 @@
 #include "net/SignHeader.h"
 #include "net/UploadOperation.h"
 
-#include "core/AppConfig.h"
 #include "core/AppState.h"
 #include "core/CappedReply.h"
 #include "core/Clock.h"
@@ -18,7 +17,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 
 namespace {
 
@@ -125,9 +123,7 @@ int BaseEngine::timeoutMs() const {
 }
 
 int BaseEngine::deadlineMs() const {
-    if (m_deadlineOverrideMs >= 0)
-        return m_deadlineOverrideMs;
-    return Clock::scaled(int(qMin<qint64>(AppConfig::current().requestDeadlineSeconds * 1000, INT_MAX)));
+    return m_deadlineOverrideMs >= 0 ? m_deadlineOverrideMs : CappedReply::defaultDeadlineMs();
 }
 
 std::shared_ptr<BaseEngine::Request> BaseEngine::formRequest(const QString &path,
@@ -235,17 +231,20 @@ void BaseEngine::startQueued() {
 
 void BaseEngine::start(const std::shared_ptr<Request> &request) {
     ++m_running;
+    CappedReply::Limits limits;
+    limits.maxBytes = m_maxReplyBytes;
     // A time-out of silence, not of the whole transfer: every byte sent or received restarts it, so a slow
-    // reply or upload that keeps moving is never cut off.
-    request->networkRequest.setTransferTimeout(timeoutMs());
-    QNetworkReply *reply = nullptr;
+    // reply or upload that keeps moving is never cut off by it. The deadline ends one that drips.
+    limits.silenceMs = timeoutMs();
+    limits.deadlineMs = deadlineMs();
+    CappedReply *body = nullptr;
     if (request->multiPart) {
-        reply = m_manager->post(request->networkRequest, request->multiPart);
-        request->multiPart->setParent(reply);
+        body = CappedReply::post(m_manager, request->networkRequest, request->multiPart, limits);
         request->multiPart = nullptr;
     } else {
-        reply = m_manager->post(request->networkRequest, request->body);
+        body = CappedReply::post(m_manager, request->networkRequest, request->body, limits);
     }
+    QNetworkReply *reply = body->reply();
     request->reply = reply;
     m_inFlight.push_back(request);
 
@@ -257,14 +256,6 @@ void BaseEngine::start(const std::shared_ptr<Request> &request) {
             if (request->upload && request->contextAlive() && !request->finished)
                 request->upload->reportProgress(sent, total);
         });
-    }
-    auto *body = new CappedReply(reply, m_maxReplyBytes);
-    // On top of the time-out of silence: a reply that keeps dripping a byte now and then ends here.
-    if (const int deadline = deadlineMs(); deadline > 0) {
-        auto *timer = new QTimer(reply);
-        timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, reply, &QNetworkReply::abort);
-        timer->start(deadline);
     }
     connect(reply, &QNetworkReply::finished, this,
             [this, request, reply, body] { finish(request, reply, body); });
@@ -283,11 +274,12 @@ void BaseEngine::finish(const std::shared_ptr<Request> &request, QNetworkReply *
         const QByteArray replyBody = body->takeBody();
         const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
         const bool statusOk = status >= 200 && status <= 299;
-        // A cancelled reply that was not too large ran out of time: its deadline (the engine aborts it) or
-        // its time-out of silence.
+        // A reply cancelled by neither its size nor its encoding ran out of time: its deadline or its
+        // time-out of silence (Qt reports that one as cancelled too).
         const bool timedOut =
-            !body->isTooLarge() && (reply->error() == QNetworkReply::OperationCanceledError ||
-                                    reply->error() == QNetworkReply::TimeoutError);
+            body->isPastDeadline() || (body->stop() == CappedReply::Stop::None &&
+                                       (reply->error() == QNetworkReply::OperationCanceledError ||
+                                        reply->error() == QNetworkReply::TimeoutError));
         // The transport comes first: a 200 whose connection closed or reset before the body was complete
         // is no reply.
         if (timedOut) {
@@ -298,6 +290,10 @@ void BaseEngine::finish(const std::shared_ptr<Request> &request, QNetworkReply *
             error.kind = NetworkError::Kind::ReplyTooLarge;
             error.code = QNetworkReply::UnknownContentError;
             error.message = QStringLiteral("the reply is larger than %1 bytes").arg(m_maxReplyBytes);
+        } else if (body->isUndecodable()) {
+            error.kind = NetworkError::Kind::Transport;
+            error.code = QNetworkReply::ProtocolFailure;
+            error.message = QStringLiteral("the reply's encoding cannot be read");
         } else if (statusOk && reply->error() == QNetworkReply::NoError) {
             success = true;
             value = replyValue(replyBody, request->form);

@@ -85,9 +85,9 @@ public:
     void setTimeoutMs(int milliseconds) { m_timeoutOverrideMs = milliseconds; }
     int timeoutMs() const;
 
-    // How long a request may take from start to its last byte, however steadily the bytes come: the
-    // configuration's [backend] deadlineSeconds unless set; a negative value returns to it, scaled by
-    // Clock::scaled; 0 sets none. Past it the request ends as timed out.
+    // How long a request may take, however steadily the bytes come: CappedReply's deadline of every reader
+    // unless set (an upload's counted from when its bytes are out); a negative value returns to it; 0 sets
+    // none. Past it the request ends as timed out.
     void setDeadlineMs(int milliseconds) { m_deadlineOverrideMs = milliseconds; }
     int deadlineMs() const;
 

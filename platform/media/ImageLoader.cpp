@@ -12,7 +12,6 @@
 #include <QPointer>
 
 namespace {
-constexpr int ImageTimeoutMs = 20000;
 constexpr qint64 DiskCacheBytes = 50LL * 1024 * 1024;
 constexpr int MemoryCost = 32 * 1024 * 1024; // bytes of decoded images
 
@@ -81,13 +80,14 @@ void ImageLoader::load(const QUrl &url, QObject *context, Completion completion)
     }
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-    request.setTransferTimeout(ImageTimeoutMs);
-    QNetworkReply *reply = m_manager->get(request);
-    auto *body = new CappedReply(reply, MaxImageBytes);
+    CappedReply::Limits limits;
+    limits.maxBytes = MaxImageBytes;
+    CappedReply *body = CappedReply::get(m_manager, request, limits);
+    QNetworkReply *reply = body->reply();
     connect(reply, &QNetworkReply::finished, this, [this, reply, body, url, guard, completion] {
         reply->deleteLater();
         QImage image;
-        if (reply->error() == QNetworkReply::NoError && !body->isTooLarge())
+        if (reply->error() == QNetworkReply::NoError && body->stop() == CappedReply::Stop::None)
             image = decodeBounded(body->takeBody());
         if (!image.isNull())
             m_memory.insert(url.toString(), new QImage(image), costOf(image));

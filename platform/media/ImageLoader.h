@@ -12,8 +12,9 @@ class QNetworkDiskCache;
 
 // Loads images by URL: first from memory, then through HTTP with a disk cache under Library/Caches/images.
 // The callback runs on the main thread, only while its context exists, with a null image when the URL
-// yields no image. A reply longer than MaxImageBytes is abandoned as soon as that shows (its head's length
-// or the bytes received), and an image of more than MaxImagePixels is never decoded: both yield no image.
+// yields no image. A reply longer than MaxImageBytes (on the wire or inflated) is abandoned as soon as that
+// shows, one that takes longer than the readers' deadline too, and an image of more than MaxImagePixels is
+// never decoded: all yield no image.
 class ImageLoader : public QObject {
     Q_OBJECT
 public:

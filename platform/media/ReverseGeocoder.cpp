@@ -11,8 +11,6 @@
 #include <QUrlQuery>
 
 namespace {
-constexpr int TimeoutMs = 20000;
-
 // Nominatim has no radius: the zoom level picks how fine the answer is (18 a building, 17 a street).
 int zoomForRadius(int radius) {
     return radius <= 100 ? 18 : 17;
@@ -23,9 +21,7 @@ ReverseGeocoder::ReverseGeocoder(const QString &serviceKey, QObject *parent)
     : QObject(parent)
     , m_serviceKey(serviceKey)
     , m_endpoint(AppConfig::current().geocoderUrl)
-    , m_manager(new QNetworkAccessManager(this)) {
-    connect(m_manager, &QNetworkAccessManager::finished, this, &ReverseGeocoder::onFinished);
-}
+    , m_manager(new QNetworkAccessManager(this)) {}
 
 void ReverseGeocoder::reverseGeocode(double latitude, double longitude, int radius, bool extensions) {
     QUrl url(m_endpoint);
@@ -43,9 +39,10 @@ void ReverseGeocoder::reverseGeocode(double latitude, double longitude, int radi
     url.setQuery(query);
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "application/json");
-    request.setTransferTimeout(TimeoutMs);
-    QNetworkReply *reply = m_manager->get(request);
-    new CappedReply(reply, MaxReplyBytes);
+    CappedReply::Limits limits;
+    limits.maxBytes = MaxReplyBytes;
+    CappedReply *body = CappedReply::get(m_manager, request, limits);
+    connect(body->reply(), &QNetworkReply::finished, this, [this, body] { onFinished(body); });
 }
 
 bool ReverseGeocoder::parseReply(const QByteArray &body, ReverseGeocodeResult *result) {
@@ -65,10 +62,10 @@ bool ReverseGeocoder::parseReply(const QByteArray &body, ReverseGeocodeResult *r
     return true;
 }
 
-void ReverseGeocoder::onFinished(QNetworkReply *reply) {
+void ReverseGeocoder::onFinished(CappedReply *body) {
+    QNetworkReply *reply = body->reply();
     reply->deleteLater();
-    auto *body = reply->findChild<CappedReply *>();
-    if (reply->error() != QNetworkReply::NoError || !body || body->isTooLarge())
+    if (reply->error() != QNetworkReply::NoError || body->stop() != CappedReply::Stop::None)
         return;
     ReverseGeocodeResult result;
     if (parseReply(body->takeBody(), &result))

@@ -6,7 +6,7 @@
 #include <QMetaType>
 
 class QNetworkAccessManager;
-class QNetworkReply;
+class CappedReply;
 
 // What a reverse-geocoding reply says of a point.
 struct ReverseGeocodeResult {
@@ -17,8 +17,8 @@ struct ReverseGeocodeResult {
 
 // A client of a Nominatim-style "/reverse" JSON endpoint, whose address is the configuration's geocoder URL.
 // Replies arrive on the main thread as reGeocodeSearchDone; a reply without a result (an error object, no
-// address, not JSON, a failed request, more than MaxReplyBytes) is dropped. Pending requests go with the
-// geocoder.
+// address, not JSON, a failed request, more than MaxReplyBytes, past the readers' deadline) is dropped.
+// Pending requests go with the geocoder.
 class ReverseGeocoder : public QObject {
     Q_OBJECT
 public:
@@ -43,7 +43,7 @@ signals:
     void reGeocodeSearchDone(const ReverseGeocodeResult &result);
 
 private:
-    void onFinished(QNetworkReply *reply);
+    void onFinished(CappedReply *body);
 
     QString m_serviceKey;
     QString m_endpoint;

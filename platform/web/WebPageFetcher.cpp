@@ -12,10 +12,6 @@
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 
-namespace {
-constexpr int FetchTimeoutMs = 20000;
-} // namespace
-
 class WebPageFetcher::CookieJar : public QNetworkCookieJar {
 public:
     using QNetworkCookieJar::QNetworkCookieJar;
@@ -54,11 +50,12 @@ void WebPageFetcher::fetch(const QUrl &url, Done done) {
     QNetworkRequest request(url);
     // The body is kept under this address: it must be this origin's page.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    request.setTransferTimeout(FetchTimeoutMs);
     if (!m_userAgent.isEmpty())
         request.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
-    QNetworkReply *reply = m_manager->get(request);
-    auto *body = new CappedReply(reply, CustomURLCache::MaxPageBytes);
+    CappedReply::Limits limits;
+    limits.maxBytes = CustomURLCache::MaxPageBytes;
+    CappedReply *body = CappedReply::get(m_manager, request, limits);
+    QNetworkReply *reply = body->reply();
     connect(reply, &QNetworkReply::finished, this, [reply, body, done = std::move(done)] {
         reply->deleteLater();
         PageFetchResult result;
@@ -76,6 +73,10 @@ void WebPageFetcher::fetch(const QUrl &url, Done done) {
         result.data = body->takeBody();
         if (body->isTooLarge())
             result.errorString = QStringLiteral("the page is larger than %1 bytes").arg(body->maxBytes());
+        else if (body->isPastDeadline())
+            result.errorString = QStringLiteral("the page took longer than the deadline");
+        else if (body->isUndecodable())
+            result.errorString = QStringLiteral("the page's encoding cannot be read");
         else if (reply->error() != QNetworkReply::NoError)
             result.errorString = reply->errorString();
         done(result);

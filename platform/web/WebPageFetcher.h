@@ -8,8 +8,9 @@ class QNetworkAccessManager;
 class QWebEngineProfile;
 
 // Fetches pages for the web page cache as the browser would: with the profile's cookies (kept in step with
-// its cookie store) and its user agent. A page is taken up to the cache's page cap and only from its own
-// origin (no redirect elsewhere); a larger or cut-short reply comes back with an error.
+// its cookie store) and its user agent. A page is taken up to the cache's page cap, within the readers'
+// deadline and only from its own origin (no redirect elsewhere); a larger, late or cut-short reply comes
+// back with an error.
 class WebPageFetcher : public QObject, public PageFetcher {
     Q_OBJECT
 public:

@@ -72,6 +72,10 @@ private slots:
     void oversizedReplyIsAbandoned_data();
     void oversizedReplyIsAbandoned();
     void compressedReplyWithinLimitCompletes();
+    void replyAtTheCap_data();
+    void replyAtTheCap();
+    void uploadOnASlowLink_data();
+    void uploadOnASlowLink();
     void redirectStaysWithinOrigin_data();
     void redirectStaysWithinOrigin();
 
@@ -478,6 +482,8 @@ void TestBaseEngine::oversizedReplyIsAbandoned_data() {
     QTest::newRow("announced longer than the limit") << "announced";
     QTest::newRow("announced far past the limit, then silence") << "announced only";
     QTest::newRow("deflate that unpacks past the limit") << "deflate";
+    QTest::newRow("gzip that unpacks past the limit") << "gzip";
+    QTest::newRow("endless gzip, a flushed mebibyte of zeros per chunk") << "endless gzip";
 }
 
 void TestBaseEngine::oversizedReplyIsAbandoned() {
@@ -490,7 +496,10 @@ void TestBaseEngine::oversizedReplyIsAbandoned() {
         : kind == "announced" ? HostileHttpServer::complete("", QByteArray(2 * limit, ' '))
         : kind == "announced only"
             ? HostileHttpServer::announced(300'000'000, "{\"result\":", "application/json")
-            : HostileHttpServer::complete("Content-Encoding: deflate\r\n", packed);
+        : kind == "gzip"
+            ? HostileHttpServer::complete("Content-Encoding: gzip\r\n", HostileHttpServer::gzip(zeros))
+        : kind == "endless gzip" ? HostileHttpServer::endlessGzip()
+                                 : HostileHttpServer::complete("Content-Encoding: deflate\r\n", packed);
     HostileHttpServer hostile(script);
     QVERIFY(hostile.listen());
     BaseEngine engine(hostile.hostWithPort(), m_monitor);
@@ -518,6 +527,91 @@ void TestBaseEngine::compressedReplyWithinLimitCompletes() {
     settle(outcome);
     QCOMPARE(outcome.completions, 1);
     QCOMPARE(outcome.reply.toObject().value("obj").toString().size(), 200 * 1024);
+}
+
+void TestBaseEngine::replyAtTheCap_data() {
+    QTest::addColumn<bool>("gzip");
+    QTest::addColumn<int>("over"); // bytes past the cap
+    QTest::newRow("exactly the cap") << false << 0;
+    QTest::newRow("one byte over the cap") << false << 1;
+    QTest::newRow("gzip, exactly the cap inflated") << true << 0;
+    QTest::newRow("gzip, one byte over the cap inflated") << true << 1;
+}
+
+void TestBaseEngine::replyAtTheCap() {
+    QFETCH(bool, gzip);
+    QFETCH(int, over);
+    constexpr qint64 cap = 512 * 1024;
+    const QByteArray json = R"({"result":"success","msg":"已收到"})";
+    const QByteArray body = json + QByteArray(cap + over - json.size(), ' ');
+    HostileHttpServer hostile(
+        gzip ? HostileHttpServer::complete("Content-Encoding: gzip\r\n", HostileHttpServer::gzip(body))
+             : HostileHttpServer::complete("Content-Type: application/json\r\n", body));
+    QVERIFY(hostile.listen());
+    BaseEngine engine(hostile.hostWithPort(), m_monitor);
+    engine.setMaxReplyBytes(cap);
+    Outcome outcome;
+    engine.postEncrypted("/mt/r", {}, BaseEngine::SignVariant::LoginSuccess, m_context, outcome.completion(),
+                         outcome.failure());
+    settle(outcome);
+    if (over) {
+        QCOMPARE(outcome.error.kind, NetworkError::Kind::ReplyTooLarge);
+    } else {
+        QCOMPARE(outcome.completions, 1);
+        QCOMPARE(outcome.reply.toObject().value("msg"), QJsonValue("已收到"));
+    }
+}
+
+// A licence photo on a slow uplink: the server takes the upload in at its pace, for longer than the
+// deadline; the deadline counts from the last byte out, so the upload succeeds. A server that stops taking
+// it in ends it at the time-out of silence, as timed out.
+void TestBaseEngine::uploadOnASlowLink_data() {
+    QTest::addColumn<qint64>("readRate");
+    QTest::addColumn<bool>("completes");
+    QTest::newRow("a server that reads 12 MB/s, 16 MB in more than the deadline")
+        << qint64(12'000'000) << true;
+    QTest::newRow("a server that stops reading") << qint64(0) << false;
+}
+
+void TestBaseEngine::uploadOnASlowLink() {
+    QFETCH(qint64, readRate);
+    QFETCH(bool, completes);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("yyzz.png");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QByteArray photo(16'000'000, Qt::Uninitialized);
+        for (qsizetype i = 0; i < photo.size(); ++i)
+            photo[i] = char(i * 31 % 251);
+        file.write(photo);
+    }
+    HostileHttpServer hostile(HostileHttpServer::complete(
+        "Content-Type: application/json\r\n", R"({"result":"success","msg":"/upload/yyzz.png"})"));
+    hostile.setReadRate(readRate);
+    QVERIFY(hostile.listen());
+    BaseEngine engine(hostile.hostWithPort(), m_monitor);
+    engine.setDeadlineMs(1000);
+    engine.setTimeoutMs(completes ? 1000 : 300);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    Outcome outcome;
+    qint64 lastSent = 0;
+    UploadOperation *upload =
+        engine.postFile1To("http://" + hostile.hostWithPort() + "/mt/fileUpload", {{"fileName", ""}}, path,
+                           "licenceFileName", m_context, outcome.completion(), outcome.failure());
+    upload->setUploadProgressBlock([&](qint64 sent, qint64) { lastSent = sent; });
+    QTRY_COMPARE_WITH_TIMEOUT(outcome.calls(), 1, 15000);
+    qInfo("called back after %lld ms", elapsed.elapsed());
+    if (completes) {
+        QCOMPARE(outcome.completions, 1);
+        QCOMPARE(outcome.reply.toObject().value("msg"), QJsonValue("/upload/yyzz.png"));
+        QVERIFY2(elapsed.elapsed() > 1000, "the server read too fast to show anything");
+    } else {
+        QCOMPARE(outcome.error.kind, NetworkError::Kind::TimedOut);
+        QVERIFY(lastSent < 16'000'000);
+        QVERIFY(elapsed.elapsed() < 3000);
+    }
 }
 
 void TestBaseEngine::redirectStaysWithinOrigin_data() {

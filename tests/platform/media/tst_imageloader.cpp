@@ -1,6 +1,9 @@
 #include "platform/media/ImageLoader.h"
 #include "tests/support/backend/HostileHttpServer.h"
 
+#include "core/AppConfig.h"
+#include "core/Clock.h"
+
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -35,6 +38,12 @@ private slots:
         QTest::newRow("endless body") << "endless" << QSize(0, 0);
         QTest::newRow("announces 300 MB, then silence") << "announced" << QSize(0, 0);
         QTest::newRow("small file, 5000 x 5000 pixels") << "pixels" << QSize(0, 0);
+        QTest::newRow("a picture padded to exactly the cap") << "at cap" << QSize(64, 48);
+        QTest::newRow("a picture padded to one byte over the cap") << "over cap" << QSize(0, 0);
+        QTest::newRow("gzip, exactly the cap inflated") << "gzip at cap" << QSize(64, 48);
+        QTest::newRow("gzip, one byte over the cap inflated") << "gzip over cap" << QSize(0, 0);
+        QTest::newRow("endless gzip") << "endless gzip" << QSize(0, 0);
+        QTest::newRow("a byte every 20 ms, past the deadline") << "drip" << QSize(0, 0);
     }
     void repliesWithinTheCaps() {
         QFETCH(QString, kind);
@@ -43,13 +52,26 @@ private slots:
         picture.fill(QColor(40, 90, 160));
         QImage huge(5000, 5000, QImage::Format_Grayscale8);
         huge.fill(0);
+        // A PNG reader stops at the image's end: what is padded after it only counts against the cap.
+        QByteArray padded = png(picture);
+        padded.append(ImageLoader::MaxImageBytes + (kind.contains("over") ? 1 : 0) - padded.size(), '\0');
+        const QByteArray head = "Content-Type: image/png\r\n";
         HostileHttpServer::Script script =
-            kind == "picture"   ? HostileHttpServer::complete("Content-Type: image/png\r\n", png(picture))
+            kind == "picture"   ? HostileHttpServer::complete(head, png(picture))
             : kind == "endless" ? HostileHttpServer::endlessChunks()
             : kind == "announced"
                 ? HostileHttpServer::announced(300'000'000, "\x89PNG\r\n\x1a\n", "image/png")
-                : HostileHttpServer::complete("Content-Type: image/png\r\n", png(huge));
+            : kind == "pixels"        ? HostileHttpServer::complete(head, png(huge))
+            : kind.startsWith("gzip") ? HostileHttpServer::complete(head + "Content-Encoding: gzip\r\n",
+                                                                    HostileHttpServer::gzip(padded))
+            : kind == "endless gzip"  ? HostileHttpServer::endlessGzip()
+            : kind == "drip"          ? HostileHttpServer::dripping(20)
+                                      : HostileHttpServer::complete(head, padded);
         HostileHttpServer server(script);
+        AppConfig config = AppConfig::builtIn();
+        config.requestDeadlineSeconds = 1;
+        AppConfig::setCurrent(kind == "drip" ? config : AppConfig::builtIn());
+        Clock::setScale(kind == "drip" ? 0.5 : 1.0); // a deadline of half a second for the drip
         QVERIFY(server.listen());
         const QUrl url("http://" + server.hostWithPort() + "/img/" + kind + ".png");
 
@@ -66,7 +88,7 @@ private slots:
         QVERIFY(elapsed.elapsed() < 10000);
         QCOMPARE(image.size(), size);
         QCOMPARE(ImageLoader::shared().cachedImage(url).size(), size);
-        if (kind == "endless" || kind == "announced")
+        if (kind.contains("endless") || kind == "announced" || kind == "drip")
             QTRY_COMPARE(server.closedConnections(), 1); // the loader let go of the connection
     }
 
