@@ -92,6 +92,32 @@ private slots:
             QTRY_COMPARE(server.closedConnections(), 1); // the loader let go of the connection
     }
 
+    // The disk cache keeps a compressed picture as it came, with its encoding: read again from there, it is
+    // inflated as it was the first time.
+    void compressedPictureReadsAgainFromTheDiskCache() {
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(QColor(200, 60, 30));
+        HostileHttpServer server(HostileHttpServer::complete(
+            "Content-Type: image/png\r\nCache-Control: max-age=3600\r\nContent-Encoding: gzip\r\n",
+            HostileHttpServer::gzip(png(picture))));
+        QVERIFY(server.listen());
+        const QUrl url("http://" + server.hostWithPort() + "/img/cached.png");
+        QObject context;
+        for (int load = 0; load < 2; ++load) {
+            ImageLoader::shared().clearMemory();
+            QImage image;
+            bool answered = false;
+            ImageLoader::shared().load(url, &context, [&](const QImage &loaded) {
+                answered = true;
+                image = loaded;
+            });
+            QTRY_VERIFY(answered);
+            QCOMPARE(image.size(), QSize(64, 48));
+            QCOMPARE(image.pixelColor(10, 10), QColor(200, 60, 30));
+        }
+        QCOMPARE(server.requestCount(), 1);
+    }
+
 private:
     QTemporaryDir m_cache;
 };
