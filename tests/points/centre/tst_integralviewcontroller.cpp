@@ -502,7 +502,7 @@ private slots:
         QCOMPARE(m_fixture.backend().requests("/mt/person/getExpenditureDetailsIOS").size(), 1);
     }
 
-    void aPickedRangeThatFailsLeavesAnEmptyListThatSaysSo() {
+    void aPickedRangeThatFailsLeavesAnEmptyListThatSaysNothing() {
         IntegralViewController *screen = open("1", "1");
         screen->IntegralTabbarItemAction(IntegralViewController::ExchangeTab);
         ExchangeDetailList *list = screen->exchangeList();
@@ -517,7 +517,7 @@ private slots:
         QTRY_COMPARE(m_fixture.harness().hud().status, QString("网络异常,请重试!"));
         QCOMPARE(list->tableView()->rowCount(), 0);
         QVERIFY(!list->tableView()->isLoadMoreRowShown()); // no "点击加载更多..." on the empty list
-        QVERIFY(list->tableView()->isEmptyNoteVisible());
+        QVERIFY(!list->tableView()->isEmptyNoteVisible()); // no "暂无数据" under the error HUD either
     }
 
     void aRowScrolledIntoSightActsOnItsOwnRecord() {

@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(m_paging->mode(), 1);
     }
 
-    void aFailedFirstPageLeavesNoLoadMoreRowAndTheNoteSaysTheListIsEmpty() {
+    void aFailedFirstPageLeavesNoLoadMoreRowAndNoNote() {
         m_table->setShowsEmptyNote(true);
         m_paging->loadFirstPage();
         answer(0, dataListReply(records(0, 10), 3));
@@ -200,13 +200,77 @@ private slots:
         m_pending.at(1).error(NetworkError{});
         QCOMPARE(m_table->rowCount(), 0);
         QVERIFY(!m_table->isLoadMoreRowShown());
-        QVERIFY(!m_paging->loadMore()); // no page 2 of a range whose page 1 never came
+        QVERIFY(!m_paging->loadMore());          // no page 2 of a range whose page 1 never came
+        QVERIFY(!m_table->isEmptyNoteVisible()); // the back end never said there was nothing
+        // The next first page that brings nothing says so.
+        m_paging->loadFirstPage(QJsonObject{{"startTime", "2025-01-02 00:00:01"}});
+        answer(2, dataListReply(QJsonArray(), 0));
         QVERIFY(m_table->isEmptyNoteVisible());
         QCOMPARE(m_table->emptyNote()->text(), QString("暂无数据"));
-        // The next first page that brings records takes the note away.
-        m_paging->loadFirstPage(QJsonObject{{"startTime", "2025-01-02 00:00:01"}});
-        answer(2, dataListReply(records(20, 2), 1));
-        QVERIFY(!m_table->isEmptyNoteVisible());
+    }
+
+    // The note after each sequence of loads: "empty" and "records" are first pages answered with nothing
+    // and with records, "more" a load-more answered with records, "load" a first page still running,
+    // "fail" and "failMore" a first page and a load-more that failed.
+    void theEmptyNoteFollowsOnlyReplies_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("noteShown");
+        QTest::newRow("a reply with no records") << QStringList{"empty"} << true;
+        QTest::newRow("a reply with records") << QStringList{"records"} << false;
+        QTest::newRow("the first load still running") << QStringList{"load"} << false;
+        QTest::newRow("a new load after an empty reply, still running")
+            << QStringList{"empty", "load"} << false;
+        QTest::newRow("a first page that failed") << QStringList{"fail"} << false;
+        QTest::newRow("a failure after an empty reply") << QStringList{"empty", "fail"} << false;
+        QTest::newRow("an empty reply after a failure") << QStringList{"fail", "empty"} << true;
+        QTest::newRow("a failed load-more keeps the records") << QStringList{"records", "failMore"} << false;
+        QTest::newRow("records after an empty reply") << QStringList{"empty", "records"} << false;
+        QTest::newRow("an empty first page after records and more")
+            << QStringList{"records", "more", "empty"} << true;
+    }
+    void theEmptyNoteFollowsOnlyReplies() {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, noteShown);
+        m_table->setShowsEmptyNote(true);
+        for (const QString &step : steps) {
+            if (step == "more" || step == "failMore") {
+                QVERIFY(m_paging->loadMore());
+            } else {
+                m_paging->clearRecords(); // a new filter empties the list at once
+                m_paging->loadFirstPage();
+            }
+            const PendingRequest &request = m_pending.last();
+            if (step == "empty")
+                request.completion(dataListReply(QJsonArray(), 0));
+            else if (step == "records" || step == "more")
+                request.completion(dataListReply(records(m_paging->count(), 10), 3));
+            else if (step.startsWith("fail"))
+                request.error(NetworkError{});
+        }
+        QCOMPARE(m_table->isEmptyNoteVisible(), noteShown);
+        if (noteShown)
+            QCOMPARE(m_table->emptyNote()->text(), QString("暂无数据"));
+    }
+
+    // While the list's touches are blocked (a filter loads under its HUD) a click on the load-more row asks
+    // for nothing and leaves its text; once they come back a click asks for the next page.
+    void theLoadMoreRowIgnoresClicksWhileTouchesAreBlocked() {
+        QVERIFY(QTest::qWaitForWindowExposed(m_table.get()));
+        m_paging->loadFirstPage();
+        answer(0, dataListReply(records(0, 3), 2));
+        LoadMoreCell *row = m_table->loadMoreCell();
+        QVERIFY(row->isVisible());
+        m_table->setTouchesEnabled(false);
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+        QTest::qWait(50);
+        QCOMPARE(m_pending.size(), 1);
+        QCOMPARE(row->displayText(), LoadMoreCell::MoreText);
+        QVERIFY(!m_paging->isLoading());
+        m_table->setTouchesEnabled(true);
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+        QTRY_COMPARE(m_pending.size(), 2);
+        QCOMPARE(m_pending.at(1).fields.value("currentPage").toString(), QString("2"));
+        QCOMPARE(row->displayText(), LoadMoreCell::LoadingText);
     }
 
     void tenThousandRecordsMakeOnlyTheRowsInSight() {

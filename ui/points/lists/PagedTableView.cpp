@@ -2,8 +2,6 @@
 
 #include "PagingController.h"
 
-#include "platform/input/DragScroll.h"
-
 #include <QLabel>
 
 namespace {
@@ -23,18 +21,18 @@ PagedTableView::PagedTableView(PagingController *paging, const LoadMoreCell::Sty
     white.setColor(QPalette::Base, Qt::white);
     white.setColor(QPalette::Window, Qt::white);
     viewport()->setPalette(white);
-    DragScroll::install(this, DragScroll::Press::AtOnce);
 
     connect(m_paging, &PagingController::recordsReset, this, &PagedTableView::onRecordsReset);
     connect(m_paging, &PagingController::recordsAppended, this, &PagedTableView::insertRows);
     connect(m_paging, &PagingController::recordReplaced, this, [this](int index) { reloadRows(index, 1); });
     connect(m_paging, &PagingController::changed, this, &PagedTableView::onChanged);
+    // Only a reply can say that there is nothing: after a failure the list does not know.
     connect(m_paging, &PagingController::replied, this, [this] {
-        m_answered = true;
+        m_replied = true;
         updateEmptyNote();
     });
     connect(m_paging, &PagingController::failed, this, [this] {
-        m_answered = true;
+        m_replied = false;
         updateEmptyNote();
     });
 
@@ -117,10 +115,10 @@ void PagedTableView::updateLoadMoreText() {
                                                                  : LoadMoreCell::MoreText);
 }
 
-// The note says what the list shows now: nothing, once a load has ended with no records.
+// The note says what the list shows now: nothing, once a reply has left it without records.
 void PagedTableView::updateEmptyNote() {
     if (m_showsEmptyNote)
-        setEmptyNoteVisible(m_answered && !m_paging->isLoading() && m_paging->count() == 0);
+        setEmptyNoteVisible(m_replied && !m_paging->isLoading() && m_paging->count() == 0);
 }
 
 void PagedTableView::setEmptyNoteVisible(bool visible) {

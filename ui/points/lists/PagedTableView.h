@@ -47,8 +47,8 @@ public:
     // The row of the record at index while it is in sight, else null.
     QWidget *rowAt(int index) const;
 
-    // The note "暂无数据" at the top of the list (screen width x 30, at offsetY), shown whenever a load has
-    // ended and left the list without records.
+    // The note "暂无数据" at the top of the list (screen width x 30, at offsetY), shown whenever a reply has
+    // left the list without records, and only then: not while a load runs, not after a failure.
     void setShowsEmptyNote(bool shows);
     bool isEmptyNoteVisible() const;
     QLabel *emptyNote() const { return m_emptyNote; }
@@ -83,7 +83,7 @@ private:
     QLabel *m_emptyNote = nullptr;
     int m_emptyNoteY = 0;
     bool m_showsEmptyNote = false;
-    bool m_answered = false;
+    bool m_replied = false;
     bool m_loadMoreRowShown = false;
     bool m_touchesEnabled = true;
 };
