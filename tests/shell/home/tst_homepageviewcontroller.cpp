@@ -90,6 +90,8 @@ private slots:
     void badgeCountsUnreadMessages();
     void badgeFollowsReceiveMsg_data();
     void badgeFollowsReceiveMsg();
+    void badgeShowsTheWholeCount_data();
+    void badgeShowsTheWholeCount();
     void countArrivingAfterThePageWentIsDropped();
 
     void conflictOnTheRealServerReturnsToLogin();
@@ -564,6 +566,49 @@ void TestHomePageViewController::badgeFollowsReceiveMsg() {
     AppHarness::settle();
     NotificationCenter::defaultCenter().post("ReceiveMsg", QString("9"));
     QCOMPARE(page->unreadlabel()->text(), text);
+}
+
+void TestHomePageViewController::badgeShowsTheWholeCount_data() {
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<int>("circle"); // 1 a circle, 0 a pill, -1 either
+    QTest::newRow("one digit") << "7" << 1;
+    QTest::newRow("two digits") << "99" << -1;
+    QTest::newRow("four digits") << "1004" << 0;
+    QTest::newRow("five digits") << "44469" << 0;
+    QTest::newRow("the largest count") << "2147483647" << 0;
+}
+
+// The badge is a circle at the tile's top right corner while the digits fit in it and grows to the left
+// into a pill for more, so every digit shows.
+void TestHomePageViewController::badgeShowsTheWholeCount() {
+    QFETCH(QString, count);
+    QFETCH(int, circle);
+    HomePageViewController *page = showHomePage();
+    QThreadPool::globalInstance()->waitForDone();
+    AppHarness::settle();
+    NotificationCenter::defaultCenter().post("ReceiveMsg", count);
+    BadgeLabel *badge = page->unreadlabel();
+    const QWidget *tile = badge->parentWidget();
+    QCOMPARE(badge->text(), count);
+    QVERIFY(badge->isVisible());
+    QCOMPARE(badge->height(), 30);
+    QCOMPARE(badge->y(), 0);
+    QCOMPARE(badge->geometry().right(), tile->width() - 1);
+    QVERIFY(badge->x() >= 0);
+    if (circle >= 0)
+        QCOMPARE(badge->width() == 30, circle == 1);
+    QVERIFY2(QFontMetrics(badge->font()).horizontalAdvance(count) <= badge->contentsRect().width(),
+             qPrintable(QString::number(badge->width())));
+    if (count.size() <= 5)
+        QCOMPARE(badge->font().pixelSize(), 26);
+
+    // Back to no unread message: no badge, and the next count starts from a circle again.
+    NotificationCenter::defaultCenter().post("ReceiveMsg", QString("0"));
+    QVERIFY(badge->text().isEmpty());
+    QVERIFY(!badge->styleSheet().contains("background: red"));
+    NotificationCenter::defaultCenter().post("ReceiveMsg", QString("3"));
+    QCOMPARE(badge->width(), 30);
+    QCOMPARE(badge->font().pixelSize(), 26);
 }
 
 void TestHomePageViewController::countArrivingAfterThePageWentIsDropped() {

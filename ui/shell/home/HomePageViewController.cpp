@@ -22,7 +22,6 @@
 #include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLabel>
 #include <QPushButton>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -129,11 +128,8 @@ void HomePageViewController::initview() {
     connect(m_settingBtn, &QPushButton::clicked, this, &HomePageViewController::SettingAction);
     connect(m_scancodeBtn, &QPushButton::clicked, this, &HomePageViewController::ScanCodeAction);
 
-    m_unreadlabel = new QLabel(m_setMsgView);
+    m_unreadlabel = new BadgeLabel({30, 26, true, 8, QStringLiteral("red")}, m_setMsgView);
     m_unreadlabel->setObjectName(QStringLiteral("unreadlabel"));
-    m_unreadlabel->setTextFormat(Qt::PlainText);
-    m_unreadlabel->setAlignment(Qt::AlignCenter);
-    m_unreadlabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     showUnreadCount(0, QString());
 
     layoutTiles();
@@ -169,7 +165,7 @@ void HomePageViewController::layoutTiles() {
     stackPair(m_setMsgView, m_informationBtn, m_settingBtn);
     m_integralBtn->setGeometry(m_integralView->rect());
     m_scancodeBtn->setGeometry(m_scancodeView->rect());
-    m_unreadlabel->setGeometry(m_setMsgView->width() - 30, 0, 30, 30);
+    m_unreadlabel->placeAt(m_setMsgView->width(), 0);
     m_unreadlabel->raise();
 
     const bool large = h > 480;
@@ -256,13 +252,10 @@ void HomePageViewController::showUnreadCount(int count, const QString &text) {
     // Below 1 (a failed count is negative) there is no badge.
     if (count < 1) {
         AppState::instance().unreadMessageCount = 0;
-        m_unreadlabel->setText(QString());
-        m_unreadlabel->setStyleSheet(QStringLiteral("background: transparent; border-radius: 15px;"));
+        m_unreadlabel->setCount(QString());
     } else {
         AppState::instance().unreadMessageCount = count;
-        m_unreadlabel->setText(text);
-        m_unreadlabel->setStyleSheet(QStringLiteral("color: white; font-size: 26px; font-weight: bold; "
-                                                    "background: red; border-radius: 15px;"));
+        m_unreadlabel->setCount(text);
     }
     emit badgeUpdated();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/shell/common/BadgeLabel.h"
 #include "ui/shell/common/BoutiqueView.h"
 
 #include "platform/screens/ViewController.h"
@@ -10,7 +11,6 @@
 #include <QString>
 #include <QVariant>
 
-class QLabel;
 class QPushButton;
 class XmppStream;
 
@@ -67,7 +67,7 @@ public:
 
     int isPer() const { return m_isPer; }
     BoutiqueView *boutiqueView() const { return m_boutiqueView; }
-    QLabel *unreadlabel() const { return m_unreadlabel; }
+    BadgeLabel *unreadlabel() const { return m_unreadlabel; }
     QPushButton *learnBtn() const { return m_learnBtn; }
     QPushButton *percentreBtn() const { return m_percentreBtn; }
     QPushButton *integralBtn() const { return m_integralBtn; }
@@ -113,7 +113,7 @@ private:
     QPushButton *m_informationBtn = nullptr;
     QPushButton *m_settingBtn = nullptr;
     QPushButton *m_scancodeBtn = nullptr;
-    QLabel *m_unreadlabel = nullptr;
+    BadgeLabel *m_unreadlabel = nullptr;
     quint64 m_badgeGeneration = 0; // a count started before the newest badge change is dropped
     bool m_largeImages = false;
     bool m_imagesApplied = false;

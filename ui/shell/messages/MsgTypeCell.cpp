@@ -1,9 +1,9 @@
 #include "MsgTypeCell.h"
 
+#include "ui/shell/common/BadgeLabel.h"
+
 #include <QLabel>
 #include <QPainter>
-
-#include <algorithm>
 
 namespace {
 
@@ -41,10 +41,8 @@ MsgTypeCell::MsgTypeCell(QWidget *parent)
     m_msgContent = textLabel(this, "msgContent", QStringLiteral("color: #777777; font-size: 14px;"));
     m_msgContent->setWordWrap(true);
     m_msgContent->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_msgCount = textLabel(this, "msgCount",
-                           QStringLiteral("color: white; font-size: 12px; background: rgb(225,64,64); "
-                                          "border-radius: 10px;"));
-    m_msgCount->setAlignment(Qt::AlignCenter);
+    m_msgCount = new BadgeLabel({20, 12, false, 10, QStringLiteral("rgb(225,64,64)")}, this);
+    m_msgCount->setObjectName(QStringLiteral("msgCount"));
     m_msgCount->hide();
 }
 
@@ -61,17 +59,11 @@ void MsgTypeCell::resizeEvent(QResizeEvent *event) {
 }
 
 void MsgTypeCell::setUnreadCount(const QString &count) {
-    m_msgCount->setText(count);
+    m_msgCount->setCount(count);
     m_msgCount->setVisible(count != QLatin1String("0"));
-    placeUnreadCount();
 }
 
-// A circle for one or two digits; longer counts stretch it to the left, over the icon, so the text stays
-// whole and the sender's name stays clear.
+// At the icon's top right corner; a long count grows over the icon, so the sender's name stays clear.
 void MsgTypeCell::placeUnreadCount() {
-    constexpr int Diameter = 20;
-    const int width =
-        std::max(Diameter, m_msgCount->fontMetrics().horizontalAdvance(m_msgCount->text()) + 10);
-    const int right = Margin + IconSize + 6;
-    m_msgCount->setGeometry(right - width, (Height - IconSize) / 2 - 6, width, Diameter);
+    m_msgCount->placeAt(Margin + IconSize + 6, (Height - IconSize) / 2 - 6);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/shell/common/BadgeLabel.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -18,7 +20,7 @@ public:
     QLabel *sendPerName() const { return m_sendPerName; }
     QLabel *lastMsgTime() const { return m_lastMsgTime; }
     QLabel *msgContent() const { return m_msgContent; }
-    QLabel *msgCount() const { return m_msgCount; }
+    BadgeLabel *msgCount() const { return m_msgCount; }
 
     // Shows the unread count in the red badge, hidden when it is "0".
     void setUnreadCount(const QString &count);
@@ -34,5 +36,5 @@ private:
     QLabel *m_sendPerName;
     QLabel *m_lastMsgTime;
     QLabel *m_msgContent;
-    QLabel *m_msgCount;
+    BadgeLabel *m_msgCount;
 };
