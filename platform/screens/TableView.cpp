@@ -3,7 +3,11 @@
 #include "TableViewCell.h"
 #include "TableViewDataSource.h"
 
+#include "platform/input/DragScroll.h"
+#include "platform/input/ScrollIndicator.h"
+
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -21,6 +25,9 @@ TableView::TableView(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(WheelLine);
+    setFocusPolicy(Qt::StrongFocus);
+    DragScroll::install(this, DragScroll::Press::AtOnce);
+    m_scrollIndicator = ScrollIndicator::install(this);
 }
 
 TableView::~TableView() = default;
@@ -144,6 +151,36 @@ QList<TableViewCell *> TableView::visibleCells() const {
 QRect TableView::rectForRow(int row) const {
     const int top = offsetOf(row);
     return QRect(0, top - verticalScrollBar()->value(), viewport()->width(), offsetOf(row + 1) - top);
+}
+
+void TableView::scrollToEnd() {
+    QScrollBar *bar = verticalScrollBar();
+    // The rows measured on the way may make the content taller than estimated: go on until it holds.
+    do
+        bar->setValue(bar->maximum());
+    while (bar->value() != bar->maximum());
+}
+
+void TableView::keyPressEvent(QKeyEvent *event) {
+    QScrollBar *bar = verticalScrollBar();
+    switch (event->key()) {
+    case Qt::Key_Home:
+        bar->setValue(bar->minimum());
+        break;
+    case Qt::Key_End:
+        scrollToEnd();
+        break;
+    case Qt::Key_PageUp:
+        bar->triggerAction(QScrollBar::SliderPageStepSub);
+        break;
+    case Qt::Key_PageDown:
+        bar->triggerAction(QScrollBar::SliderPageStepAdd);
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 void TableView::resizeEvent(QResizeEvent *event) {

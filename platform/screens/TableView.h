@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 
+class ScrollIndicator;
 class TableViewCell;
 class TableViewDataSource;
 
@@ -17,6 +18,10 @@ class TableViewDataSource;
 // With an estimated row height, a row is measured when it first comes into sight, and the rows not seen yet
 // count at the estimate; every row above the last one seen is measured. Without one, every row is measured
 // when the rows change. Changes are told with insertRows, deleteRows and reloadRows (or reloadData for all).
+//
+// The rows move as a finger moves them: a mouse drag scrolls them and a quick drag flings them; the wheel
+// scrolls; a scroll indicator at the right edge shows while they move and can be dragged. With the focus,
+// Page Up and Page Down move a screen, Home and End go to the first and the last row.
 class TableView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -41,7 +46,12 @@ public:
     QRect rectForRow(int row) const;
     int contentHeight() const { return offsetOf(m_rowCount); }
 
+    ScrollIndicator *scrollIndicator() const { return m_scrollIndicator; }
+    // Down to the last row, measuring the rows on the way.
+    void scrollToEnd();
+
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
 
@@ -66,5 +76,6 @@ private:
     QList<int> m_offsets{0};
     QMap<int, TableViewCell *> m_cells;
     QHash<QString, QList<TableViewCell *>> m_reuseQueue;
+    ScrollIndicator *m_scrollIndicator = nullptr;
     bool m_inLayout = false;
 };

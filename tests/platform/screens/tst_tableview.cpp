@@ -1,10 +1,14 @@
+#include "core/Clock.h"
+#include "platform/input/ScrollIndicator.h"
 #include "platform/screens/TableView.h"
 #include "platform/screens/TableViewCell.h"
 #include "platform/screens/TableViewDataSource.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScrollBar>
+#include <QScroller>
 #include <QtTest>
 
 #include <numeric>
@@ -58,6 +62,30 @@ QString shown(const TableView &table, int row) {
     auto *cell = static_cast<NumberCell *>(table.cellForRow(row));
     return cell ? cell->label->text() : QString();
 }
+
+void wheel(TableView &table, int notches) {
+    const QPointF at(100, 100);
+    QWheelEvent event(at, table.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(table.viewport(), &event);
+}
+
+// A phone-sized list of many rows, on screen: heights of 60 and 80 against an estimate of 50, so the list
+// grows as its rows come into sight.
+struct LongList {
+    NumberRows rows{10000, [](int row) { return row % 2 ? 80 : 60; }};
+    TableView table;
+
+    LongList() {
+        table.resize(375, 600);
+        table.setEstimatedRowHeight(50);
+        table.setDataSource(&rows);
+        table.show();
+    }
+    QScrollBar *bar() { return table.verticalScrollBar(); }
+    ScrollIndicator *indicator() { return table.scrollIndicator(); }
+    QPoint handleCentre() { return indicator()->handleRect().center(); }
+};
 
 } // namespace
 
@@ -147,6 +175,115 @@ private slots:
         QCOMPARE(table.cellForRow(0)->height(), 90);
         QCOMPARE(table.cellForRow(3), second);
         QCOMPARE(second->y(), 90 + 160);
+    }
+
+    void init() { Clock::setScale(0.1); }
+    void cleanup() { Clock::setScale(1.0); }
+
+    // The indicator is on the right edge of the list, shows while the rows move and goes once they rest.
+    void theIndicatorShowsWhileTheRowsMove() {
+        LongList list;
+        QVERIFY(QTest::qWaitForWindowExposed(&list.table));
+        ScrollIndicator *indicator = list.indicator();
+        QCOMPARE(indicator->geometry(), QRect(375 - ScrollIndicator::Width, 0, ScrollIndicator::Width, 600));
+        QVERIFY(!indicator->isShowing());
+        wheel(list.table, 3);
+        QVERIFY(list.bar()->value() > 0);
+        QVERIFY(indicator->isShowing());
+        QVERIFY(indicator->handleRect().top() < 5); // near the top of a long list
+        QTRY_VERIFY(!indicator->isShowing());
+        // A list whose rows all fit has nothing to show.
+        NumberRows few(3, [](int) { return 50; });
+        list.table.setDataSource(&few);
+        wheel(list.table, 3);
+        QVERIFY(!indicator->isShowing());
+        QVERIFY(indicator->handleRect().isEmpty());
+    }
+
+    // Dragging the handle with the mouse crosses the list in one move; down at the bottom of the track the
+    // last row is in sight.
+    void draggingTheIndicatorCrossesTheList() {
+        LongList list;
+        QVERIFY(QTest::qWaitForWindowExposed(&list.table));
+        ScrollIndicator *indicator = list.indicator();
+        QPoint at = list.handleCentre();
+        QTest::mousePress(indicator, Qt::LeftButton, {}, at);
+        QVERIFY(indicator->isShowing() && indicator->isDragging());
+        for (int step = 1; step <= 10; ++step) {
+            at.ry() += 27;
+            QTest::mouseMove(indicator, at);
+        }
+        // Halfway down the track is about halfway down the list.
+        const double share = double(list.bar()->value()) / list.bar()->maximum();
+        QVERIFY2(share > 0.4 && share < 0.6, qPrintable(QString::number(share)));
+        QVERIFY(shown(list.table, 9999).isEmpty());
+        while (list.bar()->value() < list.bar()->maximum()) {
+            at.ry() += 200;
+            QTest::mouseMove(indicator, at);
+        }
+        QTest::mouseRelease(indicator, Qt::LeftButton, {}, at);
+        QCOMPARE(shown(list.table, 9999), QString("9999"));
+        QCOMPARE(list.table.cellForRow(9999)->geometry().bottom(), 599);
+        QVERIFY(!indicator->isDragging());
+        QTRY_VERIFY(!indicator->isShowing());
+    }
+
+    // A click on the track above or below the handle moves one screen that way.
+    void aClickBesideTheHandleMovesAScreen() {
+        LongList list;
+        QVERIFY(QTest::qWaitForWindowExposed(&list.table));
+        ScrollIndicator *indicator = list.indicator();
+        wheel(list.table, 1);
+        const int start = list.bar()->value();
+        QTest::mouseClick(indicator, Qt::LeftButton, {}, QPoint(6, 590));
+        QCOMPARE(list.bar()->value(), start + 600);
+        const QRect handle = indicator->handleRect();
+        QTest::mouseClick(indicator, Qt::LeftButton, {}, QPoint(6, handle.top() - 2));
+        QCOMPARE(list.bar()->value(), start);
+    }
+
+    // Clicked, the list has the focus, and the keys move it: a screen at a time, to the first row and to
+    // the last (measuring the rows on the way).
+    void keysMoveTheFocusedList() {
+        LongList list;
+        QVERIFY(QTest::qWaitForWindowExposed(&list.table));
+        QTest::mouseClick(list.table.cellForRow(2), Qt::LeftButton, {}, QPoint(100, 20));
+        QTRY_VERIFY(list.table.hasFocus());
+        QTest::keyClick(list.table.windowHandle(), Qt::Key_PageDown);
+        QCOMPARE(list.bar()->value(), 600);
+        QTest::keyClick(list.table.windowHandle(), Qt::Key_PageDown);
+        QCOMPARE(list.bar()->value(), 1200);
+        QTest::keyClick(list.table.windowHandle(), Qt::Key_PageUp);
+        QCOMPARE(list.bar()->value(), 600);
+        QTest::keyClick(list.table.windowHandle(), Qt::Key_End);
+        QCOMPARE(list.bar()->value(), list.bar()->maximum());
+        QCOMPARE(list.table.contentHeight(), list.rows.total());
+        QCOMPARE(shown(list.table, 9999), QString("9999"));
+        QCOMPARE(list.table.cellForRow(9999)->geometry().bottom(), 599);
+        QTest::keyClick(list.table.windowHandle(), Qt::Key_Home);
+        QCOMPARE(list.bar()->value(), 0);
+        QCOMPARE(shown(list.table, 0), QString("0"));
+        QCOMPARE(list.table.cellForRow(0)->y(), 0);
+    }
+
+    // A quick drag flings the list on after the button is let go; the indicator shows while it moves.
+    void aQuickDragFlings() {
+        LongList list;
+        QVERIFY(QTest::qWaitForWindowExposed(&list.table));
+        QWidget *viewport = list.table.viewport();
+        QPoint at(150, 500);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        for (int step = 0; step < 8; ++step) {
+            QTest::qWait(10);
+            at.ry() -= 50;
+            QTest::mouseMove(viewport, at);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+        const int released = list.bar()->value();
+        QVERIFY2(released > 200, qPrintable(QString::number(released)));
+        QVERIFY(list.indicator()->isShowing());
+        QTRY_VERIFY(QScroller::scroller(viewport)->state() == QScroller::Inactive);
+        QVERIFY2(list.bar()->value() > released + 400, qPrintable(QString::number(list.bar()->value())));
     }
 
     void theCellUnderAHeldButtonKeepsItsRow() {

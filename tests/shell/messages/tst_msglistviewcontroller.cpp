@@ -4,9 +4,11 @@
 #include "platform/input/Pasteboard.h"
 #include "platform/screens/NavigationController.h"
 #include "platform/screens/Storyboard.h"
+#include "platform/screens/TableView.h"
 #include "tests/support/app/AppHarness.h"
 #include "ui/shell/messages/MsgListCell.h"
 #include "ui/shell/messages/MsgListViewController.h"
+#include "ui/shell/messages/RowPressGesture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -87,6 +89,7 @@ private slots:
     void editsWhileTheRestIsReadAreKept_data();
     void editsWhileTheRestIsReadAreKept();
     void aStarOrADeleteChangesOnlyTheRowsItTouches();
+    void aReusedRowShowsOnlyItsOwnMessage();
 
 private:
     MsgListViewController *open(qint64 type);
@@ -439,21 +442,24 @@ void TestMsgListViewController::draggingScrollsWithoutOpening() {
     QScrollBar *bar = list->msgTableView()->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     QWidget *row = list->rowView(3);
-    // The pointer moves over the screen while the row it pressed moves under it: the row keeps getting
-    // the moves (it holds the mouse), at fixed screen positions.
-    const QPointF pressed = row->mapToGlobal(QPointF(40, 10));
-    const auto send = [row](QEvent::Type type, const QPointF &global, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, row->mapFromGlobal(global), global, Qt::LeftButton, buttons, Qt::NoModifier);
-        QApplication::sendEvent(row, &event);
-    };
-    send(QEvent::MouseButtonPress, pressed, Qt::LeftButton);
-    for (int step = 1; step <= 10; ++step)
-        send(QEvent::MouseMove, pressed - QPointF(0, 15 * step), Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, pressed - QPointF(0, 150), Qt::NoButton);
+    // The pointer moves over the screen while the row it pressed moves under it.
+    QWindow *window = list->window()->windowHandle();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QPoint at = row->mapTo(list->window(), QPoint(40, 10));
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    // Slower than a long press takes: still a drag.
+    for (int step = 1; step <= 10; ++step) {
+        QTest::qWait(RowPressGesture::LongPressMs / 8);
+        at.ry() -= 15;
+        QTest::mouseMove(window, at);
+    }
+    QTest::qWait(200); // held still before the release: no fling
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
     AppHarness::settle();
-    QCOMPARE(bar->value(), std::min(150, bar->maximum()));
-    // A drag is no tap: the row's link did not open.
+    QVERIFY2(bar->value() >= std::min(100, bar->maximum()), qPrintable(QString::number(bar->value())));
+    // A drag is no tap and no long press: the row's link did not open, the menu did not show.
     QCOMPARE(m_harness->topViewController(), list);
+    QVERIFY(!list->msgOptionsMenu() || !list->msgOptionsMenu()->isShown());
 }
 
 // Five hundred messages with a link each, the newest (number 499) first.
@@ -616,6 +622,62 @@ void TestMsgListViewController::aStarOrADeleteChangesOnlyTheRowsItTouches() {
     QCOMPARE(third->y(), secondY);
     QCOMPARE(list->rowTextLabel(1)->text(), QString("消息1"));
     QVERIFY(!list->rowView(3));
+}
+
+// Rows scrolled by the wheel reuse the cells of the rows that left: each shows its own message's star, text
+// and height, never what the cell showed before, and its star acts on its own message.
+void TestMsgListViewController::aReusedRowShowsOnlyItsOwnMessage() {
+    // Message i (newest first: row 59 - i) has i % 4 extra lines; every fifth is starred.
+    DatabaseUtil().execSql(
+        "insert into ofmessage(sender,msgtitle,content,stime,type,unread,iscollect,msgid,username) "
+        "with recursive n(i) as (select 0 union all select i + 1 from n where i < 59) "
+        "select '发送' || i, '通知', '第' || i || '条' || substr('<br>行<br>行<br>行', 1, (i % 4) * 5), "
+        "'2026-12-01 10:' || substr('0' || i, -2) || ':00', 1, 0, i % 5 = 0, 0, '" +
+        Phone + "' from n");
+    MsgListViewController *list = open(1);
+    TableView *table = list->msgTableView();
+    QTRY_COMPARE(list->msglistArray().size(), 60);
+    const QImage starred = QIcon(":/images/messages/scstar.png").pixmap(20).toImage();
+    const QImage unstarred = QIcon(":/images/messages/unscstar.png").pixmap(20).toImage();
+    const auto checkRowsInSight = [&] {
+        for (TableViewCell *cell : table->visibleCells()) {
+            const int row = cell->row();
+            const OfMessage &message = list->msglistArray().at(row);
+            const int number = 59 - row;
+            auto *msgCell = qobject_cast<MsgListCell *>(cell);
+            QVERIFY(msgCell);
+            QVERIFY2(msgCell->textLabel()->text().startsWith(QString("第%1条").arg(number)),
+                     qPrintable(msgCell->textLabel()->text()));
+            QCOMPARE(msgCell->textLabel()->text().count("行"), number % 4);
+            QCOMPARE(msgCell->findChild<QLabel *>("msgSender")->text(), QString("发送%1").arg(number));
+            QCOMPARE(msgCell->starButton()->icon().pixmap(20).toImage(),
+                     message.iscollect ? starred : unstarred);
+            QCOMPARE(cell->geometry(), table->rectForRow(row));
+            QCOMPARE(msgCell->textLabel()->height(), cell->height() - MsgListCell::rowHeight(0));
+        }
+    };
+    const auto wheel = [table](int notches) {
+        const QPointF at(100, 100);
+        QWheelEvent event(at, table->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(table->viewport(), &event);
+    };
+    QScrollBar *bar = table->verticalScrollBar();
+    while (bar->value() < bar->maximum()) {
+        wheel(2);
+        checkRowsInSight();
+    }
+    // A cell that came back from the queue stars its own message.
+    const int last = list->msglistArray().size() - 1;
+    QCOMPARE(list->msglistArray().at(last).iscollect, qint64(1)); // message 0
+    QTest::mouseClick(list->starButton(last - 1), Qt::LeftButton);
+    QCOMPARE(byId(list->msglistArray().at(last - 1).keyid, 1).iscollect, qint64(1));
+    QCOMPARE(messages(4).size(), 1); // that one and no other
+    checkRowsInSight();
+    while (bar->value() > 0) {
+        wheel(-3);
+        checkRowsInSight();
+    }
 }
 
 QTEST_MAIN(TestMsgListViewController)

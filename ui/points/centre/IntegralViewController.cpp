@@ -10,6 +10,7 @@
 #include "platform/device/NotificationCenter.h"
 #include "platform/device/UserDefaults.h"
 #include "platform/input/DragScroll.h"
+#include "platform/input/ScrollIndicator.h"
 #include "platform/overlays/ProgressHUD.h"
 #include "platform/screens/BarButtonItem.h"
 #include "platform/screens/NavigationItem.h"
@@ -74,6 +75,8 @@ void IntegralViewController::viewDidLoad() {
         m_personTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_personTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         DragScroll::install(m_personTable, DragScroll::Press::AtOnce);
+        // The table shows no indicator; the mouse still gets a handle while it moves.
+        ScrollIndicator::install(m_personTable, ScrollIndicator::Shown::WhileScrolling);
         m_integralCenterVC = new QXIntegralCenterViewController(m_personTable, this);
         m_personTable->show();
         GetPersonIntegral();

@@ -46,7 +46,7 @@ void MsgListCell::setRowText(QLabel *label, const QString &text) {
     }
 }
 
-MsgListCell::MsgListCell(QAbstractScrollArea *list, QWidget *parent)
+MsgListCell::MsgListCell(QWidget *parent)
     : TableViewCell(Identifier, parent) {
     setObjectName(Identifier);
     // The rows stand on the window colour; the list's white shows only below the last one.
@@ -83,7 +83,7 @@ MsgListCell::MsgListCell(QAbstractScrollArea *list, QWidget *parent)
     m_sender = stripLabel(Qt::AlignRight, m_strip);
     m_sender->setObjectName(QStringLiteral("msgSender"));
 
-    auto *gesture = new RowPressGesture(this, list);
+    auto *gesture = new RowPressGesture(this);
     connect(gesture, &RowPressGesture::tapped, this, [this] {
         if (row() >= 0)
             emit tapped(row());

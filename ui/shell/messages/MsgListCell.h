@@ -4,18 +4,17 @@
 
 class OfMessage;
 class QAbstractButton;
-class QAbstractScrollArea;
 class QLabel;
 
 // One message of a category's list: its text on a grey panel (the first "信息详情" blue and underlined), and
 // a strip below with the favourite star, the sender and the time. A tap, a long press or a star tap reports
-// the row the cell shows; a press that moves drags the list.
+// the row the cell shows; a press that moves drags the list, which scrolls itself.
 class MsgListCell : public TableViewCell {
     Q_OBJECT
 public:
     static const QString Identifier; // "msgRow"
 
-    explicit MsgListCell(QAbstractScrollArea *list, QWidget *parent = nullptr);
+    explicit MsgListCell(QWidget *parent = nullptr);
 
     // The row's height for a text of that height.
     static int rowHeight(int textHeight) { return textHeight + 46; }

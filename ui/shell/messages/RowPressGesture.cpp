@@ -1,18 +1,15 @@
 #include "RowPressGesture.h"
 
-#include <QAbstractScrollArea>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
-#include <QScrollBar>
 
 namespace {
 // Movement within this many pixels still counts as holding still.
 constexpr qreal SlopPx = 8;
 } // namespace
 
-RowPressGesture::RowPressGesture(QWidget *row, QAbstractScrollArea *list)
-    : QObject(row)
-    , m_list(list) {
+RowPressGesture::RowPressGesture(QWidget *row)
+    : QObject(row) {
     m_holdTimer.setSingleShot(true);
     m_holdTimer.setInterval(LongPressMs);
     connect(&m_holdTimer, &QTimer::timeout, this, [this] {
@@ -32,7 +29,6 @@ bool RowPressGesture::eventFilter(QObject *watched, QEvent *event) {
         m_moved = false;
         m_held = false;
         m_pressPos = mouse->globalPosition();
-        m_pressScroll = m_list ? m_list->verticalScrollBar()->value() : 0;
         m_holdTimer.start();
         return true;
     }
@@ -44,8 +40,6 @@ bool RowPressGesture::eventFilter(QObject *watched, QEvent *event) {
             m_moved = true;
             m_holdTimer.stop();
         }
-        if (m_moved)
-            dragTo(pos);
         return true;
     }
     case QEvent::MouseButtonRelease: {
@@ -63,11 +57,4 @@ bool RowPressGesture::eventFilter(QObject *watched, QEvent *event) {
     default:
         return QObject::eventFilter(watched, event);
     }
-}
-
-void RowPressGesture::dragTo(const QPointF &globalPos) {
-    if (!m_list)
-        return;
-    const int dy = qRound(globalPos.y() - m_pressPos.y());
-    m_list->verticalScrollBar()->setValue(m_pressScroll - dy);
 }
