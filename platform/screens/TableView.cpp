@@ -11,6 +11,7 @@
 #include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QScroller>
 
 #include <algorithm>
 
@@ -43,10 +44,23 @@ void TableView::setEstimatedRowHeight(int height) {
 }
 
 void TableView::reloadData() {
+    // The row at the top stays at the top, where it was on screen.
+    QScrollBar *bar = verticalScrollBar();
+    const int anchor = firstRowInSight(bar->value());
+    const int anchorY = anchor >= 0 ? offsetOf(anchor) - bar->value() : 0;
     recycleAll();
     m_rowCount = m_dataSource ? std::max(0, m_dataSource->numberOfRows(this)) : 0;
     m_width = viewport()->width();
-    forgetHeightsFrom(0);
+    m_heights.reset(m_rowCount, m_estimatedRowHeight);
+    if (m_estimatedRowHeight <= 0) {
+        for (int row = 0; row < m_rowCount; ++row)
+            measureRow(row);
+    }
+    if (anchor >= 0 && anchor < m_rowCount) {
+        const QScopedValueRollback<bool> guard(m_inLayout, true);
+        updateScrollRange();
+        bar->setValue(offsetOf(anchor) - anchorY);
+    }
     layoutCells();
 }
 
@@ -62,20 +76,10 @@ void TableView::insertRows(int first, int count) {
     }
     m_cells = moved;
     m_rowCount += count;
-    if (first < measuredCount()) {
-        // New rows among the measured ones are measured now; the rows below them move down.
-        QList<int> bottoms;
-        int y = m_offsets.at(first);
-        for (int row = first; row < first + count; ++row) {
-            y += std::max(0, m_dataSource->heightForRow(this, row, m_width));
-            bottoms.append(y);
-        }
-        const int added = y - m_offsets.at(first);
-        for (qsizetype i = first + 1; i < m_offsets.size(); ++i)
-            m_offsets[i] += added;
-        m_offsets.insert(first + 1, count, 0);
-        for (int k = 0; k < count; ++k)
-            m_offsets[first + 1 + k] = bottoms.at(k);
+    m_heights.insert(first, count);
+    if (m_estimatedRowHeight <= 0) {
+        for (int row = first; row < first + count; ++row)
+            measureRow(row);
     }
     layoutCells();
 }
@@ -97,14 +101,7 @@ void TableView::deleteRows(int first, int count) {
     }
     m_cells = kept;
     m_rowCount -= count;
-    const int measured = measuredCount();
-    if (first < measured) {
-        const int end = std::min(first + count, measured);
-        const int removed = m_offsets.at(end) - m_offsets.at(first);
-        m_offsets.remove(first + 1, end - first);
-        for (qsizetype i = first + 1; i < m_offsets.size(); ++i)
-            m_offsets[i] -= removed;
-    }
+    m_heights.remove(first, count);
     layoutCells();
 }
 
@@ -116,20 +113,10 @@ void TableView::reloadRows(int first, int count) {
     for (int row = first; row < first + count; ++row) {
         if (TableViewCell *cell = m_cells.take(row))
             enqueue(cell);
+        // A row seen before is measured again; a new height moves the rows below.
+        if (m_heights.isMeasured(row))
+            measureRow(row);
     }
-    // Measured rows are measured again; a new height moves the rows below.
-    const int measured = measuredCount();
-    const int end = std::min(first + count, measured);
-    int shift = 0;
-    for (int row = first; row < end; ++row) {
-        const int top = m_offsets.at(row);
-        const int oldHeight = m_offsets.at(row + 1) - (top - shift);
-        const int height = std::max(0, m_dataSource->heightForRow(this, row, m_width));
-        m_offsets[row + 1] = top + height;
-        shift += height - oldHeight;
-    }
-    for (int i = end + 1; i <= measured && shift != 0; ++i)
-        m_offsets[i] += shift;
     layoutCells();
 }
 
@@ -155,7 +142,7 @@ QRect TableView::rectForRow(int row) const {
 
 void TableView::scrollToEnd() {
     QScrollBar *bar = verticalScrollBar();
-    // The rows measured on the way may make the content taller than estimated: go on until it holds.
+    // The last rows, once measured, may make the content taller than estimated: go on until it holds.
     do
         bar->setValue(bar->maximum());
     while (bar->value() != bar->maximum());
@@ -196,36 +183,29 @@ void TableView::scrollContentsBy(int, int) {
     layoutCells();
 }
 
-int TableView::offsetOf(int row) const {
-    const int measured = measuredCount();
-    if (row <= measured)
-        return m_offsets.at(std::max(0, row));
-    return m_offsets.last() + (row - measured) * m_estimatedRowHeight;
+void TableView::measureRow(int row) {
+    m_heights.setMeasured(row, m_dataSource->heightForRow(this, row, m_width));
 }
 
-int TableView::rowAtOffset(int y) const {
-    const int measured = measuredCount();
-    if (measured > 0 && y < m_offsets.last()) {
-        const auto above = std::upper_bound(m_offsets.cbegin(), m_offsets.cend(), y);
-        return std::clamp(int(above - m_offsets.cbegin()) - 1, 0, measured - 1);
+// Measures the rows not measured yet from the one at the top down to the bottom of the view.
+void TableView::measureRowsInSight(int top) {
+    const int bottom = top + viewport()->height();
+    for (int row = std::max(0, m_heights.rowAt(top)); row < m_rowCount && offsetOf(row) < bottom; ++row) {
+        if (!m_heights.isMeasured(row))
+            measureRow(row);
     }
-    if (m_estimatedRowHeight <= 0)
-        return m_rowCount - 1;
-    return std::min(m_rowCount - 1, measured + (y - m_offsets.last()) / m_estimatedRowHeight);
 }
 
-void TableView::measureRow() {
-    const int row = measuredCount();
-    m_offsets.append(m_offsets.last() + std::max(0, m_dataSource->heightForRow(this, row, m_width)));
-}
-
-void TableView::measureThrough(int bottom) {
-    while (measuredCount() < m_rowCount && (m_estimatedRowHeight <= 0 || m_offsets.last() < bottom))
-        measureRow();
-}
-
-void TableView::forgetHeightsFrom(int row) {
-    m_offsets.resize(std::clamp(row, 0, measuredCount()) + 1);
+// The first row that had a cell and is still in sight at the top: measuring the rows above it must not move
+// it on screen.
+int TableView::firstRowInSight(int top) const {
+    const int bottom = top + viewport()->height();
+    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) {
+        const int rowTop = offsetOf(it.key());
+        if (rowTop + m_heights.height(it.key()) > top && rowTop < bottom)
+            return it.key();
+    }
+    return -1;
 }
 
 void TableView::updateScrollRange() {
@@ -239,21 +219,34 @@ void TableView::layoutCells() {
     if (m_inLayout || !m_dataSource)
         return;
     const QScopedValueRollback<bool> guard(m_inLayout, true);
+    QScrollBar *bar = verticalScrollBar();
     const int height = viewport()->height();
-    int top = verticalScrollBar()->value();
+    int top = bar->value();
+    const int anchor = firstRowInSight(top);
+    int anchorTop = anchor >= 0 ? offsetOf(anchor) : 0;
+    const int contentBefore = contentHeight();
     for (;;) {
-        measureThrough(top + height);
+        measureRowsInSight(top);
+        if (anchor >= 0 && offsetOf(anchor) != anchorTop) {
+            top += offsetOf(anchor) - anchorTop;
+            anchorTop = offsetOf(anchor);
+        }
         updateScrollRange();
-        if (verticalScrollBar()->value() == top)
+        bar->setValue(top);
+        if (bar->value() == top)
             break;
-        top = verticalScrollBar()->value();
+        top = bar->value();
     }
+    // A drag or a fling under way goes on from here, over the new length.
+    if (contentHeight() != contentBefore && QScroller::hasScroller(viewport()) &&
+        QScroller::scroller(viewport())->state() != QScroller::Inactive)
+        QScroller::scroller(viewport())->resendPrepareEvent();
 
     int first = 0;
     int last = -1;
     if (m_rowCount > 0 && height > 0) {
-        first = rowAtOffset(top);
-        last = rowAtOffset(top + height - 1);
+        first = m_heights.rowAt(top);
+        last = m_heights.rowAt(top + height - 1);
     }
     // While a button is held, the cells keep their rows: one of them has the press.
     if (QGuiApplication::mouseButtons() == Qt::NoButton) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RowHeights.h"
+
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QList>
@@ -16,8 +18,10 @@ class TableViewDataSource;
 // pointer keeps getting its press, its moves and its release.
 //
 // With an estimated row height, a row is measured when it first comes into sight, and the rows not seen yet
-// count at the estimate; every row above the last one seen is measured. Without one, every row is measured
-// when the rows change. Changes are told with insertRows, deleteRows and reloadRows (or reloadData for all).
+// count at the estimate, however far the list jumps: going to the end measures the last rows, not the ones
+// on the way. Rows measured above the ones in sight leave those where they are on screen. Without an
+// estimate, every row is measured when the rows change. Changes are told with insertRows, deleteRows and
+// reloadRows (or reloadData for all).
 //
 // The rows move as a finger moves them: a mouse drag scrolls them and a quick drag flings them; the wheel
 // scrolls; a scroll indicator at the right edge shows while they move and can be dragged. With the focus,
@@ -44,10 +48,10 @@ public:
     QList<TableViewCell *> visibleCells() const;
     // The row's place in the viewport, from the heights measured (or estimated) so far.
     QRect rectForRow(int row) const;
-    int contentHeight() const { return offsetOf(m_rowCount); }
+    int contentHeight() const { return m_heights.total(); }
 
     ScrollIndicator *scrollIndicator() const { return m_scrollIndicator; }
-    // Down to the last row, measuring the rows on the way.
+    // Down to the last row.
     void scrollToEnd();
 
 protected:
@@ -56,12 +60,10 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    int measuredCount() const { return int(m_offsets.size()) - 1; }
-    int offsetOf(int row) const;
-    int rowAtOffset(int y) const;
-    void measureRow();
-    void measureThrough(int bottom);
-    void forgetHeightsFrom(int row);
+    int offsetOf(int row) const { return m_heights.top(row); }
+    void measureRow(int row);
+    void measureRowsInSight(int top);
+    int firstRowInSight(int top) const;
     void updateScrollRange();
     void layoutCells();
     void showCell(TableViewCell *cell, int row);
@@ -72,8 +74,7 @@ private:
     int m_estimatedRowHeight = 0;
     int m_rowCount = 0;
     int m_width = -1;
-    // Tops of the measured rows, and the bottom of the last one: m_offsets[i] is row i's top.
-    QList<int> m_offsets{0};
+    RowHeights m_heights;
     QMap<int, TableViewCell *> m_cells;
     QHash<QString, QList<TableViewCell *>> m_reuseQueue;
     ScrollIndicator *m_scrollIndicator = nullptr;

@@ -129,13 +129,29 @@ private slots:
         QCOMPARE(shown(table, 11), QString("11"));
         QVERIFY(!table.cellForRow(12));
 
-        QScrollBar *bar = table.verticalScrollBar();
-        while (bar->value() < bar->maximum())
-            bar->setValue(bar->maximum());
-        QCOMPARE(rows.heightsAsked, 10000); // each row once
-        QCOMPARE(table.contentHeight(), rows.total());
+        // Straight to the end: the last rows are measured, the ones on the way still count at the estimate.
+        table.scrollToEnd();
+        QVERIFY2(rows.heightsAsked <= 12 + 13, qPrintable(QString::number(rows.heightsAsked)));
         QCOMPARE(table.cellForRow(9999)->geometry(), QRect(0, 540, 375, 60));
         QCOMPARE(shown(table, 9999), QString("9999"));
+
+        // Back up a little at a time: each row is measured once as it comes in at the top, and the rows
+        // already in sight move by the distance scrolled, never by what the new rows turn out to be.
+        QScrollBar *bar = table.verticalScrollBar();
+        for (int step = 0; step < 300; ++step) {
+            TableViewCell *anchor = table.cellForRow(table.visibleCells().first()->row());
+            const int row = anchor->row();
+            const int y = anchor->y();
+            bar->setValue(bar->value() - 37);
+            QCOMPARE(table.cellForRow(row), anchor);
+            QCOMPARE(anchor->y(), y + 37);
+        }
+        while (bar->value() > 0)
+            bar->setValue(bar->value() - 450);
+        QCOMPARE(rows.heightsAsked, 10000); // each row once
+        QCOMPARE(table.contentHeight(), rows.total());
+        QCOMPARE(table.cellForRow(0)->geometry(), QRect(0, 0, 375, 40));
+        QCOMPARE(shown(table, 0), QString("0"));
     }
 
     void changesMoveOnlyTheRowsBelowThem() {
@@ -257,7 +273,6 @@ private slots:
         QCOMPARE(list.bar()->value(), 600);
         QTest::keyClick(list.table.windowHandle(), Qt::Key_End);
         QCOMPARE(list.bar()->value(), list.bar()->maximum());
-        QCOMPARE(list.table.contentHeight(), list.rows.total());
         QCOMPARE(shown(list.table, 9999), QString("9999"));
         QCOMPARE(list.table.cellForRow(9999)->geometry().bottom(), 599);
         QTest::keyClick(list.table.windowHandle(), Qt::Key_Home);

@@ -488,11 +488,16 @@ void TestMsgListViewController::onlyTheMessagesInSightHaveRows() {
     QVERIFY(detail);
     QCOMPARE(detail->webUrl, QString("http://www.a.cn/n/0"));
 
-    // Back from the page, the list shows what it showed.
-    const int scrolled = bar->value();
+    // Back from the page, the list shows what it showed: the same rows at the same places.
+    QMap<int, QRect> places;
+    for (TableViewCell *cell : list->msgTableView()->visibleCells())
+        places.insert(cell->row(), cell->geometry());
     m_harness->navigationController()->popViewController(false);
     AppHarness::settle();
-    QCOMPARE(bar->value(), scrolled);
+    for (auto it = places.cbegin(); it != places.cend(); ++it) {
+        QVERIFY(list->rowView(it.key()));
+        QCOMPARE(list->rowView(it.key())->geometry(), it.value());
+    }
     QVERIFY(list->rowView(499) && list->rowView(499)->isVisible());
     QCOMPARE(list->rowView(499)->geometry().bottom(), list->msgTableView()->viewport()->height() - 1);
     QTRY_COMPARE(list->msglistArray().size(), 500);
