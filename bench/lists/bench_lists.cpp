@@ -2,10 +2,14 @@
 // - the mall's product list: a reply of that many products handed to its paged list;
 // - the mall's list with one record replaced (what an order reply does to the exchange list);
 // - the message list: opening a category of that many stored messages;
-// - the message list: a tap on a star.
+// - the message list: a tap on a star;
+// - the message list: the End key, from the top of a list just opened down to its oldest message.
 // The memory of a process that opened each list, with 10,000 rows and with 100, is read from child processes.
 // Times are the UI thread's own processor time (the machine may be busy with other work): what the thread
 // spends before it can take the next event.
+// A replace and a star tap take well under a millisecond: each is timed one operation at a time, many
+// times, with the list of 100 and the list of 10,000 open side by side and taken in turns in short blocks,
+// so a change in the machine's load falls on both sizes alike; the median operation stands for each size.
 // Targets: every timed run at 10,000 within 2x of the same run at 100; memory at 10,000 within 50 MB of 100.
 
 #include "bench/support/BenchReport.h"
@@ -17,6 +21,7 @@
 #include "platform/screens/NavigationBarStyle.h"
 #include "platform/screens/NavigationController.h"
 #include "platform/screens/PhoneWindow.h"
+#include "platform/screens/TableView.h"
 #include "store/DatabaseUtil.h"
 #include "ui/points/PointsScenes.h"
 #include "ui/points/lists/PagingController.h"
@@ -28,10 +33,13 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -131,11 +139,11 @@ public:
         return threadSeconds() - start;
     }
 
-    // Stores count messages of type 1 for the session's account (the file holds nothing else): every third
+    // Stores count messages of the type for the session's account, in place of those it held: every third
     // with a line break and a link, every third a longer text, newest first by a time of their own.
-    void storeMessages(int count) {
+    void storeMessages(int count, int type = 1) {
         DatabaseUtil database;
-        database.execSql(QStringLiteral("delete from ofmessage"));
+        database.execSql(QStringLiteral("delete from ofmessage where type = %1").arg(type));
         database.execSql(
             "insert into ofmessage(sender,msgtitle,content,stime,type,unread,iscollect,msgid,username) "
             "with recursive n(i) as (select 0 union all select i + 1 from n where i < " +
@@ -147,24 +155,36 @@ public:
             "else '第' || i || '条消息' end, "
             "'2026-' || substr('0' || (1 + i / 2000), -2) || '-' || substr('0' || (1 + i / 70 % 28), -2) || "
             "' ' "
-            "|| substr('0' || (i / 60 % 24), -2) || ':' || substr('0' || (i % 60), -2) || ':00', 1, 0, 0, 0, "
-            "'" +
-            Phone + "' from n");
+            "|| substr('0' || (i / 60 % 24), -2) || ':' || substr('0' || (i % 60), -2) || ':00', " +
+            QString::number(type) + ", 0, 0, 0, '" + Phone + "' from n");
     }
 
     // Opens the list of the count stored messages, up to the painted window with every message in it (the
     // older ones come from a worker thread: waiting for them sleeps, and what the UI thread does with them
     // counts).
-    MsgListViewController *openMessages(int count) {
+    MsgListViewController *openMessages(int count, int type = 1) {
         auto *list = new MsgListViewController;
-        list->setType(1);
+        list->setType(type);
         navigation()->pushViewController(list, false);
+        waitForAllMessages(list, count);
+        return list;
+    }
+
+    static void waitForAllMessages(MsgListViewController *list, int count) {
         settle();
         while (list->msglistArray().size() < count)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         settle();
+    }
+
+    // Puts the screen on top of the others kept in the stack, without animation, and paints it.
+    void bringToTop(ViewController *screen) {
+        QList<ViewController *> stack = navigation()->viewControllers();
+        stack.removeAll(screen);
+        stack.append(screen);
+        navigation()->setViewControllers(stack, false);
+        settle();
         paint();
-        return list;
     }
 
     void popToRoot() {
@@ -192,23 +212,6 @@ void mallOpen(benchmark::State &state) {
     bench->popToRoot();
 }
 
-void mallReplace(benchmark::State &state) {
-    const int count = int(state.range(0));
-    IntegralShopViewController *mall = bench->openMall();
-    bench->answerFirstPage(mall, productReply(count));
-    int generation = 0;
-    for (auto _ : state) {
-        const QJsonObject record = product(1, ++generation);
-        const double start = threadSeconds();
-        mall->paging()->replaceRecord(1, record);
-        settle();
-        bench->paint();
-        state.SetIterationTime(threadSeconds() - start);
-        dropDeleted();
-    }
-    bench->popToRoot();
-}
-
 void messagesOpen(benchmark::State &state) {
     bench->storeMessages(int(state.range(0)));
     for (auto _ : state) {
@@ -219,18 +222,112 @@ void messagesOpen(benchmark::State &state) {
     }
 }
 
-void messagesStar(benchmark::State &state) {
-    bench->storeMessages(int(state.range(0)));
-    MsgListViewController *list = bench->openMessages(int(state.range(0)));
-    for (auto _ : state) {
-        const double start = threadSeconds();
-        list->scAction(0);
-        settle();
-        bench->paint();
-        state.SetIterationTime(threadSeconds() - start);
-        dropDeleted();
+// Samples of one short operation on a screen with 100 records and one with 10,000, both kept open: blocks of
+// operations on each in turn, the first size alternating, each operation timed up to the painted window.
+struct PairedSamples {
+    std::vector<double> small;
+    std::vector<double> large;
+};
+
+constexpr int Blocks = 40;
+constexpr int PerBlock = 15;
+
+// prepare runs, untimed, each time a screen comes on top, and before each operation when that is set.
+PairedSamples samplePaired(ViewController *small, ViewController *large,
+                           const std::function<void(ViewController *, int)> &operation,
+                           const std::function<void(ViewController *)> &prepare = {},
+                           bool prepareEach = false) {
+    PairedSamples samples;
+    int round = 0;
+    for (int block = 0; block < Blocks; ++block) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool isSmall = (block + turn) % 2 == 0;
+            ViewController *screen = isSmall ? small : large;
+            bench->bringToTop(screen);
+            if (prepare)
+                prepare(screen);
+            for (int i = 0; i < PerBlock; ++i) {
+                if (prepare && prepareEach && i > 0) {
+                    prepare(screen);
+                    settle();
+                    bench->paint();
+                }
+                const double start = threadSeconds();
+                operation(screen, ++round);
+                settle();
+                bench->paint();
+                (isSmall ? samples.small : samples.large).push_back(threadSeconds() - start);
+                dropDeleted();
+            }
+        }
     }
+    return samples;
+}
+
+// The End key on a list just opened: from the first messages down to the oldest one. The rows on the way are
+// not measured, so 10,000 cost what 100 cost.
+PairedSamples messagesToEnd() {
+    bench->storeMessages(Small, 2);
+    bench->storeMessages(Large, 1);
+    MsgListViewController *small = bench->openMessages(Small, 2);
+    MsgListViewController *large = bench->openMessages(Large, 1);
+    const PairedSamples samples = samplePaired(
+        small, large,
+        [](ViewController *screen, int) {
+            auto *list = static_cast<MsgListViewController *>(screen);
+            list->msgTableView()->setFocus();
+            QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+            QCoreApplication::sendEvent(list->msgTableView(), &end);
+        },
+        [](ViewController *screen) {
+            auto *list = static_cast<MsgListViewController *>(screen);
+            Bench::waitForAllMessages(list, list->type() == 2 ? Small : Large);
+            // As just opened: at the top, no row measured.
+            list->msgTableView()->verticalScrollBar()->setValue(0);
+            list->msgTableView()->reloadData();
+        },
+        true);
     bench->popToRoot();
+    return samples;
+}
+
+void pairedTarget(BenchReport &report, const char *figure, const PairedSamples &samples) {
+    const double small = BenchReport::median(samples.small) * 1e3;
+    const double large = BenchReport::median(samples.large) * 1e3;
+    report.figure(std::string(figure) + " @100", small, "ms");
+    report.figure(std::string(figure) + " @10k", large, "ms");
+    report.atMost(std::string(figure) + " @10k vs @100", small > 0 ? large / small : -1, "x", TimeTarget);
+}
+
+// One record of the mall's list replaced (what an order reply does to the exchange list).
+PairedSamples mallReplace() {
+    IntegralShopViewController *small = bench->openMall();
+    bench->answerFirstPage(small, productReply(Small));
+    IntegralShopViewController *large = bench->openMall();
+    bench->answerFirstPage(large, productReply(Large));
+    const PairedSamples samples = samplePaired(small, large, [](ViewController *screen, int round) {
+        static_cast<IntegralShopViewController *>(screen)->paging()->replaceRecord(1, product(1, round));
+    });
+    bench->popToRoot();
+    return samples;
+}
+
+// A tap on the first row's star (it turns on and off in turns). The two lists are of two categories; coming
+// back on top, a list reads its messages again, and the sampling waits for all of them.
+PairedSamples messagesStar() {
+    bench->storeMessages(Small, 2);
+    bench->storeMessages(Large, 1);
+    MsgListViewController *small = bench->openMessages(Small, 2);
+    MsgListViewController *large = bench->openMessages(Large, 1);
+    const PairedSamples samples = samplePaired(
+        small, large,
+        [](ViewController *screen, int) { static_cast<MsgListViewController *>(screen)->scAction(0); },
+        [](ViewController *screen) {
+            auto *list = static_cast<MsgListViewController *>(screen);
+            Bench::waitForAllMessages(list, list->type() == 2 ? Small : Large);
+        });
+    bench->popToRoot();
+    return samples;
 }
 
 long residentKb() {
@@ -305,8 +402,7 @@ int main(int argc, char **argv) {
     Bench shared;
     bench = &shared;
     for (auto [name, function] :
-         {std::pair{"mall open", &mallOpen}, std::pair{"mall replace one", &mallReplace},
-          std::pair{"messages open", &messagesOpen}, std::pair{"messages star", &messagesStar}}) {
+         {std::pair{"mall open", &mallOpen}, std::pair{"messages open", &messagesOpen}}) {
 
         for (int count : {Small, Large})
             benchmark::RegisterBenchmark(runName(name, count).c_str(), function)
@@ -324,9 +420,10 @@ int main(int argc, char **argv) {
     benchmark::RunSpecifiedBenchmarks(&report);
 
     timedTarget(report, "mall open", "mall list open");
-    timedTarget(report, "mall replace one", "mall list replace one record");
+    pairedTarget(report, "mall list replace one record", mallReplace());
     timedTarget(report, "messages open", "message list open");
-    timedTarget(report, "messages star", "message list star tap");
+    pairedTarget(report, "message list star tap", messagesStar());
+    pairedTarget(report, "message list End key", messagesToEnd());
     memoryTarget(report, "mall", "mall list");
     memoryTarget(report, "messages", "message list");
     benchmark::Shutdown();
