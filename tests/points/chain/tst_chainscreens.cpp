@@ -17,9 +17,12 @@
 #include "ui/points/lists/PagedTableView.h"
 #include "ui/points/lists/PagingController.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 namespace {
 
@@ -317,6 +320,68 @@ private slots:
         QTRY_COMPARE(m_fixture.alertText(), QString("未查询到数据"));
         QCOMPARE(table->rowCount(), 0);
         QVERIFY(table->isEmptyNoteVisible()); // the note says what the list shows: nothing
+    }
+
+    // A store row pressed and held while the keys take the list away keeps its row: the release over
+    // another store taps nothing. Rows that reuse its cell later show their own store, unpressed, and a
+    // click on one opens that store.
+    void aStoreRowHeldWhileTheListMovesTapsNothingAndItsCellComesBackClean() {
+        if (!m_fixture.start({{"userId", "7"}, {"unique_id", "u-hq"}}))
+            return;
+        m_fixture.backend().setHandler("/mt/api/getShopListPage", storePage);
+        registerPointsScenes();
+        auto *screen = new CheckDoorIntegerVC;
+        m_fixture.harness().setRoot(screen);
+        PagedTableView *table = screen->list()->tableView();
+        for (int page = 2; page <= 3; ++page) {
+            QTRY_COMPARE(table->rowCount(), (page - 1) * 10);
+            emit table->loadMoreCell()->tapped();
+        }
+        QTRY_COMPARE(table->rowCount(), 30);
+        QWindow *window = table->window()->windowHandle();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QColor pressedGrey(217, 217, 217);
+        const auto colourOf = [](QWidget *row) { return row->grab().toImage().pixelColor(4, 4); };
+        const auto wheel = [table](int notches) {
+            const QPointF at(100, 100);
+            QWheelEvent event(at, table->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(table->viewport(), &event);
+        };
+
+        QWidget *held = table->rowAt(1);
+        const QPoint at = held->mapTo(table->window(), held->rect().center());
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        QCOMPARE(colourOf(held), pressedGrey);
+        QTRY_VERIFY(table->hasFocus());
+        for (int page = 0; page < 3; ++page)
+            QTest::keyClick(window, Qt::Key_PageDown);
+        QVERIFY(table->verticalScrollBar()->value() > 1000);
+        QCOMPARE(qobject_cast<ChainStoreCell *>(held)->row(), 1);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+        AppHarness::settle(50);
+        QCOMPARE(m_fixture.harness().topViewController(), screen);
+
+        while (table->verticalScrollBar()->value() > 0)
+            wheel(-3);
+        for (int step = 0; step < 6; ++step) {
+            for (TableViewCell *cell : table->visibleCells()) {
+                auto *row = qobject_cast<ChainStoreCell *>(cell);
+                if (!row)
+                    continue; // the load-more row
+                QCOMPARE(row->nameLabel()->text(), QString("门店%1").arg(row->row()));
+                QCOMPARE(colourOf(row), QColor(Qt::white));
+                QCOMPARE(row->geometry(), table->rectForRow(row->row()));
+            }
+            wheel(4);
+        }
+        const int lastRow = table->visibleCells().last()->row() - 1; // above the load-more row, if shown
+        QWidget *reused = table->rowAt(lastRow);
+        QVERIFY(reused && lastRow > 12);
+        QTest::mouseClick(window, Qt::LeftButton, {}, reused->mapTo(table->window(), QPoint(40, 10)));
+        auto *detail = m_fixture.harness().waitForTop<ChainIntegerDetailVC>();
+        QVERIFY(detail);
+        QCOMPARE(detail->nameLabel()->text(), QString("门店%1").arg(lastRow));
     }
 
     void collectionRecordsShowTheirNoteAndKeepTheConfirmedRange() {
