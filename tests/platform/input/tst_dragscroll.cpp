@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScroller>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -33,6 +34,7 @@ private slots:
     void dragScrollsAndIsNoClick();
     void clickStillClicks_data();
     void clickStillClicks();
+    void aQuickDragFlingsAndOneThatRestedDoesNot();
 };
 
 namespace {
@@ -83,6 +85,34 @@ void TestDragScroll::clickStillClicks() {
     QTest::mouseClick(page.button, Qt::LeftButton, Qt::NoModifier, QPoint(100, 20));
     QTRY_COMPARE(clicked.count(), 1);
     QCOMPARE(page.scrolled(), 0);
+}
+
+// The same quick drag, let go at once or after the pointer rested: only the first goes on.
+void TestDragScroll::aQuickDragFlingsAndOneThatRestedDoesNot() {
+    for (const bool rest : {false, true}) {
+        TallPage page;
+        page.area.widget()->setFixedHeight(8000);
+        DragScroll::install(&page.area, DragScroll::Press::AtOnce);
+        QVERIFY(QTest::qWaitForWindowExposed(&page.area));
+        QPoint at(180, 380);
+        QTest::mousePress(page.viewport(), Qt::LeftButton, {}, at);
+        for (int step = 0; step < 6; ++step) {
+            QTest::qWait(10);
+            at.ry() -= 50;
+            QTest::mouseMove(page.viewport(), at);
+        }
+        if (rest)
+            QTest::qWait(300);
+        const int released = page.scrolled();
+        QTest::mouseRelease(page.viewport(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(QScroller::scroller(page.viewport())->state(), QScroller::Inactive);
+        if (rest)
+            QVERIFY2(page.scrolled() - released < 20,
+                     qPrintable(QString::number(page.scrolled() - released)));
+        else
+            QVERIFY2(page.scrolled() - released > 300,
+                     qPrintable(QString::number(page.scrolled() - released)));
+    }
 }
 
 QTEST_MAIN(TestDragScroll)

@@ -90,6 +90,7 @@ private slots:
     void editsWhileTheRestIsReadAreKept();
     void aStarOrADeleteChangesOnlyTheRowsItTouches();
     void aReusedRowShowsOnlyItsOwnMessage();
+    void aRowTheListMovesWhileHeldIsNeitherTapNorLongPress();
 
 private:
     MsgListViewController *open(qint64 type);
@@ -683,6 +684,25 @@ void TestMsgListViewController::aReusedRowShowsOnlyItsOwnMessage() {
         wheel(-3);
         checkRowsInSight();
     }
+}
+
+// The list moves under a held button (the keys, or a drag the list took over): the pressed row neither opens
+// its link on the release nor shows the menu, however long the button is held.
+void TestMsgListViewController::aRowTheListMovesWhileHeldIsNeitherTapNorLongPress() {
+    storeFiveHundred();
+    MsgListViewController *list = open(1);
+    QWindow *window = list->window()->windowHandle();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QWidget *row = list->rowView(2);
+    const QPoint at = row->mapTo(list->window(), QPoint(40, 10));
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QTRY_VERIFY(list->msgTableView()->hasFocus());
+    QTest::keyClick(window, Qt::Key_PageDown);
+    QTest::qWait(RowPressGesture::LongPressMs + 200);
+    QVERIFY(!list->msgOptionsMenu() || !list->msgOptionsMenu()->isShown());
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+    AppHarness::settle(50);
+    QCOMPARE(m_harness->topViewController(), list);
 }
 
 QTEST_MAIN(TestMsgListViewController)

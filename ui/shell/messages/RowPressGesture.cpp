@@ -29,8 +29,18 @@ bool RowPressGesture::eventFilter(QObject *watched, QEvent *event) {
         m_moved = false;
         m_held = false;
         m_pressPos = mouse->globalPosition();
+        m_pressRowPos = static_cast<QWidget *>(watched)->mapToGlobal(QPoint());
         m_holdTimer.start();
         return true;
+    }
+    case QEvent::Move: {
+        // The list scrolled the row away under a resting pointer: a drag the list took over, or the keys.
+        const QPoint rowPos = static_cast<QWidget *>(watched)->mapToGlobal(QPoint());
+        if (m_pressed && !m_held && !m_moved && (rowPos - m_pressRowPos).manhattanLength() > SlopPx) {
+            m_moved = true;
+            m_holdTimer.stop();
+        }
+        return false;
     }
     case QEvent::MouseMove: {
         if (!m_pressed)
