@@ -9,7 +9,9 @@ class QWidget;
 // Keeps the overlay widgets of a window (each a child of the window, covering it) above the screens in one
 // order: pop-ups, then alerts and action sheets, then the progress HUD; within a level, the latest on top.
 // An overlay gives the keyboard focus back to where it was when it came: left to itself, Qt would hand the
-// focus of a closing overlay to the next widget in the window's chain, wherever that is.
+// focus of a closing overlay to the next widget in the window's chain, wherever that is. A form ends the
+// editing of its field before it answers with an alert (its button was pressed, or Enter in the field): an
+// overlay that took the focus gives it back to that field, as long as nothing else had the focus since.
 class OverlayLayer : public QObject {
     Q_OBJECT
 public:
@@ -40,13 +42,17 @@ private:
     struct Entry {
         QPointer<QWidget> widget;
         Level level;
-        QPointer<QWidget> focusBefore; // outside every overlay
+        QPointer<QWidget> focusBefore;  // outside every overlay
+        QPointer<QWidget> editedBefore; // the field whose editing had ended, when nothing had the focus
     };
     void prune();
-    // The widget that had the focus before the overlays that hold it now came.
-    QPointer<QWidget> focusOutsideOverlays() const;
+    // Where the focus goes back to: where it was before the overlays that hold it now came.
+    void rememberFocusBefore(Entry &entry) const;
     void giveFocusBack(const Entry &entry);
+    bool isInOverlay(const QWidget *widget) const;
+    void onFocusChanged(QWidget *old, QWidget *now);
 
     QWidget *m_window;
     QList<Entry> m_entries;
+    QPointer<QWidget> m_lastEdited; // a text field of the window that lost the focus to no widget
 };

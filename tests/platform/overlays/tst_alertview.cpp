@@ -14,18 +14,21 @@
 #include <QVBoxLayout>
 
 namespace {
-// A screen with two fields, the second of them being edited.
+// A screen with two fields, the second of them being edited, and a button that takes the focus.
 struct FormScreen {
     ViewController *screen = new ViewController;
     QLineEdit *first = new QLineEdit(screen);
     QLineEdit *second = new QLineEdit(screen);
+    QPushButton *button = new QPushButton("提交", screen);
 
     FormScreen() {
         auto *layout = new QVBoxLayout(screen);
         layout->addWidget(first);
         layout->addWidget(second);
+        layout->addWidget(button);
         layout->addStretch();
         first->setText("13800000001");
+        button->setFocusPolicy(Qt::StrongFocus);
     }
 };
 
@@ -390,22 +393,46 @@ void TestAlertView::alertsFitTheirText() {
 }
 
 void TestAlertView::focusGoesBackToWhereItWas_data() {
-    QTest::addColumn<bool>("editing");
-    QTest::addColumn<bool>("chained"); // the alert's button opens a second alert
-    QTest::newRow("a field was edited") << true << false;
-    QTest::newRow("nothing was edited") << false << false;
-    QTest::newRow("a field was edited, two alerts in a row") << true << true;
+    QTest::addColumn<QString>("before"); // what happened to the second field before the alert came
+    QTest::addColumn<bool>("chained");   // the alert's button opens a second alert
+    QTest::addColumn<bool>("back");      // the second field has the focus again afterwards
+    QTest::newRow("a field was edited") << "edited" << false << true;
+    QTest::newRow("nothing was edited") << "" << false << false;
+    QTest::newRow("a field was edited, two alerts in a row") << "edited" << true << true;
+    // The form's button (or Enter in the field) ends the editing before the form answers with an alert.
+    QTest::newRow("the edit was ended by the form") << "ended" << false << true;
+    QTest::newRow("the edit was ended, two alerts in a row") << "ended" << true << true;
+    QTest::newRow("the edit was ended, a busy HUD came and went") << "ended under a HUD" << false << true;
+    QTest::newRow("the edit was ended, then a button had the focus")
+        << "ended, then a button" << false << false;
 }
 
 void TestAlertView::focusGoesBackToWhereItWas() {
-    QFETCH(bool, editing);
+    QFETCH(QString, before);
     QFETCH(bool, chained);
+    QFETCH(bool, back);
     AppHarness harness;
     FormScreen form;
     harness.setRoot(form.screen);
     harness.window()->activateWindow();
-    if (editing)
+    if (!before.isEmpty()) {
         form.second->setFocus();
+        QTest::keyClicks(form.second, "pass");
+    }
+    if (before.startsWith("ended"))
+        form.second->clearFocus();
+    if (before == "ended, then a button") {
+        form.button->setFocus();
+        form.button->clearFocus();
+    }
+    if (before == "ended under a HUD") {
+        ProgressHUD::show("登录中...");
+        ProgressHUD::flush();
+        ProgressHUD::dismiss();
+        ProgressHUD::flush();
+        // The HUD never had the keys, and hands none out.
+        QCOMPARE(QApplication::focusWidget(), nullptr);
+    }
     auto *alert = new AlertView("提示", "请输入正确的手机号!", "确定");
     if (chained)
         alert->setCallback(
@@ -417,10 +444,11 @@ void TestAlertView::focusGoesBackToWhereItWas() {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     }
     QVERIFY(!AlertView::topVisible());
-    QCOMPARE(QApplication::focusWidget(), editing ? form.second : nullptr);
-    // Keys typed now never reach the field that was not being edited.
+    QCOMPARE(QApplication::focusWidget(), back ? form.second : nullptr);
+    // Keys typed now reach the field that was being edited, and never the other one.
     QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : harness.window(), "99");
     QCOMPARE(form.first->text(), QString("13800000001"));
+    QCOMPARE(form.second->text(), QString(before.isEmpty() ? "" : back ? "pass99" : "pass"));
 }
 
 void TestAlertView::tabStaysInsideTheOverlay() {

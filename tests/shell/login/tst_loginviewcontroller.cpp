@@ -22,6 +22,7 @@
 #include "ui/shell/login/LoginViewController.h"
 #include "ui/shell/login/LoginXmppSignIn.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
@@ -288,6 +289,38 @@ private slots:
         QVERIFY(m_harness->waitForTop<RecordingHomePage>());
         QCOMPARE(m_backend.requests("/mt/mobileLogin").value(0).fields,
                  (QJsonObject{{"userName", "13800000011"}, {"passWord", "pass-1234"}}));
+    }
+
+    // The alert that answers Enter takes the next Enter, and the keys typed after it go to the password field
+    // again: its editing ended when the form was sent, not for good.
+    void keysAfterTheAlertGoBackToThePassword_data() {
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("wrong password") << "13800000011"
+                                        << "密码错误";
+        QTest::newRow("no phone") << ""
+                                  << "请输入手机号!";
+    }
+    void keysAfterTheAlertGoBackToThePassword() {
+        QFETCH(QString, phone);
+        QFETCH(QString, alert);
+        m_backend.setReply("/mt/mobileLogin",
+                           FakeBackend::Reply::json(QJsonObject{{"result", "fail"}, {"msg", "密码错误"}}));
+        LoginViewController *login = showLogin();
+        QVERIFY(QTest::qWaitForWindowActive(m_harness->window()));
+        login->usernameText()->setText(phone);
+        login->passwordText()->setFocus();
+        QTest::keyClicks(login->passwordText(), "pass-1234");
+        QTest::keyClick(login->passwordText(), Qt::Key_Return);
+        AlertView *shown = m_harness->waitForAlert();
+        QVERIFY(shown);
+        QCOMPARE(shown->message(), alert);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!m_harness->visibleAlert());
+        QCOMPARE(QApplication::focusWidget(), login->passwordText());
+        QTest::keyClicks(QApplication::focusWidget(), "999");
+        QCOMPARE(login->passwordText()->text(), QString("pass-1234999"));
+        QCOMPARE(login->usernameText()->text(), phone);
     }
 
     void successfulLoginWritesTheSession() {
