@@ -49,11 +49,16 @@ private slots:
     void settingsPagesPostTheirFields_data();
     void settingsPagesPostTheirFields();
     void homeAddressAfterUrlOpensOutside();
+    void escGoesBackFromAClickedPage_data();
+    void escGoesBackFromAClickedPage();
 
 private:
     LearnFieldViewController *showLearnField();
     bool waitForLoad(WebView *view, const std::function<void()> &start);
     void click(WebView *view, const QString &elementId);
+    QString evaluate(WebView *view, const QString &script);
+    // The centre of the page's element, in the view's pixels.
+    QPoint centreOf(WebView *view, const QString &elementId);
 
     std::unique_ptr<LaunchedApp> m_app;
     QList<QUrl> m_opened;
@@ -103,6 +108,29 @@ bool TestLearnField::waitForLoad(WebView *view, const std::function<void()> &sta
 
 void TestLearnField::click(WebView *view, const QString &elementId) {
     view->page()->runJavaScript(QStringLiteral("document.getElementById('%1').click()").arg(elementId));
+}
+
+QString TestLearnField::evaluate(WebView *view, const QString &script) {
+    QString result;
+    bool done = false;
+    view->page()->runJavaScript(script, [&](const QVariant &value) {
+        result = value.toString();
+        done = true;
+    });
+    (void)QTest::qWaitFor([&done] { return done; }, 5000);
+    return result;
+}
+
+QPoint TestLearnField::centreOf(WebView *view, const QString &elementId) {
+    QVariant centre;
+    view->page()->runJavaScript(
+        QStringLiteral("(function() { const r = document.getElementById('%1').getBoundingClientRect();"
+                       " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+            .arg(elementId),
+        [&centre](const QVariant &value) { centre = value; });
+    (void)QTest::qWaitFor([&centre] { return centre.isValid(); }, 5000);
+    const QVariantList xy = centre.toList();
+    return xy.size() == 2 ? QPoint(xy.at(0).toInt(), xy.at(1).toInt()) : QPoint();
 }
 
 void TestLearnField::webPagePostBody_data() {
@@ -243,6 +271,58 @@ void TestLearnField::homeAddressAfterUrlOpensOutside() {
     QVERIFY(waitForLoad(page->webView(), [&] { click(page->webView(), "other"); }));
     QCOMPARE(page->webView()->url().path(), QString("/elsewhere"));
     QCOMPARE(m_opened.size(), 1);
+}
+
+// Once the page has been clicked it has the keys, and the browser would keep Esc: it goes back all the same,
+// except while a text field of the page is being edited.
+void TestLearnField::escGoesBackFromAClickedPage_data() {
+    QTest::addColumn<QString>("clicked"); // the element of the page the user clicks
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("top");
+    QTest::newRow("Esc after a click on the page's text") << "article" << int(Qt::Key_Escape) << 0 << "login";
+    QTest::newRow("Alt+Left after a click on the page's text")
+        << "article" << int(Qt::Key_Left) << int(Qt::AltModifier) << "login";
+    QTest::newRow("Esc in the page's text field") << "field" << int(Qt::Key_Escape) << 0 << "learn";
+    QTest::newRow("Esc in the page's password field") << "password" << int(Qt::Key_Escape) << 0 << "learn";
+    QTest::newRow("Alt+Left in the page's text field")
+        << "field" << int(Qt::Key_Left) << int(Qt::AltModifier) << "login";
+}
+
+void TestLearnField::escGoesBackFromAClickedPage() {
+    QFETCH(QString, clicked);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, top);
+    m_app->backend().setReply("/mt/pageView",
+                              html("<p id='article' style='height:120px'>article</p>"
+                                   "<input id='field' type='text'><input id='password' type='password'>"));
+    LearnFieldViewController *screen = showLearnField();
+    WebView *view = screen->webView();
+    QTRY_VERIFY_WITH_TIMEOUT(screen->latestAddress().endsWith("/mt/pageView"), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->page()->isLoading() && view->focusProxy(), 15000);
+    QVERIFY(QTest::qWaitForWindowActive(m_app->harness().window()));
+    QWidget *page = view->focusProxy();
+    const QPoint at = centreOf(view, clicked);
+    QVERIFY(!at.isNull());
+    QTest::mouseClick(page, Qt::LeftButton, {}, at);
+    QTRY_VERIFY(page->hasFocus());
+    const bool field = clicked != "article";
+    QTRY_COMPARE_WITH_TIMEOUT(view->isEditingText(), field, 5000);
+    if (field) {
+        QTest::keyClicks(page, "abc");
+        QTRY_COMPARE(evaluate(view, QStringLiteral("document.getElementById('%1').value").arg(clicked)),
+                     QString("abc"));
+    }
+
+    QTest::keyClick(page, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    if (top == "login") {
+        QTRY_COMPARE(m_app->harness().topName(), top);
+        return;
+    }
+    QTest::qWait(300);
+    QCOMPARE(m_app->harness().topName(), top);
+    QVERIFY(page->hasFocus());
 }
 
 int main(int argc, char *argv[]) {
