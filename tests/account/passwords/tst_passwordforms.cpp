@@ -44,6 +44,8 @@ private slots:
     void resetOutcome_data();
     void resetOutcome();
     void fieldFilters();
+    void enterInTheLastFieldSends_data();
+    void enterInTheLastFieldSends();
 
     void loginPasswordChecks_data();
     void loginPasswordChecks();
@@ -508,6 +510,70 @@ void TestPasswordForms::exchangePasswordNetworkFailure() {
     QTRY_COMPARE(m_fixture->harness().hud().mark, ProgressHUD::Mark::Error);
     QCOMPARE(m_fixture->harness().hud().status, QString("网络异常，请重新操作!"));
     QCOMPARE(form->newlyPwd()->text(), QString("654321"));
+}
+
+// Enter in the last field presses the form's button; when the back end refuses, the keys typed next go on
+// into that field, past the alert that says why.
+void TestPasswordForms::enterInTheLastFieldSends_data() {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("confirmation");
+    QTest::addColumn<bool>("alert"); // the refusal is an alert (otherwise an error HUD)
+    QTest::newRow("找回密码") << "reset"
+                              << "/mt/forgetUpdatePassword"
+                              << "abc12345" << false;
+    QTest::newRow("修改密码") << "login password"
+                              << "/mt/updatePassWord"
+                              << "abc12345" << true;
+    QTest::newRow("修改兑换密码") << "exchange password"
+                                  << "/mt/updateDHPassWord"
+                                  << "65432" << true;
+}
+
+void TestPasswordForms::enterInTheLastFieldSends() {
+    QFETCH(QString, form);
+    QFETCH(QString, path);
+    QFETCH(QString, confirmation);
+    QFETCH(bool, alert);
+    m_fixture->backend().setReply(path, AccountScreenFixture::reply("fail", {{"msg", "验证码错误"}}));
+    QLineEdit *last = nullptr;
+    QLineEdit *before = nullptr;
+    if (form == "reset") {
+        showReset();
+        fillReset(Phone, "888888", confirmation, QString());
+        last = m_reset->newlysTextField();
+        before = m_reset->newlyTextField();
+    } else {
+        PasswordChangeViewController *change = nullptr;
+        if (form == "login password")
+            change = new ModifiPwdViewController;
+        else
+            change = new ExChangePwdViewController;
+        m_fixture->show(change);
+        fill(change, form == "login password" ? "old12345" : "123456", confirmation, QString());
+        last = change->newlyPwds();
+        before = change->newlyPwd();
+    }
+    QVERIFY(QTest::qWaitForWindowActive(m_fixture->harness().window()));
+    last->setFocus();
+    QTest::keyClicks(last, confirmation);
+    QTest::keyClick(last, Qt::Key_Return);
+    const RecordedRequest request = m_fixture->waitForRequest(path);
+    QCOMPARE(request.path, path);
+    if (alert) {
+        QTRY_COMPARE(m_fixture->alertText(), QString("验证码错误"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    } else {
+        QTRY_COMPARE(m_fixture->harness().hud().status, QString("验证码错误"));
+    }
+    QVERIFY(!m_fixture->harness().visibleAlert());
+    QCOMPARE(QApplication::focusWidget(), last);
+    QTest::keyClicks(QApplication::focusWidget(), "9");
+    QCOMPARE(last->text(), confirmation + "9");
+    // Enter in another field sends nothing.
+    QTest::keyClick(before, Qt::Key_Return);
+    AppHarness::settle(50);
+    QCOMPARE(m_fixture->backend().requests(path).size(), 1);
 }
 
 QTEST_MAIN(TestPasswordForms)

@@ -45,6 +45,7 @@ void ChangeTerminalViewController::viewDidLoad() {
     connect(m_submit, &QPushButton::clicked, this, &ChangeTerminalViewController::SubmitAction);
     layout->addWidget(m_submit);
     layout->addStretch(1);
+    FormRows::submitOnEnter(this, m_submit);
 }
 
 void ChangeTerminalViewController::viewWillDisappear(bool animated) {

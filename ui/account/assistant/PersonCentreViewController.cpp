@@ -105,6 +105,7 @@ void PersonCentreViewController::buildView() {
     connect(m_save, &QPushButton::clicked, this, &PersonCentreViewController::SaveInfoAction);
     layout->addSpacing(8);
     layout->addWidget(m_save);
+    FormRows::submitOnEnter(this, m_save);
 }
 
 void PersonCentreViewController::viewWillDisappear(bool animated) {

@@ -8,6 +8,7 @@
 #include "ui/account/registration/FormScrollArea.h"
 #include "ui/account/registration/RegistrationSteps.h"
 #include "ui/account/registration/RegistrationStyle.h"
+#include "ui/shell/common/FormRows.h"
 #include "ui/shell/common/Utils.h"
 
 #include <QDebug>
@@ -90,6 +91,7 @@ void ShopAssistantViewController::buildView() {
     m_submit = RegistrationStyle::submitButton(QStringLiteral("注册"), QStringLiteral("submitButton"));
     connect(m_submit, &QPushButton::clicked, this, &ShopAssistantViewController::ShopAssistantRegister);
     layout->addWidget(m_submit);
+    FormRows::submitOnEnter(this, m_submit);
 }
 
 void ShopAssistantViewController::onRequiredOptions(const QJsonValue &reply) {

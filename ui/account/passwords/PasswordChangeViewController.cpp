@@ -47,6 +47,7 @@ void PasswordChangeViewController::viewDidLoad() {
     buttonRow->addWidget(m_submitBtn);
     layout->addLayout(buttonRow);
     layout->addStretch(1);
+    FormRows::submitOnEnter(this, m_submitBtn);
 }
 
 bool PasswordChangeViewController::noFault(const QString &fault) {

@@ -77,6 +77,7 @@ void ResetPasswordViewController::buildView() {
     buttonRow->addWidget(m_commitBtn);
     layout->addLayout(buttonRow);
     layout->addStretch(1);
+    FormRows::submitOnEnter(this, m_commitBtn);
 }
 
 void ResetPasswordViewController::viewWillDisappear(bool) {

@@ -168,6 +168,7 @@ void TerminalCentreViewController::initview() {
 
     m_saveBtn = ProfileForm::closingButton(m_rows, QStringLiteral("保存"), QStringLiteral("saveBtn"));
     connect(m_saveBtn, &QPushButton::clicked, this, &TerminalCentreViewController::SaveInfoAction);
+    FormRows::submitOnEnter(this, m_saveBtn);
 }
 
 void TerminalCentreViewController::viewWillDisappear(bool) {

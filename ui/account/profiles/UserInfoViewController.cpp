@@ -126,6 +126,7 @@ void UserInfoViewController::initview() {
 
     m_saveBtn = ProfileForm::closingButton(rows, QStringLiteral("提交"), QStringLiteral("saveBtn"));
     connect(m_saveBtn, &QPushButton::clicked, this, &UserInfoViewController::SaveInfoAction);
+    FormRows::submitOnEnter(this, m_saveBtn);
 }
 
 void UserInfoViewController::applyKindTexts() {

@@ -8,6 +8,7 @@
 #include "net/BaseEngine.h"
 #include "platform/input/FilteredLineEdit.h"
 #include "platform/overlays/ProgressHUD.h"
+#include "ui/shell/common/FormRows.h"
 #include "ui/shell/common/JsonText.h"
 #include "ui/shell/common/Utils.h"
 
@@ -181,6 +182,7 @@ void TerminalRegistrationForm::buildFields() {
     m_submit = RegistrationStyle::submitButton(QStringLiteral("注册"), QStringLiteral("submitButton"));
     connect(m_submit, &QPushButton::clicked, this, &TerminalRegistrationForm::Drugstore_MedicalRegister);
     layout->addWidget(m_submit);
+    FormRows::submitOnEnter(this, m_submit);
 }
 
 void TerminalRegistrationForm::applyKindTexts() {

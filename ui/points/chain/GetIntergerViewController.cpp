@@ -99,6 +99,7 @@ void GetIntergerViewController::initview() {
     connect(m_allPostButton, &QPushButton::clicked, this, &GetIntergerViewController::clickAllPostButton);
     for (QPushButton *button : {m_sureButton, m_allPostButton})
         button->setCursor(Qt::PointingHandCursor);
+    FormRows::submitOnEnter(this, m_sureButton);
 }
 
 void GetIntergerViewController::resizeEvent(QResizeEvent *event) {

@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 FilteredLineEdit *FormRows::field(const QString &objectName, int tag, const QString &placeholder) {
@@ -21,6 +22,27 @@ void FormRows::setBusy(QAbstractButton *button, bool busy) {
     if (busy && button->hasFocus())
         button->clearFocus();
     button->setEnabled(!busy);
+}
+
+void FormRows::submitOnEnter(QWidget *form, QAbstractButton *button) {
+    for (QLineEdit *field : form->findChildren<QLineEdit *>()) {
+        QObject::connect(field, &QLineEdit::returnPressed, button, [form, field, button] {
+            if (field != lastField(form) || !button->isEnabled() || !button->isVisible())
+                return;
+            button->click();
+        });
+    }
+}
+
+QLineEdit *FormRows::lastField(const QWidget *form) {
+    const QList<QLineEdit *> fields = form->findChildren<QLineEdit *>();
+    for (auto it = fields.crbegin(); it != fields.crend(); ++it) {
+        QLineEdit *field = *it;
+        if (field->isVisible() && field->isEnabled() && !field->isReadOnly() &&
+            field->focusPolicy() != Qt::NoFocus)
+            return field;
+    }
+    return nullptr;
 }
 
 QLabel *FormRows::caption(const QString &text, int width) {

@@ -7,6 +7,7 @@ class QAbstractButton;
 class QColor;
 class QSize;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -24,6 +25,10 @@ public:
     // focus lets it go first: Qt would otherwise hand it to the next field of the window, which may lie on a
     // screen under this one and would then take the keys meant for the alert that follows.
     static void setBusy(QAbstractButton *button, bool busy);
+    // Enter in the form's last field (the last shown, enabled, editable line edit under form when the key
+    // comes) presses the main button, as a click on it does; a button that is off or hidden takes nothing.
+    // The field keeps the keys unless the button's action ends the editing. Called once the fields are made.
+    static void submitOnEnter(QWidget *form, QAbstractButton *button);
     // The SMS-code button: flat, in the given colour, with the white label "获取验证码" over it (the
     // countdown rewrites the label and is given the button's colour as its ready colour).
     static QPushButton *codeButton(const QString &buttonName, const QString &labelName, const QSize &size,
@@ -33,4 +38,7 @@ public:
     // as the label's "plainText" property.
     static void setStarredText(QLabel *label, const QString &text);
     static QString plainText(const QLabel *label);
+
+private:
+    static QLineEdit *lastField(const QWidget *form);
 };
