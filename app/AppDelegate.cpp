@@ -189,6 +189,12 @@ void AppDelegate::initNav() {
         if (BaseEngine *engine = sharedEngine())
             engine->cancelRequests(screen);
     });
+    // Back waits for a change the screen sent: abandoned, its reply would go unread and the user would
+    // send it again.
+    ViewController::setLeaveGuard([](const ViewController *screen) {
+        BaseEngine *engine = sharedEngine();
+        return !engine || !engine->hasChangesPending(screen);
+    });
 }
 
 void AppDelegate::initxmpp() {

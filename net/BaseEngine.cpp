@@ -18,6 +18,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int LimitBeforeReport = 8;
@@ -53,6 +55,7 @@ struct BaseEngine::Request {
     Completion completion;
     ErrorHandler error;
     ReplyForm form = ReplyForm::Json;
+    Effect effect = Effect::Reads;
     QPointer<UploadOperation> upload;
     QPointer<QNetworkReply> reply;
     bool finished = false;
@@ -154,6 +157,13 @@ void BaseEngine::postSomethingToAES(const QString &path, const QVariantMap &form
 void BaseEngine::postEncrypted(const QString &path, const QJsonObject &fields, SignVariant variant,
                                QObject *context, Completion completion, ErrorHandler error,
                                const QString &formFieldName) {
+    postEncrypted(path, fields, variant, Effect::Reads, context, std::move(completion), std::move(error),
+                  formFieldName);
+}
+
+void BaseEngine::postEncrypted(const QString &path, const QJsonObject &fields, SignVariant variant,
+                               Effect effect, QObject *context, Completion completion, ErrorHandler error,
+                               const QString &formFieldName) {
     const QVariantMap form = RequestEnvelope::formFields(fields, formFieldName);
     const QString header =
         variant == SignVariant::LoginSuccess ? SignHeader::withLoginSuccess() : SignHeader::withLoginBefore();
@@ -165,7 +175,10 @@ void BaseEngine::postEncrypted(const QString &path, const QJsonObject &fields, S
         deliverLocalError(std::move(request), QStringLiteral("request envelope could not be built"));
         return;
     }
-    postSomethingToAES(path, form, header, context, std::move(completion), std::move(error));
+    auto request = formRequest(path, form, context, std::move(completion), std::move(error), ReplyForm::Json);
+    request->networkRequest.setRawHeader("signHeader", header.toUtf8());
+    request->effect = effect;
+    enqueue(std::move(request));
 }
 
 void BaseEngine::postSomethingTo(const QString &path, const QVariantMap &formFields, QObject *context,
@@ -182,6 +195,7 @@ UploadOperation *BaseEngine::postFile1To(const QString &url, const QVariantMap &
     request->completion = std::move(completion);
     request->error = std::move(error);
     request->form = ReplyForm::Json;
+    request->effect = Effect::Changes;
     auto *upload = new UploadOperation(this);
     request->upload = upload;
 
@@ -346,6 +360,16 @@ void BaseEngine::cancelRequests(const QObject *owner) {
         if (request->reply)
             request->reply->abort();
     }
+}
+
+bool BaseEngine::hasChangesPending(const QObject *owner) const {
+    if (!owner)
+        return false;
+    const auto pending = [owner](const std::shared_ptr<Request> &request) {
+        return request->effect == Effect::Changes && !request->finished && request->boundTo(owner);
+    };
+    return std::any_of(m_queue.cbegin(), m_queue.cend(), pending) ||
+           std::any_of(m_inFlight.cbegin(), m_inFlight.cend(), pending);
 }
 
 void BaseEngine::deliverLocalError(std::shared_ptr<Request> request, const QString &message) {

@@ -36,6 +36,9 @@ public:
     // body is not JSON), Text the body as a string, None nothing.
     enum class ReplyForm { None = 0, Json = 1, Text = 2 };
     enum class SignVariant { LoginSuccess, LoginBefore };
+    // What a request does on the back end. A screen waiting for a change is not left by the user's back
+    // (hasChangesPending): the change goes through or fails where the user sees it.
+    enum class Effect { Reads, Changes };
 
     // What the completion receives for a reply body in the given form.
     static QJsonValue replyValue(const QByteArray &body, ReplyForm form);
@@ -67,11 +70,15 @@ public:
     void postEncrypted(const QString &path, const QJsonObject &fields, SignVariant variant, QObject *context,
                        Completion completion, ErrorHandler error,
                        const QString &formFieldName = QStringLiteral("parm"));
+    void postEncrypted(const QString &path, const QJsonObject &fields, SignVariant variant, Effect effect,
+                       QObject *context, Completion completion, ErrorHandler error,
+                       const QString &formFieldName = QStringLiteral("parm"));
     // Plain POST, without "signHeader".
     void postSomethingTo(const QString &path, const QVariantMap &formFields, QObject *context,
                          Completion completion, ErrorHandler error, ReplyForm form = ReplyForm::Json);
     // Multipart POST to a full URL: the form fields, then one file part named partName with the file's name
     // and content type "png". The reply is parsed as JSON. The handle takes an upload-progress callback.
+    // An upload changes something on the back end.
     UploadOperation *postFile1To(const QString &url, const QVariantMap &formFields, const QString &filePath,
                                  const QString &partName, QObject *context, Completion completion,
                                  ErrorHandler error);
@@ -79,6 +86,9 @@ public:
     // Drops every request bound to owner or to an object under it (queued or running; a running one is
     // aborted): none of their callbacks runs. For a screen that is left while it waits for a reply.
     void cancelRequests(const QObject *owner);
+    // Whether a request that changes something, bound to owner or to an object under it, is queued or
+    // running.
+    bool hasChangesPending(const QObject *owner) const;
 
     // How long a request may go without sending or receiving a byte: 20 s unless set; a negative value
     // returns to the default, scaled by Clock::scaled.

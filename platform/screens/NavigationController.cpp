@@ -21,6 +21,8 @@ NavigationController::NavigationController(QWidget *parent)
     palette.setColor(QPalette::Window, Qt::white);
     setPalette(palette);
     connect(m_bar, &NavigationBar::backRequested, this, [this] {
+        if (ViewController *top = topViewController(); top && !top->mayGoBack())
+            return;
         ProgressHUD::dismissIfBlocking();
         popViewController(true);
     });

@@ -124,10 +124,18 @@ void PhoneWindow::keyPressEvent(QKeyEvent *event) {
     }
     event->accept();
     // An alert, sheet or pop-up that lets Esc pass is still in the way; only the HUD is left by it.
-    if (m_overlays->hasOverlayBelow(OverlayLayer::Hud))
+    if (m_overlays->hasOverlayBelow(OverlayLayer::Hud) || isSliding())
         return;
     if (QAbstractButton *button = shownBackButton())
         button->click();
+}
+
+bool PhoneWindow::isSliding() const {
+    for (NavigationController *stack = m_root; stack; stack = stack->presentedController()) {
+        if (stack->isInTransition())
+            return true;
+    }
+    return false;
 }
 
 void PhoneWindow::resizeEvent(QResizeEvent *event) {

@@ -11,9 +11,11 @@ class QAbstractButton;
 // sheets, the progress HUD). While a field is edited the keyboard toolbar takes the bottom of the window: the
 // navigation stack ends above it, and the overlays (a dialog holding the field among them) cover it. The most
 // recently made window that still exists is current(). Esc and Alt+Left press the back button the top
-// stack's bar shows; under a touch-blocking HUD that button still takes a click, and going back leaves the
-// load. Only the screen on top holds the keyboard focus: a widget of any other screen (under a pushed or
-// presented one, or on its way out) that gets it, by Qt's own moves or by its screen's code, loses it.
+// stack's bar shows, except while a stack slides (as clicks then, they are ignored); under a touch-blocking
+// HUD that button still takes a click, and going back leaves the load, unless the screen waits for a change
+// on the back end (ViewController::setLeaveGuard). Only the screen on top holds the keyboard focus: a widget
+// of any other screen (under a pushed or presented one, or on its way out) that gets it, by Qt's own moves
+// or by its screen's code, loses it.
 class PhoneWindow : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +43,7 @@ private:
     QRect contentRect() const;
     void layoutForKeyboard();
     void keepFocusOnTheTopScreen(QWidget *focus);
+    bool isSliding() const; // a push, pop, present or dismiss runs in one of the window's stacks
 
     QPointer<NavigationController> m_root;
     OverlayLayer *m_overlays = nullptr;

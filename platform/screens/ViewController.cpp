@@ -15,6 +15,11 @@ std::function<void(ViewController *)> &leaveHandler() {
     return handler;
 }
 
+std::function<bool(const ViewController *)> &leaveGuard() {
+    static std::function<bool(const ViewController *)> guard;
+    return guard;
+}
+
 // The custom back button: 44 x 44, its image pulled to the left edge as the image insets (0, -45, 0, 0) do.
 class StandardBackButton : public QAbstractButton {
 public:
@@ -106,6 +111,8 @@ void ViewController::installStandardBackButton() {
     auto *button = new StandardBackButton;
     auto *item = new BarButtonItem(button);
     connect(button, &QAbstractButton::clicked, this, [this] {
+        if (!mayGoBack())
+            return;
         // The back button stays usable under a touch-blocking HUD: going back leaves the load.
         ProgressHUD::dismissIfBlocking();
         backButtonPressed();
@@ -120,6 +127,14 @@ void ViewController::backButtonPressed() {
 
 void ViewController::setLeaveHandler(std::function<void(ViewController *)> handler) {
     leaveHandler() = std::move(handler);
+}
+
+void ViewController::setLeaveGuard(std::function<bool(const ViewController *)> mayLeave) {
+    leaveGuard() = std::move(mayLeave);
+}
+
+bool ViewController::mayGoBack() const {
+    return !leaveGuard() || leaveGuard()(this);
 }
 
 void ViewController::sendLeft(ViewController *screen) {

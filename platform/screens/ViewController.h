@@ -53,6 +53,11 @@ public:
     // application cancels there the requests the screen still waits for: no reply reaches a screen on its
     // way out, and a touch-blocking load that is left ends with it.
     static void setLeaveHandler(std::function<void(ViewController *screen)> handler);
+    // Whether the user's back (the bar's back button, Esc, Alt+Left) may take the screen away now. The
+    // application says no while the screen waits for a request that changes something on the back end: back
+    // then does nothing, and the request goes on under its touch-blocking HUD to show how it ended.
+    static void setLeaveGuard(std::function<bool(const ViewController *screen)> mayLeave);
+    bool mayGoBack() const;
 
     // Shortcuts to this screen's navigation controller (nothing happens without one).
     void presentViewController(NavigationController *controller, bool animated);

@@ -66,6 +66,7 @@ private slots:
     void lateReplyAfterContextIsGoneRunsNothing();
     void cellularLimitsRunningRequests();
     void cancelledRequestsOfAScreenCallNothing();
+    void aScreenWaitsForTheChangesItSent();
     void requestsGoOutWhileOffline();
     void brokenReplyGoesToErrorCallback_data();
     void brokenReplyGoesToErrorCallback();
@@ -436,6 +437,60 @@ void TestBaseEngine::cancelledRequestsOfAScreenCallNothing() {
     QCOMPARE(own.calls() + ofItsList.calls() + queued.calls(), 0);
     QCOMPARE(m_engine->runningRequests(), 0);
     QCOMPARE(m_backend->requestCount(), 3); // the queued one never went out
+}
+
+// A screen waits for a change bound to it or to its widgets, queued or running, until its reply is handled
+// or it is cancelled; reads and other screens' changes are nothing it waits for. An upload is a change.
+void TestBaseEngine::aScreenWaitsForTheChangesItSent() {
+    m_monitor->setStatus(Reachability::ViaWWAN); // two at once: the change waits in the queue first
+    QTRY_COMPARE(m_engine->maxConcurrentRequests(), 2);
+    m_engine->setTimeoutMs(60000);
+    m_backend->setReply("/mt/read", BackendReply::json(QJsonObject{{"result", "success"}}).delayed(200));
+    m_backend->setReply("/mt/change", BackendReply::json(QJsonObject{{"result", "success"}}).delayed(200));
+    QObject screen;
+    auto *form = new QObject(&screen);
+    QObject otherScreen;
+    Outcome firstRead, secondRead, change, othersChange;
+    m_engine->postEncrypted("/mt/read", {}, BaseEngine::SignVariant::LoginSuccess, &screen,
+                            firstRead.completion(), firstRead.failure());
+    m_engine->postEncrypted("/mt/read", {}, BaseEngine::SignVariant::LoginSuccess, BaseEngine::Effect::Reads,
+                            form, secondRead.completion(), secondRead.failure());
+    QVERIFY(!m_engine->hasChangesPending(&screen));
+    m_engine->postEncrypted("/mt/change", {{"integral", "150"}}, BaseEngine::SignVariant::LoginSuccess,
+                            BaseEngine::Effect::Changes, form, change.completion(), change.failure());
+    QCOMPARE(m_engine->queuedRequests(), 1);
+    QVERIFY(m_engine->hasChangesPending(&screen));
+    QVERIFY(m_engine->hasChangesPending(form));
+    QVERIFY(!m_engine->hasChangesPending(&otherScreen));
+    QVERIFY(!m_engine->hasChangesPending(nullptr));
+
+    QTRY_COMPARE(m_backend->requests("/mt/change").size(), 1);
+    QVERIFY(m_engine->hasChangesPending(&screen));
+    settle(change);
+    QCOMPARE(change.completions, 1);
+    QVERIFY(!m_engine->hasChangesPending(&screen));
+
+    m_engine->postEncrypted("/mt/change", {}, BaseEngine::SignVariant::LoginSuccess,
+                            BaseEngine::Effect::Changes, &otherScreen, othersChange.completion(),
+                            othersChange.failure());
+    QTemporaryDir folder;
+    const QString path = folder.filePath("yyzz.png");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(1024, 'x'));
+    }
+    m_backend->setReply("/mt/fileUpload",
+                        BackendReply::json(QJsonObject{{"result", "success"}}).delayed(200));
+    Outcome upload;
+    m_engine->postFile1To(m_backend->baseUrl() + "/mt/fileUpload", {}, path, "licenceFileName", form,
+                          upload.completion(), upload.failure());
+    QVERIFY(m_engine->hasChangesPending(&screen));
+    m_engine->cancelRequests(&screen);
+    QVERIFY(!m_engine->hasChangesPending(&screen));
+    QVERIFY(m_engine->hasChangesPending(&otherScreen));
+    settle(othersChange);
+    QVERIFY(!m_engine->hasChangesPending(&otherScreen));
 }
 
 void TestBaseEngine::requestsGoOutWhileOffline() {

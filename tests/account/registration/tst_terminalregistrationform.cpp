@@ -90,6 +90,7 @@ private slots:
     void registrationNetworkFailureKeepsTheForm_data();
     void registrationNetworkFailureKeepsTheForm();
     void aSecondSubmitWaitsForTheFirst();
+    void enterInTheLastFieldRegistersAndBackWaitsForIt();
     void loginOutcomesAfterRegistration_data();
     void loginOutcomesAfterRegistration();
 
@@ -169,20 +170,30 @@ void TestTerminalRegistrationForm::kindTextsAndRedStars_data() {
     // name caption and placeholder, licence caption and placeholder
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("4") << 4
-                       << QStringList{"连锁总部注册",      "* 连锁总部法人或负责人手机号:",
-                                      "连锁总部法人或负责人手机号", "",
-                                      "",                  "* 连锁总部标准名称:",
-                                      "连锁总部标准名称",  "* 营业执照号",
+                       << QStringList{"连锁总部注册",
+                                      "* 连锁总部法人或负责人手机号:",
+                                      "连锁总部法人或负责人手机号",
+                                      "",
+                                      "",
+                                      "* 连锁总部标准名称:",
+                                      "连锁总部标准名称",
+                                      "* 营业执照号",
                                       "营业执照号"};
     QTest::newRow("5") << 5
-                       << QStringList{"连锁门店注册", "* 注册人手机号:",      "?",        "* 所属连锁总部手机号:",
-                                      "所属连锁总部手机号", "* 药店名称:", "药店名称", "* 营业执照号",
-                                      "营业执照号"};
+                       << QStringList{
+                              "连锁门店注册",       "* 注册人手机号:", "?",        "* 所属连锁总部手机号:",
+                              "所属连锁总部手机号", "* 药店名称:",     "药店名称", "* 营业执照号",
+                              "营业执照号"};
     QTest::newRow("6") << 6
-                       << QStringList{"单体药店注册", "* 药店法人或负责人手机号:", "药店法人或负责人手机号",
-                                      "",             "",
-                                      "* 药店名称:",  "药店名称",
-                                      "* 营业执照号", "营业执照号"};
+                       << QStringList{"单体药店注册",
+                                      "* 药店法人或负责人手机号:",
+                                      "药店法人或负责人手机号",
+                                      "",
+                                      "",
+                                      "* 药店名称:",
+                                      "药店名称",
+                                      "* 营业执照号",
+                                      "营业执照号"};
     QTest::newRow("7") << 7
                        << QStringList{"乡镇卫生院注册",
                                       "* 乡镇卫生院法人或负责人手机号:",
@@ -194,15 +205,10 @@ void TestTerminalRegistrationForm::kindTextsAndRedStars_data() {
                                       "* 医疗机构执业许可证号",
                                       "医疗机构执业许可证号"};
     QTest::newRow("8") << 8
-                       << QStringList{"乡镇一体化村卫生室注册",
-                                      "* 村卫生室负责人手机号:",
-                                      "?",
-                                      "* 所属乡镇卫生院手机号:",
-                                      "所属乡镇卫生院手机号",
-                                      "* 村卫生室标准名称:",
-                                      "村卫生室标准名称",
-                                      "* 医疗机构执业许可证号",
-                                      "医疗机构执业许可证号"};
+                       << QStringList{
+                              "乡镇一体化村卫生室注册",  "* 村卫生室负责人手机号:", "?",
+                              "* 所属乡镇卫生院手机号:", "所属乡镇卫生院手机号",    "* 村卫生室标准名称:",
+                              "村卫生室标准名称",        "* 医疗机构执业许可证号",  "医疗机构执业许可证号"};
     QTest::newRow("9") << 9
                        << QStringList{"其他医疗机构注册",
                                       "* 医疗机构法人或负责人手机号:",
@@ -250,18 +256,31 @@ void TestTerminalRegistrationForm::typedInputFollowsTheFieldRules_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     const QString twentyOne = "abcdefghij0123456789k";
-    QTest::newRow("phone stops at 11 digits") << 6 << "telTextField" << "139123456789" << Phone;
-    QTest::newRow("phone takes digits only") << 6 << "telTextField" << "13a9+ 1" << "1391";
-    QTest::newRow("code stops at 6 digits") << 6 << "codeTextField" << "1234567" << "123456";
-    QTest::newRow("code takes digits only") << 6 << "codeTextField" << "12x3" << "123";
+    QTest::newRow("phone stops at 11 digits") << 6 << "telTextField"
+                                              << "139123456789" << Phone;
+    QTest::newRow("phone takes digits only") << 6 << "telTextField"
+                                             << "13a9+ 1"
+                                             << "1391";
+    QTest::newRow("code stops at 6 digits") << 6 << "codeTextField"
+                                            << "1234567"
+                                            << "123456";
+    QTest::newRow("code takes digits only") << 6 << "codeTextField"
+                                            << "12x3"
+                                            << "123";
     QTest::newRow("password stops at 20") << 6 << "pwdTextField" << twentyOne << twentyOne.left(20);
     QTest::newRow("confirmation stops at 20") << 6 << "pwdsTextField" << twentyOne << twentyOne.left(20);
-    QTest::newRow("superior phone stops at 11") << 5 << "masterCodeTextField" << "138000000129" << "13800000012";
-    QTest::newRow("superior phone digits only") << 8 << "masterCodeTextField" << "138-0" << "1380";
-    QTest::newRow("second form's phone stops at 11") << 8 << "telTextField" << "139123456789" << Phone;
-    QTest::newRow("name takes anything") << 6 << "terminalNameTextField" << twentyOne + "西湖大药房"
-                                         << twentyOne + "西湖大药房";
-    QTest::newRow("licence takes anything") << 7 << "licenceNumberTextField" << "PDY-330106-2016/01"
+    QTest::newRow("superior phone stops at 11") << 5 << "masterCodeTextField"
+                                                << "138000000129"
+                                                << "13800000012";
+    QTest::newRow("superior phone digits only") << 8 << "masterCodeTextField"
+                                                << "138-0"
+                                                << "1380";
+    QTest::newRow("second form's phone stops at 11") << 8 << "telTextField"
+                                                     << "139123456789" << Phone;
+    QTest::newRow("name takes anything")
+        << 6 << "terminalNameTextField" << twentyOne + "西湖大药房" << twentyOne + "西湖大药房";
+    QTest::newRow("licence takes anything") << 7 << "licenceNumberTextField"
+                                            << "PDY-330106-2016/01"
                                             << "PDY-330106-2016/01";
 }
 
@@ -529,9 +548,13 @@ void TestTerminalRegistrationForm::successfulRegistrationHandsTheLoginOver_data(
     QTest::addColumn<QString>("franchiseesId");
     QTest::addColumn<QString>("enterpriseId");
     QTest::newRow("single drugstore, the area's franchisee as enterprise")
-        << 6 << "/mt/monomerStoreInsert" << 1 << "杭州华东医药配送有限公司" << "3301" << "3301";
+        << 6 << "/mt/monomerStoreInsert" << 1 << "杭州华东医药配送有限公司"
+        << "3301"
+        << "3301";
     QTest::newRow("village health room, the placeholder franchisee")
-        << 8 << "/mt/villageClinicInsert" << -1 << "桐安中药" << "0" << "3";
+        << 8 << "/mt/villageClinicInsert" << -1 << "桐安中药"
+        << "0"
+        << "3";
 }
 
 void TestTerminalRegistrationForm::successfulRegistrationHandsTheLoginOver() {
@@ -651,8 +674,9 @@ void TestTerminalRegistrationForm::aSecondSubmitWaitsForTheFirst() {
     // In the second form the reply to the franchisee-race question takes the HUD away; the registration
     // still runs, and the button must not send it again.
     FakeBackend &backend = m_fixture->backend();
-    backend.setReply("/mt/chainDoorStoreInsert",
-                     FakeBackend::Reply::json(QJsonObject{{"result", "fail"}, {"msg", "请稍后"}}).delayed(600));
+    backend.setReply(
+        "/mt/chainDoorStoreInsert",
+        FakeBackend::Reply::json(QJsonObject{{"result", "fail"}, {"msg", "请稍后"}}).delayed(600));
     TerminalRegistrationForm *form = openForm(5);
     QVERIFY(form);
     fillAllButRegion(form);
@@ -666,10 +690,48 @@ void TestTerminalRegistrationForm::aSecondSubmitWaitsForTheFirst() {
     RegistrationFixture::focus(form->provinceTextField());
     RegistrationFixture::focus(form->telTextField());
     QVERIFY(QTest::qWaitFor(
-        [&] { return backend.requests("/mt/isFranchieseesRace").size() > races && !m_fixture->harness().hud().showing; },
+        [&] {
+            return backend.requests("/mt/isFranchieseesRace").size() > races &&
+                   !m_fixture->harness().hud().showing;
+        },
         5000));
     QTest::mouseClick(form->submitButton(), Qt::LeftButton);
     QCOMPARE(alertMessage(), QString("请稍后"));
+    QCOMPARE(backend.requests("/mt/chainDoorStoreInsert").size(), 1);
+}
+
+// Enter in the last field sends the registration; while it runs, Esc and Alt+Left neither ask to leave nor
+// leave, and once the refusal has been read the keys go on into that field.
+void TestTerminalRegistrationForm::enterInTheLastFieldRegistersAndBackWaitsForIt() {
+    FakeBackend &backend = m_fixture->backend();
+    backend.setReply(
+        "/mt/chainDoorStoreInsert",
+        FakeBackend::Reply::json(QJsonObject{{"result", "fail"}, {"msg", "请稍后"}}).delayed(1000));
+    TerminalRegistrationForm *form = openForm(5);
+    QVERIFY(form);
+    fillAllButRegion(form);
+    chooseArea(form);
+    form->franchiseesField()->setText("暂无专营商");
+    form->enterpriseField()->setText("桐安营销");
+    QVERIFY(m_fixture->waitForReplies());
+    PhoneWindow *window = m_fixture->harness().window();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QLineEdit *last = form->legalPersonNameTextField();
+    RegistrationFixture::focus(last);
+    QTest::keyClick(last, Qt::Key_Return);
+    QTRY_COMPARE(backend.requests("/mt/chainDoorStoreInsert").size(), 1);
+
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Escape);
+    QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+    AppHarness::settle(50);
+    QVERIFY(!m_fixture->harness().visibleAlert());
+    QCOMPARE(m_fixture->harness().topViewController(), form);
+
+    QCOMPARE(alertMessage(), QString("请稍后"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), last);
+    QTest::keyClicks(QApplication::focusWidget(), "x");
+    QCOMPARE(last->text(), QString("张三x"));
     QCOMPARE(backend.requests("/mt/chainDoorStoreInsert").size(), 1);
 }
 

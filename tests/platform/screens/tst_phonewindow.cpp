@@ -3,14 +3,15 @@
 #include "platform/overlays/AlertView.h"
 #include "platform/overlays/ProgressHUD.h"
 #include "platform/screens/NavigationBar.h"
-#include "platform/screens/NavigationItem.h"
 #include "platform/screens/NavigationController.h"
+#include "platform/screens/NavigationItem.h"
 #include "platform/screens/PhoneWindow.h"
 #include "tests/support/app/AppHarness.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
@@ -104,22 +105,47 @@ private slots:
         QTest::addColumn<bool>("ownBackButton");
         QTest::addColumn<bool>("editing");
         QTest::addColumn<QString>("overlay"); // "", "alert", "hud"
+        QTest::addColumn<QString>("state");   // "", "bar hidden", "waits for a change"
         QTest::addColumn<QString>("top");     // the screen on top afterwards
         QTest::newRow("Esc, the bar's arrow") << int(Qt::Key_Escape) << 0 << false << false << ""
+                                              << ""
                                               << "root";
         QTest::newRow("Esc, the screen's own back button, a field edited")
             << int(Qt::Key_Escape) << 0 << true << true << ""
+            << ""
             << "root";
         QTest::newRow("Alt+Left, a field edited")
             << int(Qt::Key_Left) << int(Qt::AltModifier) << true << true << ""
+            << ""
             << "root";
         QTest::newRow("Left alone moves in the field") << int(Qt::Key_Left) << 0 << true << true << ""
+                                                       << ""
                                                        << "form";
         QTest::newRow("an alert without a cancel button is in the way")
             << int(Qt::Key_Escape) << 0 << true << false << "alert"
+            << ""
             << "form";
         QTest::newRow("a touch-blocking load is left") << int(Qt::Key_Escape) << 0 << true << false << "hud"
+                                                       << ""
                                                        << "root";
+        QTest::newRow("Alt+Left leaves a touch-blocking load")
+            << int(Qt::Key_Left) << int(Qt::AltModifier) << false << false << "hud"
+            << ""
+            << "root";
+        QTest::newRow("Esc waits for a change") << int(Qt::Key_Escape) << 0 << true << false << "hud"
+                                                << "waits for a change"
+                                                << "form";
+        QTest::newRow("Alt+Left waits for a change, the bar's arrow")
+            << int(Qt::Key_Left) << int(Qt::AltModifier) << false << false << "hud"
+            << "waits for a change"
+            << "form";
+        QTest::newRow("Esc with the bar hidden") << int(Qt::Key_Escape) << 0 << true << false << ""
+                                                 << "bar hidden"
+                                                 << "form";
+        QTest::newRow("Alt+Left with the bar hidden, a field edited")
+            << int(Qt::Key_Left) << int(Qt::AltModifier) << false << true << ""
+            << "bar hidden"
+            << "form";
     }
     void escapeAndAltLeftGoBack() {
         QFETCH(int, key);
@@ -127,6 +153,7 @@ private slots:
         QFETCH(bool, ownBackButton);
         QFETCH(bool, editing);
         QFETCH(QString, overlay);
+        QFETCH(QString, state);
         QFETCH(QString, top);
         AppHarness harness;
         QVERIFY(QTest::qWaitForWindowActive(harness.window()));
@@ -134,6 +161,12 @@ private slots:
         RecordingScreen *form = formScreen("form", ownBackButton);
         harness.navigationController()->pushViewController(form, false);
         AppHarness::settle();
+        QList<ViewController *> left;
+        ViewController::setLeaveHandler([&left](ViewController *screen) { left << screen; });
+        if (state == "waits for a change")
+            ViewController::setLeaveGuard([form](const ViewController *screen) { return screen != form; });
+        if (state == "bar hidden")
+            harness.navigationController()->setNavigationBarHidden(true);
         if (editing)
             form->findChild<QLineEdit *>("field")->setFocus();
         if (overlay == "alert")
@@ -144,9 +177,66 @@ private slots:
         QWidget *receiver = QApplication::focusWidget() ? QApplication::focusWidget() : harness.window();
         QTest::keyClick(receiver, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         AppHarness::settle();
+        ViewController::setLeaveHandler({});
+        ViewController::setLeaveGuard({});
         QCOMPARE(harness.topName(), top);
-        QCOMPARE(harness.hud().showing, false);
+        QCOMPARE(left, top == "form" ? QList<ViewController *>() : QList<ViewController *>{form});
+        // The load that is left ends; the one a change waits for goes on.
+        QCOMPARE(harness.hud().showing, overlay == "hud" && top == "form");
         QCOMPARE(AlertView::topVisible() != nullptr, overlay == "alert");
+    }
+
+    // A key pressed while a stack slides is ignored, as a click is: a second Esc pressed at once leaves
+    // one screen, not two, and the screen being pushed is not popped before it has come.
+    void backKeysWaitForTheSlide_data() {
+        QTest::addColumn<QString>("transition");
+        QTest::addColumn<QString>("top");
+        QTest::newRow("push") << "push"
+                              << "second";
+        QTest::newRow("pop") << "pop"
+                             << "first";
+        QTest::newRow("present") << "present"
+                                 << "presented";
+        QTest::newRow("dismiss") << "dismiss"
+                                 << "second";
+    }
+    void backKeysWaitForTheSlide() {
+        QFETCH(QString, transition);
+        QFETCH(QString, top);
+        AppHarness harness(AppHarness::Options{1.0});
+        QVERIFY(QTest::qWaitForWindowActive(harness.window()));
+        NavigationController *stack = harness.navigationController();
+        harness.setRoot(new RecordingScreen("root", nullptr));
+        stack->pushViewController(formScreen("first", false), false);
+        if (transition != "push")
+            stack->pushViewController(formScreen("second", false), false);
+        // A stack of two screens to present over the first one (the window takes it).
+        QPointer<NavigationController> presented;
+        if (transition == "present" || transition == "dismiss") {
+            presented =
+                new NavigationController(new RecordingScreen("presented root", nullptr), harness.window());
+            presented->pushViewController(formScreen("presented", false), false);
+        }
+        if (transition == "dismiss")
+            stack->presentViewController(presented, false);
+        AppHarness::settle();
+
+        if (transition == "push")
+            stack->pushViewController(formScreen("second", false), true);
+        if (transition == "pop")
+            stack->popViewController(true);
+        if (transition == "present")
+            stack->presentViewController(presented, true);
+        if (transition == "dismiss")
+            presented->dismissViewController(true);
+        QVERIFY(stack->isInTransition());
+        QTest::keyClick(harness.window(), Qt::Key_Escape);
+        QTest::keyClick(harness.window(), Qt::Key_Left, Qt::AltModifier);
+        QTRY_VERIFY(!stack->isInTransition());
+        QCOMPARE(harness.topName(), top);
+        // Once it has come to rest, Esc goes back again.
+        QTest::keyClick(harness.window(), Qt::Key_Escape);
+        QTRY_VERIFY(harness.topName() != top);
     }
 
     // Under a touch-blocking HUD every click is swallowed but the bar's back button's, which leaves the
@@ -171,6 +261,14 @@ private slots:
 
         QAbstractButton *back = harness.window()->shownBackButton();
         QVERIFY(back);
+        // While the screen waits for a change it sent, the back button takes the click and does nothing.
+        ViewController::setLeaveGuard([form](const ViewController *screen) { return screen != form; });
+        clickAt(harness.window(), centreOf(back, harness.window()));
+        ViewController::setLeaveGuard({});
+        QCOMPARE(harness.topName(), QString("form"));
+        QVERIFY(harness.hud().blocksTouches);
+        QVERIFY(left.isEmpty());
+
         clickAt(harness.window(), centreOf(back, harness.window()));
         QCOMPARE(harness.topName(), QString("root"));
         QVERIFY(!harness.hud().showing);

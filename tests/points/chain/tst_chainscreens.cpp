@@ -257,6 +257,34 @@ private slots:
         QVERIFY(screen->allPostButton()->isEnabled());
     }
 
+    // Enter in the last field asks to collect what it holds; once the collection is sent, Esc and Alt+Left
+    // wait for it, and go back when it is over.
+    void enterInTheLastFieldCollectsAndBackWaitsForIt() {
+        GetIntergerViewController *screen = openCollection();
+        m_fixture.backend().setReply("/mt/api/insert",
+                                     BackendReply::json(QJsonObject{{"result", "success"}}).delayed(1000));
+        QTRY_COMPARE(screen->useIntegerLable()->text(), QString("100"));
+        PhoneWindow *window = m_fixture.harness().window();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        screen->getUnUseIntegerText()->setFocus();
+        QTest::keyClicks(screen->getUnUseIntegerText(), "20");
+        QTest::keyClick(screen->getUnUseIntegerText(), Qt::Key_Return);
+        QCOMPARE(m_fixture.alertText(), QString("确定提交非单品积分20"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(m_fixture.waitForRequest("/mt/api/insert").fields,
+                 QJsonObject({{"userid", "7"}, {"jifen", "20"}, {"dpjifen", "0"}}));
+
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Escape);
+        QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+        AppHarness::settle(50);
+        QCOMPARE(m_fixture.harness().topViewController(), screen);
+        QVERIFY(m_fixture.harness().hud().blocksTouches);
+        QTRY_COMPARE(m_fixture.alertText(), QString("归集成功"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Escape);
+        QTRY_VERIFY(m_fixture.harness().topViewController() != screen);
+    }
+
     void leavingPostsRefreshInteger() {
         GetIntergerViewController *screen = openCollection();
         int posts = 0;

@@ -9,6 +9,7 @@
 #include "ui/points/exchange/QXIntegralCenterViewController.h"
 #include "ui/points/lists/PointsAmount.h"
 
+#include <QAbstractButton>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
@@ -300,6 +301,60 @@ private slots:
         QVERIFY(header->buttonExchange()->isEnabled());
     }
 
+    // Under the busy HUD of an exchange that was sent, back (Esc, Alt+Left, the back button) does nothing:
+    // the exchange is not abandoned, and the user sees how it ended. A screen that only reads may be left.
+    void backWaitsForAnExchangeButNotForARead_data() {
+        QTest::addColumn<QString>("pending");
+        QTest::addColumn<QString>("top");
+        QTest::newRow("an exchange") << "exchange"
+                                     << "centre";
+        QTest::newRow("the points record") << "record"
+                                           << "home";
+    }
+    void backWaitsForAnExchangeButNotForARead() {
+        QFETCH(QString, pending);
+        QFETCH(QString, top);
+        QXIntegralCenterViewController *centre = open();
+        QVERIFY(QTest::qWaitForWindowActive(m_fixture.harness().window()));
+        m_fixture.backend().setReply(
+            "/mt/integralChange",
+            BackendReply::json(QJsonObject{{"result", "success"}, {"msg", ""}}).delayed(1500));
+        QXIntegralCenterTableViewHeader *header = centre->tableHeaderView();
+        if (pending == "exchange") {
+            header->textFieldIntegral()->setFocus();
+            QTest::keyClicks(header->textFieldIntegral(), "150");
+            header->textFieldVerifyCode()->setFocus();
+            QTest::keyClicks(header->textFieldVerifyCode(), "654321");
+            QTest::keyClick(header->textFieldVerifyCode(), Qt::Key_Return);
+            QVERIFY(m_fixture.waitForRequest("/mt/integralChange").fields.contains("integral"));
+        } else {
+            m_fixture.backend().setHandler("/mt/person/getIntegralIOS", [](const RecordedRequest &) {
+                return BackendReply::json(personRecord()).delayed(1500);
+            });
+            ProgressHUD::show("加载中...");
+            centre->getPersonIntegral();
+            QVERIFY(m_fixture.waitForRequest("/mt/person/getIntegralIOS", 2).fields.contains("userId"));
+        }
+        QVERIFY(m_fixture.harness().hud().blocksTouches);
+        PhoneWindow *window = m_fixture.harness().window();
+        QAbstractButton *back = window->shownBackButton();
+        QVERIFY(back);
+        const QPoint backAt = back->mapTo(window, back->rect().center());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Escape);
+        QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, backAt);
+        AppHarness::settle(100);
+        QCOMPARE(m_fixture.harness().topName(), top);
+        if (pending == "record")
+            return;
+        QVERIFY(m_fixture.harness().hud().showing);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fixture.alertText(), QString("兑换成功!"), 5000);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // The exchange over, Esc goes back.
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Escape);
+        QTRY_COMPARE(m_fixture.harness().topName(), QString("home"));
+    }
+
     void countdownEndsWithTheButtonBack() {
         QXIntegralCenterViewController *centre = open();
         QXIntegralCenterTableViewHeader *header = centre->tableHeaderView();
@@ -371,8 +426,9 @@ private:
             "/mt/integralChange",
             BackendReply::json(QJsonObject{{"result", "fail"}, {"msg", "兑换积分不能小于100"}}));
         auto *screen = new IntegralViewController;
+        screen->setObjectName("centre");
         screen->setIsPer("1");
-        m_fixture.harness().setRoot(screen);
+        m_fixture.harness().showOver(screen, "home");
         QXIntegralCenterViewController *centre = screen->integralCenterVC();
         if (!QTest::qWaitFor([centre] { return !centre->rowValues().isEmpty(); }, 5000))
             qWarning("the points record never came");

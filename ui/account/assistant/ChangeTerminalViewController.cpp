@@ -87,8 +87,8 @@ void ChangeTerminalViewController::ChangeShop(const QString &phone) {
         {QStringLiteral("userid"), UserDefaults::standard().stringForKey(QStringLiteral("userId"))},
         {QStringLiteral("changeMobile"), phone}};
     client->postEncrypted(
-        QStringLiteral("/mt/exchangeShop"), fields, BaseEngine::SignVariant::LoginSuccess, this,
-        [this](const QJsonValue &reply) { onReply(reply); }, onError);
+        QStringLiteral("/mt/exchangeShop"), fields, BaseEngine::SignVariant::LoginSuccess,
+        BaseEngine::Effect::Changes, this, [this](const QJsonValue &reply) { onReply(reply); }, onError);
 }
 
 void ChangeTerminalViewController::onReply(const QJsonValue &value) {

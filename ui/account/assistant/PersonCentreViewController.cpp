@@ -251,8 +251,8 @@ void PersonCentreViewController::SaveInfoAction() {
                              {QStringLiteral("identity"), m_personid->text()},
                              {QStringLiteral("checkCode"), m_verificationCode->text()}};
     client->postEncrypted(
-        QStringLiteral("/mt/updateSellerInfo"), fields, BaseEngine::SignVariant::LoginSuccess, this,
-        [this](const QJsonValue &reply) { onSaveReply(reply); }, onError);
+        QStringLiteral("/mt/updateSellerInfo"), fields, BaseEngine::SignVariant::LoginSuccess,
+        BaseEngine::Effect::Changes, this, [this](const QJsonValue &reply) { onSaveReply(reply); }, onError);
 }
 
 void PersonCentreViewController::onSaveReply(const QJsonValue &value) {

@@ -235,8 +235,9 @@ void NewLoactionViewController::PostNewLocationAction() {
                              {QStringLiteral("longitude"), QString::number(state.currentLongitude, 'f', 6)},
                              {QStringLiteral("latitude"), QString::number(state.currentLatitude, 'f', 6)}};
     client->postEncrypted(
-        QStringLiteral("/mt/updateLongitudeLatitude"), fields, BaseEngine::SignVariant::LoginSuccess, this,
-        [this](const QJsonValue &reply) { onSubmitReply(reply); }, onError);
+        QStringLiteral("/mt/updateLongitudeLatitude"), fields, BaseEngine::SignVariant::LoginSuccess,
+        BaseEngine::Effect::Changes, this, [this](const QJsonValue &reply) { onSubmitReply(reply); },
+        onError);
 }
 
 void NewLoactionViewController::onSubmitReply(const QJsonValue &value) {

@@ -71,7 +71,7 @@ void PasswordChangeViewController::sendChange(const QString &path, const QJsonOb
     }
     m_submitBtn->setEnabled(false);
     client->postEncrypted(
-        path, fields, BaseEngine::SignVariant::LoginSuccess, this,
+        path, fields, BaseEngine::SignVariant::LoginSuccess, BaseEngine::Effect::Changes, this,
         [this](const QJsonValue &reply) { onChangeReply(reply); }, onError);
 }
 

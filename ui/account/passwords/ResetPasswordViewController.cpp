@@ -167,8 +167,9 @@ void ResetPasswordViewController::CommitResetPwdAction() {
                              {QStringLiteral("type"), m_resetType},
                              {QStringLiteral("id"), m_resetId}};
     client->postEncrypted(
-        QStringLiteral("/mt/forgetUpdatePassword"), fields, BaseEngine::SignVariant::LoginBefore, this,
-        [this](const QJsonValue &reply) { onCommitReply(reply); }, onError);
+        QStringLiteral("/mt/forgetUpdatePassword"), fields, BaseEngine::SignVariant::LoginBefore,
+        BaseEngine::Effect::Changes, this, [this](const QJsonValue &reply) { onCommitReply(reply); },
+        onError);
 }
 
 void ResetPasswordViewController::onCommitReply(const QJsonValue &value) {

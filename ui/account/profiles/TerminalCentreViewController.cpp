@@ -441,8 +441,8 @@ void TerminalCentreViewController::SaveInfoAction() {
         return;
     }
     client->postEncrypted(
-        QStringLiteral("/mt/updateShopInfo"), fields, BaseEngine::SignVariant::LoginSuccess, this,
-        [this](const QJsonValue &reply) { onSaveReply(reply); }, onError);
+        QStringLiteral("/mt/updateShopInfo"), fields, BaseEngine::SignVariant::LoginSuccess,
+        BaseEngine::Effect::Changes, this, [this](const QJsonValue &reply) { onSaveReply(reply); }, onError);
 }
 
 void TerminalCentreViewController::onSaveReply(const QJsonValue &value) {

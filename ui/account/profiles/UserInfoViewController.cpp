@@ -223,8 +223,8 @@ void UserInfoViewController::SaveInfoAction() {
         return;
     }
     client->postEncrypted(
-        QStringLiteral("mt/fillShopInfo"), fields, BaseEngine::SignVariant::LoginBefore, this,
-        [this](const QJsonValue &reply) { onSaveReply(reply); }, onError);
+        QStringLiteral("mt/fillShopInfo"), fields, BaseEngine::SignVariant::LoginBefore,
+        BaseEngine::Effect::Changes, this, [this](const QJsonValue &reply) { onSaveReply(reply); }, onError);
 }
 
 void UserInfoViewController::onSaveReply(const QJsonValue &value) {

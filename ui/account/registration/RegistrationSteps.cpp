@@ -91,7 +91,7 @@ void RegistrationSteps::registerAccount(ViewController *form, QAbstractButton *s
     }
     // The callbacks run only while the form, and so its button, exists.
     client->postEncrypted(
-        path, body, BaseEngine::SignVariant::LoginBefore, form,
+        path, body, BaseEngine::SignVariant::LoginBefore, BaseEngine::Effect::Changes, form,
         [submit, registered](const QJsonValue &value) {
             const QJsonObject reply = value.toObject();
             if (JsonText::text(reply.value(QStringLiteral("result"))) == QLatin1String("success")) {

@@ -268,7 +268,8 @@ void GetIntergerViewController::postInteger(const QString &single, const QString
                              {QStringLiteral("jifen"), nonSingle},
                              {QStringLiteral("dpjifen"), single}};
     AppDelegate::sharedEngine()->postEncrypted(
-        QStringLiteral("/mt/api/insert"), fields, BaseEngine::SignVariant::LoginSuccess, this,
+        QStringLiteral("/mt/api/insert"), fields, BaseEngine::SignVariant::LoginSuccess,
+        BaseEngine::Effect::Changes, this,
         [this](const QJsonValue &value) {
             setSubmitting(false);
             ProgressHUD::dismiss();

@@ -155,7 +155,8 @@ void QXIntegralCenterViewController::headerViewOnExchangeClicked(QXIntegralCente
     QPushButton *exchange = header->buttonExchange();
     FormRows::setBusy(exchange, true);
     AppDelegate::sharedEngine()->postEncrypted(
-        QStringLiteral("/mt/integralChange"), fields, BaseEngine::SignVariant::LoginSuccess, this,
+        QStringLiteral("/mt/integralChange"), fields, BaseEngine::SignVariant::LoginSuccess,
+        BaseEngine::Effect::Changes, this,
         [this, exchange](const QJsonValue &value) {
             FormRows::setBusy(exchange, false);
             ProgressHUD::dismiss();

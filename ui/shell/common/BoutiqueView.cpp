@@ -213,8 +213,8 @@ void BoutiqueView::ChangeFranchisees(const QJsonValue &franchiseeId) {
         return;
     }
     engine->postEncrypted(
-        QStringLiteral("/mt/changeFranchisees"), fields, BaseEngine::SignVariant::LoginSuccess, this,
-        [this](const QJsonValue &reply) { onChangeReply(reply); },
+        QStringLiteral("/mt/changeFranchisees"), fields, BaseEngine::SignVariant::LoginSuccess,
+        BaseEngine::Effect::Changes, this, [this](const QJsonValue &reply) { onChangeReply(reply); },
         [](const NetworkError &) { ProgressHUD::dismiss(); });
 }
 
