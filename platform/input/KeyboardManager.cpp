@@ -158,7 +158,9 @@ void KeyboardManager::setEnableAutoToolbar(bool enabled) {
 }
 
 void KeyboardManager::onFocusChanged(QWidget *, QWidget *now) {
-    if (!m_enabled)
+    // Another observer of this change may have moved the focus on already (the window takes it from a screen
+    // on its way out); that move has been seen, and this one is over.
+    if (!m_enabled || now != QApplication::focusWidget())
         return;
     updateToolbar(now);
     if (isTextInput(now)) {

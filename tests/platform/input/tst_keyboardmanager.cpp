@@ -3,12 +3,21 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QtTest>
+
+namespace {
+// A field that loses the focus again as it gets it (see initTestCase).
+QPointer<QWidget> &fieldKeptFromTheFocus() {
+    static QPointer<QWidget> field;
+    return field;
+}
+} // namespace
 
 class TestKeyboardManager : public QObject {
     Q_OBJECT
@@ -17,6 +26,7 @@ private slots:
     void focusedFieldIsScrolledIntoView();
     void toolbarMovesAndEnds();
     void disabledManagerDoesNothing();
+    void focusTakenBackAtOnceLeavesNoToolbar();
     void clickOutsideTheFieldEndsTheEditing_data();
     void clickOutsideTheFieldEndsTheEditing();
 
@@ -32,6 +42,12 @@ private:
 };
 
 void TestKeyboardManager::initTestCase() {
+    // An observer of focus changes made before the manager hears of them first, as the phone window does when
+    // it takes the focus from a screen on its way out.
+    connect(qApp, &QApplication::focusChanged, this, [](QWidget *, QWidget *now) {
+        if (now && now == fieldKeptFromTheFocus())
+            now->clearFocus();
+    });
     KeyboardManager::shared().setEnabled(true);
     KeyboardManager::shared().setEnableAutoToolbar(true);
 }
@@ -97,6 +113,20 @@ void TestKeyboardManager::toolbarMovesAndEnds() {
     done->trigger();
     QVERIFY(!screen.top->hasFocus());
     QVERIFY(KeyboardManager::shared().toolbar() == nullptr);
+}
+
+// The focus that came and went again within one change leaves no toolbar over the window.
+void TestKeyboardManager::focusTakenBackAtOnceLeavesNoToolbar() {
+    Screen screen;
+    build(screen);
+    fieldKeptFromTheFocus() = screen.middle;
+    screen.middle->setFocus();
+    fieldKeptFromTheFocus() = nullptr;
+    QCOMPARE(QApplication::focusWidget(), nullptr);
+    QVERIFY(KeyboardManager::shared().toolbar() == nullptr);
+    // A field that keeps it shows the toolbar as before.
+    screen.top->setFocus();
+    QTRY_VERIFY(KeyboardManager::shared().toolbar() != nullptr);
 }
 
 void TestKeyboardManager::disabledManagerDoesNothing() {
