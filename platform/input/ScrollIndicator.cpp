@@ -62,8 +62,10 @@ QRect ScrollIndicator::handleRect() const {
 }
 
 bool ScrollIndicator::eventFilter(QObject *watched, QEvent *event) {
+    // The area is this widget's parent: comparing with it needs no cast, which matters while the area is
+    // being destroyed and is only a QWidget any more.
     if (event->type() == QEvent::Resize || event->type() == QEvent::Move ||
-        (watched == m_area && event->type() == QEvent::LayoutRequest))
+        (event->type() == QEvent::LayoutRequest && watched == parent()))
         place();
     return QWidget::eventFilter(watched, event);
 }
