@@ -47,6 +47,14 @@ const char *const IndexStatements[] = {
 };
 // Readers and the writer no longer wait for each other (the home page counts on a background thread while
 // the scan screen writes); the mode is kept in the file.
+// The identities of the pushes stored in the last PushIdentityKeepDays, a table of its own beside ofmessage,
+// so that the file stays as earlier versions read it. Made where a push is first stored, also in a file an
+// earlier version or a recovery made.
+const char *const PushIdentityStatements[] = {
+    "create table if not exists pushidentity (username text not null, identity text not null, "
+    "storedAt integer not null, primary key (username, identity))",
+    "create index if not exists pushidentity_storedAt on pushidentity(storedAt)",
+};
 const char *const WriteAheadLogStatement = "pragma journal_mode=wal";
 const QString VersionKey = QStringLiteral("db_version");
 
@@ -328,6 +336,67 @@ int DatabaseUtil::InsertMsgs(const QList<OfMessage> &messages) {
         }
         return int(SQLITE_OK);
     });
+}
+
+int DatabaseUtil::InsertPushedMsgs(const QList<PushedMessage> &messages, QList<int> *stored) {
+    QList<int> written;
+    if (messages.isEmpty()) {
+        if (stored)
+            *stored = written;
+        return SQLITE_OK;
+    }
+    SqliteConnection db(getDBfile());
+    if (!db.isOpen())
+        return -1;
+    sqlite3_busy_timeout(db.handle(), PushWriteBusyTimeoutMs);
+    const qint64 now = Clock::secondsSinceEpoch();
+    const int rc = inTransaction(db, [&] {
+        for (const char *statement : PushIdentityStatements) {
+            if (!db.exec(statement))
+                return sqlite3_errcode(db.handle());
+        }
+        SqliteStatement prune(db, "delete from pushidentity where storedAt < ?");
+        prune.bind(1, now - qint64(PushIdentityKeepDays) * 24 * 60 * 60);
+        if (const int pruned = prune.step(); pruned != SQLITE_DONE)
+            return pruned;
+        SqliteStatement remember(
+            db, "insert or ignore into pushidentity(username,identity,storedAt) values (?,?,?)");
+        SqliteStatement insert(
+            db, "insert into ofmessage(sender,msgtitle,content,stime,type,unread,iscollect,msgid,username) "
+                "values (?,?,?,?,?,?,?,?,?)");
+        if (!remember.isValid() || !insert.isValid())
+            return sqlite3_errcode(db.handle());
+        for (int i = 0; i < messages.size(); ++i) {
+            const OfMessage &message = messages[i].message;
+            remember.reset();
+            remember.bind(1, message.username).bind(2, messages[i].identity).bind(3, now);
+            if (const int step = remember.step(); step != SQLITE_DONE) {
+                qWarning("database: messages not stored: %s", qPrintable(db.errorMessage()));
+                return step;
+            }
+            if (db.changes() == 0)
+                continue; // stored before: delivered again
+            insert.reset();
+            insert.bind(1, message.sender)
+                .bind(2, message.msgtitle)
+                .bind(3, message.content)
+                .bind(4, message.stime)
+                .bind(5, message.type)
+                .bind(6, message.unread)
+                .bind(7, message.iscollect)
+                .bind(8, message.msgid)
+                .bind(9, message.username);
+            if (const int step = insert.step(); step != SQLITE_DONE) {
+                qWarning("database: messages not stored: %s", qPrintable(db.errorMessage()));
+                return step;
+            }
+            written.append(i);
+        }
+        return int(SQLITE_OK);
+    });
+    if (rc == SQLITE_OK && stored)
+        *stored = written;
+    return rc;
 }
 
 int DatabaseUtil::SearchuUreadMsgCount(const QString &username) {

@@ -2,6 +2,7 @@
 
 #include "store/CodeRecord.h"
 #include "store/OfMessage.h"
+#include "store/PushedMessage.h"
 
 #include <QList>
 #include <QString>
@@ -51,6 +52,15 @@ public:
     // part-way, none. SQLITE_OK when they are, the SQLite error code when not, -1 when the file cannot
     // be opened.
     int InsertMsgs(const QList<OfMessage> &messages);
+    // Pushed messages, in one transaction with their identities: a message whose identity its account
+    // already stored is skipped, so a push the server delivers again is stored once. Identities older than
+    // PushIdentityKeepDays are forgotten in the same transaction. Waits up to PushWriteBusyTimeoutMs for a
+    // lock another connection holds (the caller is a writer thread, not the UI). SQLITE_OK with `stored` set
+    // to the positions of the messages written, in order, the SQLite error code when none is, -1 when the
+    // file cannot be opened.
+    static constexpr int PushIdentityKeepDays = 30;
+    static constexpr int PushWriteBusyTimeoutMs = 5000;
+    int InsertPushedMsgs(const QList<PushedMessage> &messages, QList<int> *stored = nullptr);
     // Unread messages of types 1 to 3 of the account (or of one type). 0 when the query cannot run;
     // -1 when the file cannot be opened: callers take a negative result as "no count" (show 0), never
     // as a number.

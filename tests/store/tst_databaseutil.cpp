@@ -431,6 +431,97 @@ private slots:
         QCOMPARE(rowCount(m_db.getDBfile(), "select count(*) from ofmessage"), 3);
     }
 
+    // A push delivered again (same identity, same account) is skipped, in a later batch or the same one;
+    // the same identity of another account is another push. The table of messages keeps its exact form.
+    void pushedMessagesAreStoredOncePerIdentity() {
+        m_db.initDB();
+        const QString ofmessageBefore = schemaOf(m_db.getDBfile()).value("ofmessage");
+        const auto pushed = [](const QString &username, const QString &identity, const QString &title) {
+            OfMessage m = message(username, 1, 0);
+            m.msgtitle = title;
+            return PushedMessage{m, identity};
+        };
+        QList<int> stored;
+        QCOMPARE(m_db.InsertPushedMsgs({pushed("138", "id-1", "一"), pushed("138", "id-2", "二"),
+                                        pushed("138", "id-1", "一again")},
+                                       &stored),
+                 0);
+        QCOMPARE(stored, (QList<int>{0, 1}));
+        QCOMPARE(m_db.InsertPushedMsgs({pushed("138", "id-2", "二again"), pushed("139", "id-2", "二139"),
+                                        pushed("138", "id-3", "三")},
+                                       &stored),
+                 0);
+        QCOMPARE(stored, (QList<int>{1, 2}));
+        QStringList titles;
+        for (const OfMessage &m : m_db.SearchMsgWithType(1, "138"))
+            titles << m.msgtitle;
+        titles.sort();
+        QCOMPARE(titles, (QStringList{"一", "三", "二"}));
+        QCOMPARE(m_db.SearchMsgWithType(1, "139").size(), 1);
+        QCOMPARE(schemaOf(m_db.getDBfile()).value("ofmessage"), ofmessageBefore);
+    }
+
+    // Identities older than the keeping time go with the next batch; younger ones still hold.
+    void pushIdentitiesArePrunedByAge() {
+        m_db.initDB();
+        const QDateTime start = QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
+        QDateTime now = start;
+        Clock::setNowFunction([&now] { return now; });
+        const auto pushed = [](const QString &identity) {
+            return PushedMessage{message("138", 1, 0), identity};
+        };
+        QCOMPARE(m_db.InsertPushedMsgs({pushed("old")}), 0);
+        now = start.addDays(DatabaseUtil::PushIdentityKeepDays - 1);
+        QCOMPARE(m_db.InsertPushedMsgs({pushed("young"), pushed("old")}), 0);
+        QCOMPARE(rowCount(m_db.getDBfile(), "select count(*) from ofmessage"), 2);
+        now = start.addDays(DatabaseUtil::PushIdentityKeepDays).addSecs(1);
+        QCOMPARE(m_db.InsertPushedMsgs({pushed("young")}), 0);
+        QCOMPARE(rowCount(m_db.getDBfile(), "select count(*) from ofmessage"), 2);
+        QCOMPARE(rowCount(m_db.getDBfile(), "select count(*) from pushidentity"), 1);
+    }
+
+    // A file an earlier version set up (no identity table) takes pushes; its other tables stay as they were.
+    void pushesIntoAFileOfAnEarlierVersion() {
+        {
+            SqliteConnection db(m_db.getDBfile());
+            for (const char *statement : VersionOneSchema)
+                QVERIFY(db.exec(statement));
+        }
+        const QMap<QString, QString> before = schemaOf(m_db.getDBfile());
+        QCOMPARE(m_db.InsertPushedMsgs({PushedMessage{message("138", 1, 0), "id-1"}}), 0);
+        QMap<QString, QString> after = schemaOf(m_db.getDBfile());
+        QVERIFY(after.remove("pushidentity") == 1);
+        QCOMPARE(after, before);
+        QCOMPARE(rowCount(m_db.getDBfile(), "select count(*) from ofmessage"), 1);
+    }
+
+    // A NUL inside a text is kept with what follows it.
+    void textWithANulIsStoredWhole() {
+        m_db.initDB();
+        OfMessage m = message("138", 1, 0);
+        m.content = QString("a") + QChar(0) + QString("b");
+        QCOMPARE(m_db.InsertPushedMsgs({PushedMessage{m, "nul"}}), 0);
+        QCOMPARE(m_db.SearchMsgWithType(1, "138").value(0).content, m.content);
+        QCOMPARE(rowCount(m_db.getDBfile(), "select length(cast(content as blob)) from ofmessage"), 3);
+    }
+
+    // The push writer waits for a lock another connection holds, past the screens' wait.
+    void pushWriterWaitsForAHeldFile() {
+        m_db.initDB();
+        sqlite3 *holder = nullptr;
+        QCOMPARE(sqlite3_open(m_db.getDBfile().toUtf8().constData(), &holder), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(holder, "begin immediate", nullptr, nullptr, nullptr), SQLITE_OK);
+        QFuture<int> written = QtConcurrent::run([] {
+            return DatabaseUtil().InsertPushedMsgs({PushedMessage{message("138", 1, 0), "held"}});
+        });
+        QThread::msleep(SqliteConnection::BusyTimeoutMs + 300);
+        QVERIFY(!written.isFinished());
+        QCOMPARE(sqlite3_exec(holder, "commit", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(holder);
+        QCOMPARE(written.result(), 0);
+        QCOMPARE(m_db.SearchMsgWithType(1, "138").size(), 1);
+    }
+
     void nullTextReadsAsEmpty() {
         m_db.initDB();
         {
