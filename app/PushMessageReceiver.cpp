@@ -12,6 +12,7 @@
 #include "push/XmppStream.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QMutexLocker>
 #include <QTimer>
@@ -28,24 +29,22 @@ const int NotificationDelayMs = 1000;
 
 PushMessageReceiver::PushMessageReceiver(DatabaseUtil *database, XmppStream *stream, QObject *parent)
     : QObject(parent)
-    , m_database(database)
     , m_stream(stream) {
+    if (database)
+        m_database = *database;
     m_writer.setMaxThreadCount(1);
     m_clock.start();
     m_notificationTimer.setSingleShot(true);
     connect(&m_notificationTimer, &QTimer::timeout, this, &PushMessageReceiver::showDueNotifications);
 }
 
-// What was handed to the writer is written before the receiver goes, unless the server still holds it; what
-// is written is acknowledged.
+// Everything the stream delivered is written before the receiver goes, also what this turn of the event loop
+// brought (a server without stream management, or a push that came before it was on, would not deliver it
+// again); what is written is acknowledged while the stream is still there.
 PushMessageReceiver::~PushMessageReceiver() {
-    m_handoff->going = true;
+    storeArrived();
     m_writer.waitForDone();
     acknowledgeStored();
-}
-
-DatabaseUtil *PushMessageReceiver::database() {
-    return m_database ? m_database : &m_ownDatabase;
 }
 
 bool PushMessageReceiver::isPushSender(const QString &from, const QString &pushSender) {
@@ -76,6 +75,11 @@ void PushMessageReceiver::didReceiveMessage(const XmppMessage &message) {
     const std::optional<PushBody> body = PushBody::fromJson(message.body);
     if (!body)
         return;
+    if (body->title.isEmpty() && body->content.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("xmpp: a push without a title or content was dropped: %1")
+                                    .arg(LogText::outside(message.body));
+        return;
+    }
 
     OfMessage stored;
     stored.sender = body->sender;
@@ -92,54 +96,93 @@ void PushMessageReceiver::didReceiveMessage(const XmppMessage &message) {
     // one transaction, then counted and announced together: a flood of pushes costs one write, one count,
     // one badge and one reload, not one each.
     // Acknowledged to the server once stored.
-    m_arrived.append({stored, m_stream ? m_stream->deferAcknowledgement() : DeferredAck()});
+    m_arrived.append({{stored, identityOf(message, stored)},
+                      m_stream ? m_stream->deferAcknowledgement() : DeferredAck(),
+                      m_accountSession});
     if (m_arrived.size() == 1)
         QTimer::singleShot(0, this, &PushMessageReceiver::storeArrived);
+}
+
+void PushMessageReceiver::endAccountSession() {
+    ++m_accountSession;
+    m_notifications.clear();
+    m_notificationTimer.stop();
+}
+
+QString PushMessageReceiver::identityOf(const XmppMessage &message, const OfMessage &stored) {
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    // Each part with its length: no two different sets of parts read alike.
+    const auto add = [&digest](const QString &part) {
+        const QByteArray utf8 = part.toUtf8();
+        digest.addData(QByteArray::number(utf8.size()) + ':');
+        digest.addData(utf8);
+    };
+    const gloox::JID from(message.from.toStdString());
+    add(QString::fromStdString(from.bare()));
+    add(message.id);
+    add(stored.sender);
+    add(stored.stime);
+    add(QString::number(stored.type));
+    add(stored.msgtitle);
+    add(stored.content);
+    return QString::fromLatin1(digest.result().toHex());
 }
 
 void PushMessageReceiver::storeArrived() {
     QList<Arrival> arrived = std::exchange(m_arrived, {});
     if (arrived.isEmpty())
         return;
-    // Writing waits for the disk (tens of milliseconds on a busy one): the writer thread does it, on a copy
-    // of the database service, and hands the stored batch and the new count back to this thread.
-    m_writer.start([this, arrived = std::move(arrived), storage = *database(), beforeWrite = m_beforeWrite,
+    // Writing waits for the disk (tens of milliseconds on a busy one, longer while another program holds the
+    // file): the writer thread does it and hands the stored batch and the new count back to this thread.
+    m_writer.start([this, arrived = std::move(arrived), storage = m_database, beforeWrite = m_beforeWrite,
                     handoff = m_handoff]() mutable {
         if (beforeWrite)
             beforeWrite();
-        QList<OfMessage> messages;
+        QList<PushedMessage> pushed;
         QList<DeferredAck> acks;
         for (const Arrival &arrival : std::as_const(arrived)) {
-            // The server delivers these again: their session ended, or this receiver goes and can no longer
-            // acknowledge them.
-            if (arrival.ack.comesAgain() || (!arrival.ack.isNull() && handoff->going))
-                continue;
-            messages.append(arrival.message);
+            pushed.append(arrival.pushed);
             if (!arrival.ack.isNull())
                 acks.append(arrival.ack);
         }
-        if (messages.isEmpty())
-            return;
-        if (storage.InsertMsgs(messages) != SQLITE_OK && !acks.isEmpty()) {
+        // Also the pushes of a session that ended meanwhile: the server delivers them again, and then they
+        // are known.
+        QList<int> written;
+        const int rc = storage.InsertPushedMsgs(pushed, &written);
+        if (rc != SQLITE_OK && !acks.isEmpty()) {
             // Not stored (the database logged why): the server keeps them and delivers them again.
             QMetaObject::invokeMethod(
                 this, [this, acks] { handBack(acks); }, Qt::QueuedConnection);
             return;
         }
-        // Without stream management a failed write is only logged; the count and the notifications follow.
+        if (rc != SQLITE_OK) {
+            // Without stream management a failed write is only logged; the count and the notifications
+            // follow.
+            written.clear();
+            for (int i = 0; i < pushed.size(); ++i)
+                written.append(i);
+        }
         if (!acks.isEmpty()) {
             // Told before anything else: a process that ends between the commit and the acknowledgement gets
-            // the batch again at the next sign-in.
+            // the batch again at the next sign-in, and skips it then.
             {
                 const QMutexLocker lock(&handoff->mutex);
                 handoff->storedAcks += acks;
             }
             QMetaObject::invokeMethod(this, &PushMessageReceiver::acknowledgeStored, Qt::QueuedConnection);
         }
+        if (written.isEmpty())
+            return; // every one had been stored before
+        Landed landed;
+        for (const int i : std::as_const(written)) {
+            landed.stored.append(arrived[i].pushed.message);
+            landed.accountSessions.append(arrived[i].accountSession);
+        }
+        landed.countedAccount = landed.stored.last().username;
         // A count that cannot be read is no count: 0, never -1.
-        const int count = std::max(0, storage.SearchuUreadMsgCount(messages.last().username));
+        landed.unreadCount = std::max(0, storage.SearchuUreadMsgCount(landed.countedAccount));
         QMetaObject::invokeMethod(
-            this, [this, messages, count] { announceStored(messages, count); }, Qt::QueuedConnection);
+            this, [this, landed] { announceStored(landed); }, Qt::QueuedConnection);
     });
 }
 
@@ -162,7 +205,19 @@ void PushMessageReceiver::handBack(const QList<DeferredAck> &acks) {
         m_stream->handBack(acks);
 }
 
-void PushMessageReceiver::announceStored(const QList<OfMessage> &stored, int unreadCount) {
+void PushMessageReceiver::announceStored(const Landed &landed) {
+    // Only what came for the account that is logged in now, in this session of it.
+    const QString account = UserDefaults::standard().value(QStringLiteral("username")).toString();
+    if (landed.countedAccount != account)
+        return;
+    QList<OfMessage> stored;
+    for (qsizetype i = 0; i < landed.stored.size(); ++i) {
+        if (landed.stored[i].username == account && landed.accountSessions[i] == m_accountSession)
+            stored.append(landed.stored[i]);
+    }
+    if (stored.isEmpty())
+        return;
+    const int unreadCount = landed.unreadCount;
     AppState::instance().unreadMessageCount = unreadCount;
     m_notifications.setDelayMs(Clock::scaled(NotificationDelayMs));
     m_notifications.add(stored, m_clock.elapsed());

@@ -5,6 +5,7 @@
 #include "push/XmppMessage.h"
 #include "store/DatabaseUtil.h"
 #include "store/OfMessage.h"
+#include "store/PushedMessage.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -15,7 +16,6 @@
 #include <QThreadPool>
 #include <QTimer>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -31,23 +31,37 @@ class XmppStream;
 // notification that says how many arrived (PushNotificationQueue).
 //
 // Where the stream has stream management, a message is acknowledged to the server only once it is stored, so
-// a message is either stored or still the server's to deliver, whatever ends the process or the connection. A
-// message whose session ended before it was stored comes again on a later session and is not stored from the
-// old one; nor is one the writer had not begun when the receiver goes. Everything else handed to the writer
-// is stored before the receiver goes.
+// a message is either stored or still the server's to deliver, whatever ends the process or the connection.
+// Each push is stored with its identity (a digest of its sender, stanza id and values) and a push whose
+// identity its account already stored is skipped: the server delivers again what a session ended without
+// acknowledging, also when the receiver had stored it meanwhile, and that is stored once. Everything the
+// stream delivered is stored before the receiver goes.
+//
+// A batch is counted and announced (the count, "ReceiveMsg", "ReloadMsg", the notifications) only when its
+// account is still the one logged in as it lands: a batch of an account that logged out, or of the one
+// before an account switch, is stored under its account and nothing more. endAccountSession() (the logout)
+// also drops the notifications still held.
 //
 // Only messages from the configured push sender ([xmpp] pushSender: a bare JID, or a domain whose every
 // address counts) whose body is a JSON object are taken; anything else is dropped unstored.
 class PushMessageReceiver : public QObject {
     Q_OBJECT
 public:
-    // `database` is not owned; without one the receiver uses its own. The writer thread works on a copy.
+    // `database` names the file (any instance will do; none: the default one).
     // `stream` delivers the messages (didReceiveMessage() is called while it emits them) and is told once
     // they are stored; without one nothing is acknowledged late.
     PushMessageReceiver(DatabaseUtil *database, XmppStream *stream, QObject *parent = nullptr);
     ~PushMessageReceiver() override;
 
     void didReceiveMessage(const XmppMessage &message);
+
+    // The account logged out: what it still has on the way is stored, never announced, and its held
+    // notifications are dropped.
+    void endAccountSession();
+
+    // What tells a second delivery of a push from another push: the sender's bare address, the stanza id
+    // where the sender sets one, and every value of the body.
+    static QString identityOf(const XmppMessage &message, const OfMessage &stored);
 
     // Whether `from` (a full or bare JID) is the push sender `pushSender`. Both are prepared as XMPP
     // addresses, so the domain (and the user part) compare as the server would.
@@ -64,27 +78,32 @@ public:
 
 private:
     struct Arrival {
-        OfMessage message;
+        PushedMessage pushed;
         DeferredAck ack;
+        quint64 accountSession = 0;
+    };
+    struct Landed {
+        QList<OfMessage> stored;
+        QList<quint64> accountSessions; // of each stored message
+        QString countedAccount;
+        int unreadCount = 0;
     };
 
     void storeArrived();
     void acknowledgeStored();
     void handBack(const QList<DeferredAck> &acks);
-    void announceStored(const QList<OfMessage> &stored, int unreadCount);
+    void announceStored(const Landed &landed);
     void showDueNotifications();
     void scheduleNotifications();
     void LoaclNotificationPush(const QString &body);
-    DatabaseUtil *database();
 
-    DatabaseUtil *m_database = nullptr;
-    DatabaseUtil m_ownDatabase;
+    DatabaseUtil m_database; // the service keeps no state: the writer thread works on a copy
     QPointer<XmppStream> m_stream;
     QList<Arrival> m_arrived; // read in this turn of the event loop, not yet handed to the writer
     std::function<void()> m_beforeWrite;
+    quint64 m_accountSession = 1; // counts the logouts
     // Shared with the writer thread.
     struct Handoff {
-        std::atomic<bool> going = false; // the receiver goes: no batch is begun any more
         QMutex mutex;
         QList<DeferredAck> storedAcks; // of messages stored, not yet acknowledged
     };

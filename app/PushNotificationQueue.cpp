@@ -8,6 +8,12 @@ void PushNotificationQueue::add(const QList<OfMessage> &messages, qint64 nowMs) 
         m_held.push_back({message, nowMs});
 }
 
+void PushNotificationQueue::clear() {
+    m_held.clear();
+    m_released.clear();
+    m_burstCount = 0;
+}
+
 qint64 PushNotificationQueue::nextDueMs() const {
     return m_held.empty() ? -1 : m_held.front().arrivedMs + m_delayMs;
 }

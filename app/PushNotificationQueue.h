@@ -24,6 +24,8 @@ public:
     qint64 delayMs() const { return m_delayMs; }
 
     void add(const QList<OfMessage> &messages, qint64 nowMs);
+    // Drops every notice still to come, of single messages and of a running burst.
+    void clear();
     // The notices due by now, in the order their messages arrived.
     QList<Notice> takeDue(qint64 nowMs);
     // When the next message's delay ends; -1 when none is held.

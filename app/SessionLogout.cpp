@@ -2,6 +2,7 @@
 
 #include "AccountCache.h"
 #include "AppDelegate.h"
+#include "PushMessageReceiver.h"
 
 #include "platform/device/UserDefaults.h"
 #include "platform/screens/NavigationController.h"
@@ -16,8 +17,13 @@ void SessionLogout::logOut(NavigationController *navigation, bool animated) {
     AccountCache::clear();
     UserDefaults::standard().synchronize();
 
-    if (AppDelegate *delegate = AppDelegate::instance(); delegate && delegate->xmppReconnect())
-        delegate->xmppReconnect()->stop();
+    if (AppDelegate *delegate = AppDelegate::instance()) {
+        if (delegate->xmppReconnect())
+            delegate->xmppReconnect()->stop();
+        // Pushes of this account still on their way are stored, never shown to the next one.
+        if (delegate->pushMessageReceiver())
+            delegate->pushMessageReceiver()->endAccountSession();
+    }
     XmppStream *stream = XMPPManager::getInstance();
     if (stream->isConnected()) {
         gloox::Tag presence("presence");

@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/PushMessageReceiver.h"
+#include "app/SessionLogout.h"
 #include "core/AppConfig.h"
 #include "core/AppPaths.h"
 #include "core/AppState.h"
@@ -36,6 +37,7 @@ const QString Password = QStringLiteral("123456");
 const QString Phone = QStringLiteral("13800000007");
 const QString PushUser = QStringLiteral("push");
 const QString OtherUser = QStringLiteral("other");
+const QString NextAccount = QStringLiteral("13900000008"); // logs in after a logout
 
 QString childText(const gloox::Tag &tag, const char *name) {
     const gloox::Tag *child = tag.findChild(name);
@@ -120,6 +122,33 @@ private:
             return true;
         }
         return QTest::qWaitFor([&] { return m_posted.size() >= posted + 2; }, 5000);
+    }
+
+    // Another program holding the file: the writer waits at "begin" until release.
+    struct FileHolder {
+        sqlite3 *db = nullptr;
+        explicit FileHolder(const QString &path) {
+            sqlite3_open(path.toUtf8().constData(), &db);
+            sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr);
+        }
+        void release() {
+            if (!db)
+                return;
+            sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            db = nullptr;
+        }
+        ~FileHolder() { release(); }
+    };
+
+    // Signs the shared stream in again the way the login does.
+    bool logIn() {
+        UserDefaults::standard().setValue(QStringLiteral("username"), Phone);
+        UserDefaults::standard().setValue(QStringLiteral("isLogin"), true);
+        if (stream()->isAuthenticated())
+            return true;
+        QSignalSpy authenticated(stream(), &XmppStream::authenticated);
+        return stream()->connectToServer() && authenticated.wait(10000);
     }
 
     void observe(const QString &name) {
@@ -423,6 +452,126 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(storedWithTitle(QStringLiteral("locked-1")), 1, 10000);
         QTest::qWait(500);
         QCOMPARE(storedWithTitle(QStringLiteral("locked-1")), 1);
+    }
+
+    // A batch the writer stores while its session ends (the file held by another program meanwhile) is not
+    // acknowledged to the server, which delivers it again on the next session: it is stored once. A batch
+    // that lands after its account logged out, another account logged in, is stored under its own account
+    // and announced to nobody.
+    void pushStoredWhileItsSessionEndsIsStoredOnce_data() {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("connection cut") << "cut";
+        QTest::newRow("logout, another account logs in") << "logout";
+        QTest::newRow("acknowledgement never reaches the server") << "ack lost";
+    }
+    void pushStoredWhileItsSessionEndsIsStoredOnce() {
+        QFETCH(QString, ending);
+        signOutOtherSessions();
+        QVERIFY(logIn());
+        const int unreadBefore = AppState::instance().unreadMessageCount;
+        FileHolder holder(m_database.getDBfile());
+        QSignalSpy delivered(stream(), &XmppStream::messageReceived);
+        QSignalSpy disconnected(stream(), &XmppStream::disconnected);
+        QStringList titles;
+        for (int i = 1; i <= 5; ++i) {
+            titles << QStringLiteral("%1-%2").arg(ending).arg(i);
+            m_pushSender->sendMessage(stream()->myJID(), pushBody(titles.last()));
+        }
+        QVERIFY(delivered.wait(5000));
+        QTest::qWait(200); // the writer waits for the file
+
+        if (ending == "cut") {
+            m_relay->cutAll();
+            QVERIFY(disconnected.wait(5000));
+        } else if (ending == "logout") {
+            SessionLogout::logOut(nullptr, false);
+            QCOMPARE(stream()->state(), XmppStream::State::Disconnected);
+            UserDefaults::standard().setValue(QStringLiteral("username"), NextAccount);
+        } else {
+            m_relay->freezeAll();
+        }
+        const qsizetype postedBefore = m_posted.size();
+        holder.release();
+        QTRY_VERIFY_WITH_TIMEOUT(storedWithTitle(titles.first()) == 1, 10000);
+        if (ending == "logout") {
+            QTest::qWait(Clock::scaled(1000) + 200);
+            QCOMPARE(m_posted.size(), postedBefore);
+            QCOMPARE(AppState::instance().unreadMessageCount, unreadBefore);
+            QVERIFY(m_notifier.fired().isEmpty());
+            QVERIFY(logIn());
+        } else if (ending == "ack lost") {
+            QTest::qWait(300); // the acknowledgement goes into the frozen connection
+            m_relay->cutAll();
+            QVERIFY(disconnected.wait(5000));
+        }
+
+        QTRY_VERIFY_WITH_TIMEOUT(stream()->isAuthenticated(), 10000);
+        for (const QString &title : std::as_const(titles))
+            QTRY_COMPARE_WITH_TIMEOUT(storedWithTitle(title), 1, 10000);
+        QTest::qWait(500);
+        for (const QString &title : std::as_const(titles))
+            QCOMPARE(storedWithTitle(title), 1);
+    }
+
+    // Notifications still held for an account that logs out are never shown.
+    void logoutDropsHeldNotifications() {
+        QVERIFY(logIn());
+        QVERIFY(deliver(*m_pushSender, pushBody(QStringLiteral("held-notice"))));
+        SessionLogout::logOut(nullptr, false);
+        QTest::qWait(Clock::scaled(1000) + 200);
+        QVERIFY(m_notifier.fired().isEmpty());
+        QVERIFY(logIn());
+    }
+
+    // A body without a title and a content is no message: dropped, and said so in the log, bounded.
+    void pushWithoutTitleOrContentIsDropped() {
+        QVERIFY(logIn());
+        const int total = m_database.SearchMsgWithType(1, Phone).size();
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression(R"(^xmpp: a push without a title or content was dropped: \{\}$)"));
+        QVERIFY(deliver(*m_pushSender, QStringLiteral("{}"), false));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^xmpp: a push without a title or content"));
+        QVERIFY(deliver(*m_pushSender, QStringLiteral(R"({"sender":"s","stime":"x","type":1,"title":""})"),
+                        false));
+        QTest::qWait(Clock::scaled(1000) + 20);
+        QCOMPARE(m_database.SearchMsgWithType(1, Phone).size(), total);
+        QVERIFY(m_posted.isEmpty());
+
+        // A title alone or a content alone is a message; a NUL inside the content keeps what follows it.
+        QVERIFY(deliver(*m_pushSender, QStringLiteral(R"({"title":"only-title","type":1})")));
+        QVERIFY(deliver(*m_pushSender, QStringLiteral(R"({"title":"nul","content":"a\u0000b","type":1})")));
+        QCOMPARE(storedWithTitle(QStringLiteral("only-title")), 1);
+        const QList<OfMessage> stored = m_database.SearchMsgWithType(1, Phone);
+        const auto nul = std::find_if(stored.cbegin(), stored.cend(),
+                                      [](const OfMessage &m) { return m.msgtitle == QStringLiteral("nul"); });
+        QVERIFY(nul != stored.cend());
+        QCOMPARE(nul->content, QString("a") + QChar(0) + QString("b"));
+    }
+
+    // Pushes the stream delivered but the writer had not yet taken are stored when the receiver goes (the
+    // window closes): nothing the server counts as delivered is lost.
+    void pushesArrivedAreStoredWhenTheReceiverGoes() {
+        XmppStream own;
+        own.setHostName(m_server.host());
+        own.setHostPort(m_server.port());
+        QVERIFY(own.setMyJID(Phone, m_server.domain(), QStringLiteral("closing")));
+        connect(&own, &XmppStream::connected, &own, [&own] { own.authenticateWithPassword(Password); });
+        QSignalSpy authenticated(&own, &XmppStream::authenticated);
+        QVERIFY(own.connectToServer());
+        QVERIFY(authenticated.wait(10000));
+        auto *receiver = new PushMessageReceiver(nullptr, &own);
+        int arrived = 0;
+        connect(&own, &XmppStream::messageReceived, receiver, &PushMessageReceiver::didReceiveMessage);
+        // The window closes in the same turn of the event loop as the push arrives.
+        connect(&own, &XmppStream::messageReceived, &own, [&] {
+            ++arrived;
+            delete std::exchange(receiver, nullptr);
+        });
+        m_pushSender->sendMessage(own.myJID(), pushBody(QStringLiteral("closing")));
+        QTRY_COMPARE_WITH_TIMEOUT(arrived, 1, 5000);
+        QCOMPARE(storedWithTitle(QStringLiteral("closing")), 1);
+        own.disconnect();
     }
 
     void ignoresWhatIsNotAPush_data() {
