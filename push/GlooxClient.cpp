@@ -155,6 +155,9 @@ bool GlooxClient::handleStreamManagement(const gloox::Tag &tag) {
         m_ackSession = std::make_shared<DeferredAck::Session>();
         if (m_observer)
             m_observer->streamManagementEnabled();
+        establishSession();
+    } else if (name == "failed") {
+        establishSession();
     } else if (name == "r" && m_ackSession && !m_acks.hasHolds()) {
         // While stanzas are held, the release that moves the count answers.
         sendAck();
@@ -211,14 +214,25 @@ void GlooxClient::onConnect() {
     if (!m_observer)
         return;
     if (authed()) {
-        // Sent before the caller's first presence, so whatever that brings (stored messages) is counted.
-        if (m_streamManagementOffered && !m_sessionEstablished)
+        // The session counts as established only once the server has answered: until then the server counts
+        // nothing it sends, so the caller's first presence (and the stored messages it brings) waits for it.
+        if (m_streamManagementOffered && !m_sessionEstablished && !m_enableSent) {
+            m_enableSent = true;
             send(new gloox::Tag("enable", "xmlns", gloox::XMLNS_STREAM_MANAGEMENT));
-        m_sessionEstablished = true;
-        m_observer->sessionEstablished();
+            return;
+        }
+        establishSession();
     } else {
         m_observer->streamOpened();
     }
+}
+
+void GlooxClient::establishSession() {
+    if (m_sessionEstablished)
+        return;
+    m_sessionEstablished = true;
+    if (m_observer)
+        m_observer->sessionEstablished();
 }
 
 void GlooxClient::onDisconnect(gloox::ConnectionError error) {

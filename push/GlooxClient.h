@@ -24,11 +24,12 @@
 // - every byte from the server passes a StanzaScanner before gloox parses it (after TLS, where that is
 //   on): a stanza too deep or too large closes the stream with a policy-violation stream error instead;
 // - stream management (urn:xmpp:sm:3), where the server offers it after sign-in, is enabled without
-//   resumption before the session is reported established. From the server's <enabled/> on, every stanza
-//   received is counted; a held stanza (holdReceivedStanza()) and everything after it stay out of the count
-//   until it is released. The server's <r/> is answered at once with the count; while stanzas are held, the
-//   release that moves the count sends it, asked or not. gloox's own stream management stays off: it would
-//   count a stanza as handled as soon as it was parsed.
+//   resumption, and the session is reported established only once the server answered with <enabled/> or
+//   <failed/>: nothing the caller sends on it (the first presence) runs ahead of stream management. From the
+//   server's <enabled/> on, every stanza received is counted; a held stanza (holdReceivedStanza()) and
+//   everything after it stay out of the count until it is released. The server's <r/> is answered at once
+//   with the count; while stanzas are held, the release that moves the count sends it, asked or not. gloox's
+//   own stream management stays off: it would count a stanza as handled as soon as it was parsed.
 // One instance serves one connection; a new connection gets a new client.
 class GlooxClient : public gloox::Client, public gloox::ConnectionListener {
 public:
@@ -92,6 +93,7 @@ private:
     bool handleStreamManagement(const gloox::Tag &tag);
     void sendAck();
     void endAckSession();
+    void establishSession();
     bool admit(const std::string &data);
 
     Observer *m_observer;
@@ -102,6 +104,7 @@ private:
     std::string m_pingId;
     bool m_sessionEstablished = false;
     bool m_streamManagementOffered = false;
+    bool m_enableSent = false;
     std::shared_ptr<DeferredAck::Session> m_ackSession;
     AckCounter m_acks;
 };

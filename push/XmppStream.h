@@ -49,14 +49,15 @@ class QTimer;
 // "malformed-xml" for XML that XMPP does not allow), so the reconnect module takes over.
 //
 // Stream management: where the server offers it (urn:xmpp:sm:3), the stream enables it once signed in,
-// without resumption. The server then keeps every stanza it sends until the client acknowledges it, and
-// delivers what a session ended without acknowledging again on a later session (prosody: from its offline
-// store, where mod_offline runs). A stanza counts as handled once the signal that delivers it returns, unless
-// a receiver (connected directly) calls deferAcknowledgement() during messageReceived(): then only once that
-// receiver passes the returned DeferredAck to acknowledge(), typically after storing the message.
-// Acknowledgements go in stanza order, so a deferred message holds back the count for everything after it,
-// and while one is held the stream reads nothing more from the server. Without stream management nothing is
-// deferred.
+// without resumption, and emits authenticated() only once the server has answered (<enabled/> or
+// <failed/>), so the first presence, and what the server delivers for it, comes under it. The server then
+// keeps every stanza it sends until the client acknowledges it, and delivers what a session ended without
+// acknowledging again on a later session (prosody: from its offline store, where mod_offline runs). A stanza
+// counts as handled once the signal that delivers it returns, unless a receiver (connected directly) calls
+// deferAcknowledgement() during messageReceived(): then only once that receiver passes the returned
+// DeferredAck to acknowledge(), typically after storing the message. Acknowledgements go in stanza order, so
+// a deferred message holds back the count for everything after it, and while one is held the stream reads
+// nothing more from the server. Without stream management nothing is deferred.
 //
 // Nothing of the XML, the SASL exchange or the password is ever logged.
 class XmppStream : public QObject {

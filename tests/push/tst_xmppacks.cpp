@@ -204,6 +204,48 @@ private slots:
         third->stream->disconnect();
     }
 
+    // The stream announces itself signed in only once the server has turned stream management on, so the
+    // first presence, and the messages kept for the account that it brings, come under it.
+    void streamManagementIsOnBeforeTheSignInIsAnnounced() {
+        const QString bare = ::Phone + "@" + m_server.domain();
+        for (const char *body : {"kept1", "kept2"})
+            m_backend->sendMessage(bare, QString::fromLatin1(body));
+        QTest::qWait(200); // the server keeps them: the phone is offline
+
+        TcpRelay relay(m_server.host(), m_server.port());
+        QVERIFY(relay.listen());
+        XmppStream stream;
+        stream.setHostName(m_server.host());
+        stream.setHostPort(relay.port());
+        stream.setMyJID(::Phone, m_server.domain(), QStringLiteral("phone"));
+        connect(&stream, &XmppStream::connected, &stream, [&] { stream.authenticateWithPassword(Password); });
+        bool onAtSignIn = false;
+        connect(&stream, &XmppStream::authenticated, &stream, [&] {
+            onAtSignIn = stream.isStreamManagementEnabled();
+            gloox::Tag presence("presence");
+            stream.sendElement(presence);
+        });
+        QList<DeferredAck> acks;
+        QStringList received;
+        connect(&stream, &XmppStream::messageReceived, &stream, [&](const XmppMessage &message) {
+            received << message.body;
+            acks << stream.deferAcknowledgement();
+        });
+        QSignalSpy authenticated(&stream, &XmppStream::authenticated);
+        QVERIFY(stream.connectToServer());
+        QVERIFY(authenticated.wait(10000));
+        QVERIFY(onAtSignIn);
+        // One held message stops the reading: each is acknowledged as it comes.
+        QTRY_VERIFY_WITH_TIMEOUT(!received.isEmpty(), 5000);
+        stream.acknowledge(acks);
+        QTRY_COMPARE_WITH_TIMEOUT(received, (QStringList{"kept1", "kept2"}), 5000);
+        stream.acknowledge(acks);
+        for (const DeferredAck &ack : std::as_const(acks))
+            QVERIFY(!ack.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(relay.lastAcknowledged() >= 2, 5000);
+        stream.disconnect();
+    }
+
     // Without stream management on the server, a message counts as delivered once sent: nothing is deferred
     // and the reading never stops.
     void serverWithoutStreamManagementDefersNothing() {
