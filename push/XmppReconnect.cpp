@@ -7,6 +7,8 @@ XmppReconnect::XmppReconnect(QObject *parent)
     : QObject(parent) {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &XmppReconnect::attempt);
+    m_stableTimer.setSingleShot(true);
+    connect(&m_stableTimer, &QTimer::timeout, this, &XmppReconnect::handleSessionLasted);
 }
 
 XmppReconnect::~XmppReconnect() = default;
@@ -47,6 +49,7 @@ void XmppReconnect::setReconnectDelays(int firstMs, int maxMs) {
 
 void XmppReconnect::stop() {
     m_timer.stop();
+    m_stableTimer.stop();
     m_reconnecting = false;
     m_nextDelayMs = m_firstDelayMs;
 }
@@ -59,12 +62,21 @@ void XmppReconnect::handleConnected() {
         m_stream->resumeAuthentication();
 }
 
+// Signed in again: no attempt is pending, but the wait keeps its length until the session has lasted.
 void XmppReconnect::handleAuthenticated() {
     m_armed = true;
-    stop();
+    m_timer.stop();
+    m_reconnecting = false;
+    m_stableTimer.start(Clock::scaled(m_stableSessionMs));
+}
+
+void XmppReconnect::handleSessionLasted() {
+    if (m_stream && m_stream->isAuthenticated())
+        m_nextDelayMs = m_firstDelayMs;
 }
 
 void XmppReconnect::handleDisconnected(const QString &reason) {
+    m_stableTimer.stop();
     if (!causeAllowsReconnect()) {
         m_armed = false;
         stop();

@@ -2,10 +2,12 @@
 #include "core/Clock.h"
 #include "push/XmppReconnect.h"
 #include "push/XmppStream.h"
+#include "tests/support/xmpp/HostileXmppServer.h"
 #include "tests/support/xmpp/Prosody.h"
 #include "tests/support/xmpp/RelayedStream.h"
 #include "tests/support/xmpp/XmppPeer.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -157,6 +159,58 @@ private slots:
         QTRY_COMPARE(s.disconnected->count(), 1);
         waitForAttempts();
         QCOMPARE(s.relay->acceptedCount(), 1);
+    }
+
+    // A server that signs the client in and throws it out at once: the waits between attempts grow to the
+    // largest as for an unreachable server; only a session that lasts starts them from the first again.
+    void serverThatThrowsOutAfterSignInIsNotHammered() {
+        HostileXmppServer server(HostileXmppServer::Behaviour::Relay);
+        server.setUpstream(m_server.host(), m_server.port());
+        QVERIFY(server.listen());
+        XmppStream stream;
+        stream.setHostName(m_server.host());
+        stream.setHostPort(server.port());
+        QVERIFY(stream.setMyJID(Phone, m_server.domain(), QStringLiteral("thrown")));
+        XmppReconnect reconnect;
+        reconnect.activate(&stream);
+        reconnect.setAutoReconnect(true);
+        const int firstMs = 1000;
+        const int maxMs = 16000;
+        reconnect.setReconnectDelays(firstMs, maxMs);
+        reconnect.setStableSessionMs(60000);
+        bool throwOut = true;
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> lostAt;
+        QList<qint64> waits; // from each loss to the next stream open
+        connect(&stream, &XmppStream::connected, &stream, [&] {
+            if (lostAt.size() > waits.size())
+                waits << clock.elapsed() - lostAt.last();
+            stream.authenticateWithPassword(Password);
+        });
+        connect(&stream, &XmppStream::authenticated, &server, [&] {
+            if (throwOut)
+                server.attack(HostileXmppServer::Attack::StreamError);
+        });
+        connect(&stream, &XmppStream::disconnected, &stream, [&] { lostAt << clock.elapsed(); });
+        QVERIFY(stream.connectToServer());
+        QTRY_VERIFY_WITH_TIMEOUT(waits.size() >= 6, 20000);
+        for (int i = 0; i < 6; ++i) {
+            const int expected = Clock::scaled(std::min(maxMs, firstMs << i));
+            QVERIFY2(
+                waits[i] >= expected * 8 / 10,
+                qPrintable(
+                    QStringLiteral("wait %1: %2 ms, expected %3 ms").arg(i).arg(waits[i]).arg(expected)));
+        }
+
+        // A session that lasts past the stable time: the next loss waits the first wait again.
+        throwOut = false;
+        QTRY_VERIFY_WITH_TIMEOUT(stream.isAuthenticated(), 10000);
+        QTest::qWait(Clock::scaled(60000) + 200);
+        const qsizetype before = waits.size();
+        server.attack(HostileXmppServer::Attack::StreamError);
+        QTRY_VERIFY_WITH_TIMEOUT(waits.size() > before, 10000);
+        QVERIFY2(waits.last() < Clock::scaled(maxMs) / 2, qPrintable(QString::number(waits.last())));
     }
 
     void deactivatedModuleDoesNothing() {

@@ -96,6 +96,11 @@ void HostileXmppServer::attack(Attack attack) {
             const QByteArray stanza = nestedStanza();
             m_attackBytes += stanza.size();
             pipe.client->write(stanza);
+        } else if (attack == Attack::StreamError) {
+            m_attackBytes += pipe.client->write(
+                "<stream:error><internal-server-error xmlns='urn:ietf:params:xml:ns:xmpp-streams'/>"
+                "</stream:error></stream:stream>");
+            pipe.client->disconnectFromHost();
         } else {
             m_attackBytes += pipe.client->write("<message from='push@venora.test' type='chat'><body>");
             flood(pipe.client);

@@ -22,6 +22,7 @@ public:
     enum class Attack {
         NestedStanza,  // a message a million elements deep, closed again: about 7 MB
         EndlessStanza, // "<message><body>" and then 1 MiB blocks of text for as long as the client reads
+        StreamError,   // closes the stream with an error (internal-server-error), as a failing server does
     };
 
     explicit HostileXmppServer(Behaviour behaviour, QObject *parent = nullptr);
