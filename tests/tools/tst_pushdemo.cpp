@@ -93,6 +93,44 @@ private slots:
         }
     }
 
+    // Two runs at the same time each sign in on a resource of their own, and each reports success only once
+    // the server has taken all of its burst: the phone gets every message of both.
+    void burstsOfTwoRunsAreTakenWhole() {
+        Prosody server;
+        VENORA_START_PROSODY(server);
+        for (const QString &user : {Phone, QString("push")})
+            QVERIFY2(server.registerAccount(user, Password), qPrintable(server.errorString()));
+        XmppPeer phone(server.host(), server.port(), Phone, server.domain(), "lumio_app", Password);
+        QVERIFY(phone.signIn());
+
+        const int burst = 2 * DemoPusher::CheckpointEvery + 7;
+        const DemoMessage demo = DemoMessages::all("127.0.0.1:8686", QDateTime::currentDateTime()).first();
+        QList<DemoMessage> first;
+        QList<DemoMessage> second;
+        for (int i = 0; i < burst; ++i) {
+            DemoMessage message = demo;
+            message.title = QStringLiteral("a%1").arg(i);
+            first << message;
+            message.title = QStringLiteral("b%1").arg(i);
+            second << message;
+        }
+        DemoPusher one({server.host(), server.port(), "push", server.domain(), Password});
+        DemoPusher two({server.host(), server.port(), "push", server.domain(), Password});
+        QStringList results = {"not finished", "not finished"};
+        one.push(Phone, first, 0, [&](const QString &error) { results[0] = error; });
+        two.push(Phone, second, 0, [&](const QString &error) { results[1] = error; });
+        QTRY_COMPARE_WITH_TIMEOUT(results, (QStringList{QString(), QString()}), 60000);
+        QVERIFY(one.resource() != two.resource());
+        QCOMPARE(one.taken(), burst);
+        QCOMPARE(two.taken(), burst);
+
+        const auto messagesReceived = [&] {
+            return std::count_if(phone.received().begin(), phone.received().end(),
+                                 [](const auto &tag) { return tag->name() == "message"; });
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(messagesReceived(), 2 * burst, 30000);
+    }
+
     void wrongPasswordIsReported() {
         Prosody server;
         VENORA_START_PROSODY(server);

@@ -69,12 +69,15 @@ int main(int argc, char *argv[]) {
     }
     // Starts once the event loop runs, so that an early failure can end it.
     QTimer::singleShot(0, &pusher, [&] {
-        pusher.push(phone, messages, intervalMs, [&status, &messages, phone](const QString &error) {
+        pusher.push(phone, messages, intervalMs, [&status, &messages, &pusher, phone](const QString &error) {
             if (error.isEmpty()) {
-                std::printf("venora-pushdemo: %lld demo messages sent to %s\n", qlonglong(messages.size()),
-                            qPrintable(phone));
+                std::printf("venora-pushdemo: %lld demo messages sent to %s, every one taken by the XMPP "
+                            "server\n",
+                            qlonglong(messages.size()), qPrintable(phone));
             } else {
-                std::fprintf(stderr, "venora-pushdemo: %s\n", qPrintable(error));
+                std::fprintf(stderr,
+                             "venora-pushdemo: %s; the XMPP server confirmed %d of %lld messages (%d sent)\n",
+                             qPrintable(error), pusher.taken(), qlonglong(messages.size()), pusher.sent());
                 status = 1;
             }
             QCoreApplication::exit(status);
