@@ -43,7 +43,8 @@ class XmppStream;
 // also drops the notifications still held.
 //
 // Only messages from the configured push sender ([xmpp] pushSender: a bare JID, or a domain whose every
-// address counts) whose body is a JSON object are taken; anything else is dropped unstored.
+// address counts) whose body is a JSON object with a title or a content are taken; anything else is dropped
+// unstored.
 class PushMessageReceiver : public QObject {
     Q_OBJECT
 public:
