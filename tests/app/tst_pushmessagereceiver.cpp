@@ -19,6 +19,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
@@ -27,6 +28,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <csignal>
+#include <cstdlib>
 
 #include <gloox/tag.h>
 #include <sqlite3.h>
@@ -48,6 +51,41 @@ QString pushBody(const QString &title) {
     return QStringLiteral(
                R"({"sender":"s","title":"%1","content":"c","stime":"2024-01-06 10:00:00","type":1})")
         .arg(title);
+}
+
+// The child process of the kill tests: a receiver of its own on the test's data folder, signed in through
+// the address given, saying on its output when it has signed in and when a push reached the receiver.
+// VENORA_PUSH_CHILD holds "data folder|host|port|domain|push sender".
+int runPushChild() {
+    int argc = 1;
+    char name[] = "push-child";
+    char *argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    const QStringList setting = qEnvironmentVariable("VENORA_PUSH_CHILD").split(QLatin1Char('|'));
+    AppPaths::setDataFolder(setting.value(0));
+    AppConfig config = AppConfig::builtIn();
+    config.xmppTls = false;
+    config.pushSender = setting.value(4);
+    AppConfig::setCurrent(config);
+    RecordingLocalNotifier notifier;
+    LocalNotifier::setInstance(&notifier);
+    UserDefaults::standard().setValue(QStringLiteral("username"), Phone);
+    XmppStream stream;
+    stream.setHostName(setting.value(1));
+    stream.setHostPort(quint16(setting.value(2).toUInt()));
+    stream.setMyJID(Phone, setting.value(3), QStringLiteral("killed"));
+    PushMessageReceiver receiver(nullptr, &stream);
+    const auto say = [](const char *line) {
+        std::fputs(line, stdout);
+        std::fflush(stdout);
+    };
+    QObject::connect(&stream, &XmppStream::connected, [&] { stream.authenticateWithPassword(Password); });
+    QObject::connect(&stream, &XmppStream::authenticated, [&] { say("signed-in\n"); });
+    QObject::connect(&stream, &XmppStream::messageReceived, &receiver,
+                     &PushMessageReceiver::didReceiveMessage);
+    QObject::connect(&stream, &XmppStream::messageReceived, [&] { say("delivered\n"); });
+    stream.connectToServer();
+    return application.exec();
 }
 
 } // namespace
@@ -155,6 +193,12 @@ private:
         NotificationCenter::defaultCenter().addObserver(this, name, [this, name](const QVariant &object) {
             m_posted.append({name, object, unreadCount()});
         });
+    }
+
+public:
+    static void initMain() {
+        if (qEnvironmentVariableIsSet("VENORA_PUSH_CHILD"))
+            std::exit(runPushChild());
     }
 
 private slots:
@@ -506,6 +550,64 @@ private slots:
         }
 
         QTRY_VERIFY_WITH_TIMEOUT(stream()->isAuthenticated(), 10000);
+        for (const QString &title : std::as_const(titles))
+            QTRY_COMPARE_WITH_TIMEOUT(storedWithTitle(title), 1, 10000);
+        QTest::qWait(500);
+        for (const QString &title : std::as_const(titles))
+            QCOMPARE(storedWithTitle(title), 1);
+    }
+
+    // The process is killed while the writer waits for the file, or after the commit but before the server
+    // heard of it: the server delivers the pushes again at the next sign-in, and each is stored once.
+    void pushOfAKilledProcessIsStoredOnce_data() {
+        QTest::addColumn<bool>("committed");
+        QTest::newRow("killed while the writer waits for the file") << false;
+        QTest::newRow("killed after the commit, before the acknowledgement") << true;
+    }
+    void pushOfAKilledProcessIsStoredOnce() {
+        QFETCH(bool, committed);
+        signOutOtherSessions();
+        stream()->disconnect(); // the child's session is the account's only one
+        TcpRelay relay(m_server.host(), m_server.port());
+        QVERIFY(relay.listen());
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VENORA_PUSH_CHILD",
+                           QStringList{m_home.path(), m_server.host(), QString::number(relay.port()),
+                                       m_server.domain(), AppConfig::current().pushSender}
+                               .join('|'));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QByteArray said;
+        const auto hasSaid = [&](const QByteArray &line) {
+            said += child.readAllStandardOutput();
+            return said.contains(line);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(hasSaid("signed-in"), 10000);
+
+        FileHolder holder(m_database.getDBfile());
+        QStringList titles;
+        for (int i = 1; i <= 3; ++i) {
+            titles << QStringLiteral("killed-%1-%2").arg(committed).arg(i);
+            m_pushSender->sendMessage(Phone + "@" + m_server.domain() + "/killed", pushBody(titles.last()));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(hasSaid("delivered"), 5000);
+        QTest::qWait(200);
+        if (committed) {
+            relay.freezeAll();
+            holder.release();
+            QTRY_COMPARE_WITH_TIMEOUT(storedWithTitle(titles.first()), 1, 10000);
+            QTest::qWait(300); // the acknowledgement goes into the frozen connection
+        }
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished(5000));
+        holder.release();
+        relay.cutAll();
+        if (!committed)
+            QCOMPARE(storedWithTitle(titles.first()), 0);
+        QTest::qWait(500); // the server ends the session and keeps what was not acknowledged
+
+        QVERIFY(logIn());
         for (const QString &title : std::as_const(titles))
             QTRY_COMPARE_WITH_TIMEOUT(storedWithTitle(title), 1, 10000);
         QTest::qWait(500);
