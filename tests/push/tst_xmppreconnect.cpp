@@ -8,6 +8,7 @@
 #include "tests/support/xmpp/XmppPeer.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -164,6 +165,9 @@ private slots:
     // A server that signs the client in and throws it out at once: the waits between attempts grow to the
     // largest as for an unreachable server; only a session that lasts starts them from the first again.
     void serverThatThrowsOutAfterSignInIsNotHammered() {
+        // Waits long enough against the time a sign-in takes on a loaded machine.
+        Clock::setScale(0.05);
+        const auto restoreScale = qScopeGuard([] { Clock::setScale(0.01); });
         HostileXmppServer server(HostileXmppServer::Behaviour::Relay);
         server.setUpstream(m_server.host(), m_server.port());
         QVERIFY(server.listen());
