@@ -214,6 +214,7 @@ void AppDelegate::initxmpp() {
     m_xmppReconnect = new XmppReconnect(this);
     m_xmppReconnect->activate(stream);
     m_xmppReconnect->setAutoReconnect(true);
+    m_xmppReconnect->setStableSessionMs(AppConfig::current().xmppStableSessionMs);
     m_xmppReconnect->setShouldAttemptAutoReconnect(
         [this] { return xmppReconnectShouldAttemptAutoReconnect(); });
     connect(m_xmppReconnect, &XmppReconnect::accidentalDisconnect, this,

@@ -81,13 +81,28 @@ private:
 };
 
 const char *const KnownKeys[] = {
-    "backend/host",   "backend/scheme",      "backend/deadlineSeconds",
-    "xmpp/host",      "xmpp/port",           "xmpp/domain",
-    "xmpp/password",  "xmpp/resource",       "xmpp/pushSender",
-    "xmpp/tls",       "crypto/paramKey",     "crypto/paramIV",
-    "crypto/signM",   "crypto/signK",        "crypto/signA",
-    "map/releaseKey", "map/debugKey",        "map/geocoderUrl",
-    "launch/pauseMs", "xmpp/pingIntervalMs", "xmpp/pingTimeoutMs",
+    "backend/host",
+    "backend/scheme",
+    "backend/deadlineSeconds",
+    "xmpp/host",
+    "xmpp/port",
+    "xmpp/domain",
+    "xmpp/password",
+    "xmpp/resource",
+    "xmpp/pushSender",
+    "xmpp/tls",
+    "crypto/paramKey",
+    "crypto/paramIV",
+    "crypto/signM",
+    "crypto/signK",
+    "crypto/signA",
+    "map/releaseKey",
+    "map/debugKey",
+    "map/geocoderUrl",
+    "launch/pauseMs",
+    "xmpp/pingIntervalMs",
+    "xmpp/pingTimeoutMs",
+    "xmpp/stableSessionMs",
 };
 
 // The launch pause is a second on a phone; anything beyond a minute is a mistake, not a setting.
@@ -97,6 +112,10 @@ constexpr qint64 MaxLaunchPauseMs = 60000;
 constexpr qint64 MinPingMs = 1000;
 constexpr qint64 MaxPingIntervalMs = 3600000;
 constexpr qint64 MaxPingTimeoutMs = 600000;
+// A session shorter than a second is no session; one that must last over an hour keeps a failing server's
+// waits long after it mended.
+constexpr qint64 MinStableSessionMs = 1000;
+constexpr qint64 MaxStableSessionMs = 3600000;
 // A request deadline beyond an hour is no deadline.
 constexpr qint64 MaxRequestDeadlineSeconds = 3600;
 
@@ -121,6 +140,8 @@ void readInto(AppConfig &c, QSettings &s) {
         int(r.integer("xmpp/pingIntervalMs", c.xmppPingIntervalMs, MinPingMs, MaxPingIntervalMs));
     c.xmppPingTimeoutMs =
         int(r.integer("xmpp/pingTimeoutMs", c.xmppPingTimeoutMs, MinPingMs, MaxPingTimeoutMs));
+    c.xmppStableSessionMs =
+        int(r.integer("xmpp/stableSessionMs", c.xmppStableSessionMs, MinStableSessionMs, MaxStableSessionMs));
     c.paramKey = r.ascii("crypto/paramKey", c.paramKey);
     c.paramIV = r.ascii("crypto/paramIV", c.paramIV);
     c.signM = r.integer("crypto/signM", c.signM, 1, std::numeric_limits<qint64>::max());

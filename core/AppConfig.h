@@ -24,6 +24,8 @@ struct AppConfig {
     // unanswered for xmppPingTimeoutMs counts as a lost connection.
     int xmppPingIntervalMs = 60000;
     int xmppPingTimeoutMs = 20000;
+    // How long a signed-in push stream must last before the reconnect waits start again from the first.
+    int xmppStableSessionMs = 60000;
 
     QByteArray paramKey;
     QByteArray paramIV;

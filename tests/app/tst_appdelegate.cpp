@@ -12,6 +12,9 @@
 #include "platform/overlays/AlertView.h"
 #include "platform/screens/NavigationController.h"
 #include "platform/screens/PhoneWindow.h"
+#include "push/XmppReconnect.h"
+#include "push/XmppStream.h"
+#include "push/XmppReconnect.h"
 #include "store/DatabaseUtil.h"
 
 #include <QScopeGuard>
@@ -37,6 +40,9 @@ private slots:
     void cleanup() { LocalNotifier::setInstance(nullptr); }
 
     void launchRunsItsStepsInOrder() {
+        AppConfig config = AppConfig::current();
+        config.xmppStableSessionMs = 45000;
+        AppConfig::setCurrent(config);
         AppDelegate delegate;
         AppDelegate::LaunchOptions options;
         options.redirectConsole = false;
@@ -64,6 +70,7 @@ private slots:
         QVERIFY(!AppState::instance().networkReachable);
         QVERIFY(QFile::exists(AppPaths::documents() + "/venora.sqlite"));
         QCOMPARE(m_notifier.callNames(), QStringList{"requestAuthorization"});
+        QCOMPARE(delegate.xmppReconnect()->stableSessionMs(), 45000);
     }
 
     void baseUrlsFollowTheBackendScheme_data() {

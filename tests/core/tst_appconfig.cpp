@@ -14,6 +14,7 @@ private slots:
         QCOMPARE(config.launchPauseMs, 1000);
         QCOMPARE(config.xmppPingIntervalMs, 60000);
         QCOMPARE(config.xmppPingTimeoutMs, 20000);
+        QCOMPARE(config.xmppStableSessionMs, 60000);
         QCOMPARE(config.requestDeadlineSeconds, 60);
     }
 
@@ -66,6 +67,8 @@ private slots:
             << QByteArray("[xmpp]\npingIntervalMs=1\n") << "[xmpp] pingIntervalMs";
         QTest::newRow("a day to answer a ping")
             << QByteArray("[xmpp]\npingTimeoutMs=86400000\n") << "[xmpp] pingTimeoutMs";
+        QTest::newRow("a session must last a day")
+            << QByteArray("[xmpp]\nstableSessionMs=86400000\n") << "[xmpp] stableSessionMs";
         QTest::newRow("tls neither true nor false") << QByteArray("[xmpp]\ntls=maybe\n") << "[xmpp] tls";
         QTest::newRow("misspelt key") << QByteArray("[xmpp]\nprot=5222\n") << "unknown key \"xmpp/prot\"";
         QTest::newRow("JSON") << QByteArray(R"({"backend": {"host": "example.test"}})") << "";
