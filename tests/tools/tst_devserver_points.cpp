@@ -5,6 +5,9 @@
 #include "tests/support/app/BlockingRequest.h"
 
 #include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
 #include <QtTest>
 
 #include <memory>
@@ -145,7 +148,60 @@ private slots:
         QCOMPARE(found.value("obj").toArray().size(), 1);
     }
 
+    // A mall order spends each gift's points from the balance the gift is marked with, and a short balance is
+    // not made up from the other one.
+    void aMallOrderIsChargedToTheBalanceOfItsGifts() {
+        DevServerFixture::signInAs(20001, "13800000011");
+        const auto balances = [this] {
+            const QJsonObject reply = post("/mt/shop/getIntegralIOS", {{"userId", "20001"}});
+            return std::pair(reply.value("baseDpIntegral").toString().toDouble(),
+                             reply.value("baseIntegral").toString().toDouble());
+        };
+        // The product page starts a session of the mall (a new browser, a new cart); the cart and the order
+        // follow it.
+        const auto order = [this](int gift) {
+            QNetworkAccessManager browser;
+            browser.setCookieJar(new QNetworkCookieJar(&browser));
+            browserGet(browser, QString("/mobile/usermanage2.jsp?locationtype=2&id=20001&url=%1/mt/mall/"
+                                        "product/%2.html?2026-01-01")
+                                    .arg(m_dev->server().backend().baseUrl())
+                                    .arg(gift));
+            browserPost(browser, "/mobile/cart/add", "gift=" + QByteArray::number(gift));
+            const QString ended = browserPost(browser, "/mobile/order/create", QByteArray());
+            return ended + browserGet(browser, "/mobile/usermanage.jsp?locationtype=4&id=20001");
+        };
+        const auto [single, nonSingle] = balances();
+        QVERIFY(single >= 120 && nonSingle >= 980);
+
+        order(1); // 保温杯, 120 single-product points
+        QCOMPARE(balances(), std::pair(single - 120, nonSingle));
+        QVERIFY(order(2).contains("非单品积分 980")); // 电子血压计, 980 non-single-product points
+        QCOMPARE(balances(), std::pair(single - 120, nonSingle - 980));
+
+        m_dev->server().data().balances[20001] = 10;
+        QVERIFY(order(12).contains("非单品积分不足")); // 老花镜, 80 non-single-product points
+        QCOMPARE(balances(), std::pair(single - 120, 10.0));
+        QVERIFY(order(9).contains("单品积分 30")); // 宣传海报一套, 30 single-product points
+        QCOMPARE(balances(), std::pair(single - 150, 10.0));
+    }
+
 private:
+    // The page a mall request ends on (redirects followed), as text.
+    QString browserGet(QNetworkAccessManager &browser, const QString &path) {
+        return finished(browser.get(QNetworkRequest(QUrl(m_dev->server().backend().baseUrl() + path))));
+    }
+    QString browserPost(QNetworkAccessManager &browser, const QString &path, const QByteArray &form) {
+        QNetworkRequest request(QUrl(m_dev->server().backend().baseUrl() + path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        return finished(browser.post(request, form));
+    }
+    static QString finished(QNetworkReply *sent) {
+        const std::unique_ptr<QNetworkReply> reply(sent);
+        if (!QTest::qWaitFor([&reply] { return reply->isFinished(); }, 5000))
+            return QString();
+        return QString::fromUtf8(reply->readAll());
+    }
+
     QJsonObject post(const QString &path, const QJsonObject &fields) {
         return BlockingRequest::post(m_dev->engine(), path, fields, BaseEngine::SignVariant::LoginSuccess);
     }

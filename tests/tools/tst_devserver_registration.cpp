@@ -80,6 +80,22 @@ private slots:
         QCOMPARE(login.value("msg").toString(), QString());
         QCOMPARE(login.value("province").toString(), QString("浙江省"));
         QCOMPARE(login.value("county").toString(), QString("西湖区"));
+
+        // The profile holds what the registration typed, and nothing made up for what it did not.
+        const qint64 userId = login.value("userId").toInteger();
+        DevServerFixture::signInAs(userId, phone);
+        const QJsonObject record = post("/mt/queryShopInfo", {{"id", QString::number(userId)}},
+                                        BaseEngine::SignVariant::LoginSuccess)
+                                       .value("result")
+                                       .toObject();
+        QCOMPARE(record.value("shopName").toString(), QString("西湖新药房"));
+        QCOMPARE(record.value("licence").toString(), QString("9133010600"));
+        QCOMPARE(record.value("orgCode").toString(), QString("MA2"));
+        QCOMPARE(record.value("legalEntity").toString(), QString("李四"));
+        QCOMPARE(record.value("enterprise").toString(), QString("2"));
+        QCOMPARE(record.value("entityMobile").toString(), phone);
+        for (const char *untyped : {"taxId", "entityIdentity", "monopolizeManager", "businessLicence"})
+            QVERIFY2(record.value(QLatin1String(untyped)).isNull(), untyped);
     }
 
     void registrationRefusals_data() {
@@ -277,7 +293,7 @@ private:
     static QJsonObject terminalBody(const QString &phone, const QString &code) {
         return QJsonObject{{"entityMobile", phone},   {"checkCode", code},  {"password", "abc12345"},
                            {"provinceId", "330000"},  {"cityId", "330100"}, {"countyId", "330106"},
-                           {"franchiseesId", "3301"}, {"enterprise", "1"},  {"shopName", "西湖新药房"},
+                           {"franchiseesId", "3301"}, {"enterprise", "2"},  {"shopName", "西湖新药房"},
                            {"licence", "9133010600"}, {"orgCode", "MA2"},   {"legalEntity", "李四"},
                            {"submission", "ios"}};
     }

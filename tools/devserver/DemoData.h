@@ -32,6 +32,9 @@ struct DemoAccount {
     QString franchiseeId{};      // the distributor (a shop assistant: its store's); empty: none chosen yet
     QString licenceImg{};        // the back end's path of the licence photo; empty: none uploaded
     QString identity{};          // a shop assistant's ID number; empty: not given
+    // What a terminal's registration typed of its record ("licence", "orgCode", "legalEntity",
+    // "enterprise"); empty for the seeded accounts, whose records are made up.
+    QJsonObject registered{};
 };
 
 // A distributor a terminal may choose.

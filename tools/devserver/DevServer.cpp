@@ -9,8 +9,8 @@
 #include "MessageEndpoints.h"
 #include "PasswordEndpoints.h"
 #include "PointsEndpoints.h"
-#include "RegistrationEndpoints.h"
 #include "ProfileEndpoints.h"
+#include "RegistrationEndpoints.h"
 #include "ScanEndpoints.h"
 #include "SettingsEndpoints.h"
 #include "WebEndpoints.h"
@@ -25,12 +25,12 @@ DevServer::DevServer(const AppConfig &config)
     installPasswordEndpoints(m_backend, m_data);
     installLocationEndpoints(m_backend, m_data);
     installRegistrationEndpoints(m_backend, m_data);
-    installPointsEndpoints(m_backend, m_data);
+    const auto points = installPointsEndpoints(m_backend, m_data);
     installAssistantEndpoints(m_backend, m_data);
     installMessageEndpoints(m_backend);
     installWebEndpoints(m_backend, m_data);
     installSettingsEndpoints(m_backend, m_data);
-    installMallEndpoints(m_backend, m_data);
+    installMallEndpoints(m_backend, m_data, points);
     installProfileEndpoints(m_backend, m_data);
     m_backend.setFallbackHandler([](const RecordedRequest &request) {
         qInfo().noquote() << QStringLiteral("%1 404 (not served yet)").arg(request.path);

@@ -2,6 +2,7 @@
 
 #include "DemoData.h"
 #include "EndpointHelpers.h"
+#include "PointsDemoData.h"
 #include "WebEndpoints.h"
 
 #include "core/LegacyNumber.h"
@@ -90,12 +91,27 @@ QJsonObject giftRecord(const Gift &gift) {
                                                 {QStringLiteral("integralSwitch"), gift.single ? 1 : 2}}}};
 }
 
+// The points a list of gifts costs, by the balance each gift is charged to.
+struct GiftCost {
+    int single = 0;
+    int nonSingle = 0;
+};
+
+GiftCost costOf(const QList<int> &giftIds) {
+    GiftCost cost;
+    for (int id : giftIds) {
+        const Gift *gift = findGift(id);
+        (gift->single ? cost.single : cost.nonSingle) += gift->points;
+    }
+    return cost;
+}
+
 // The mall's own state for the run: carts by session cookie, orders and addresses by user.
 struct Order {
     QString number;
     QString when;
     QList<int> gifts;
-    int points = 0;
+    GiftCost cost;
 };
 struct MallState {
     QHash<QString, qint64> sessionUser;
@@ -108,9 +124,15 @@ MallState &state() {
     return mall;
 }
 
-// The account's available points, the "baseIntegral" the points centre shows: every order spends them.
-double available(DemoData &data, qint64 userId) {
-    return data.balances.value(userId);
+// The account's two available balances, as the points centre shows them: "baseDpIntegral" (single-product
+// points) and "baseIntegral" (the others).
+struct Balances {
+    double &single;
+    double &nonSingle;
+};
+
+Balances balancesOf(DemoData &data, PointsDemoData &points, qint64 userId) {
+    return {points.ledger(userId).dpBalance, data.balances[userId]};
 }
 
 QString sessionCookie(const RecordedRequest &request) {
@@ -154,18 +176,20 @@ QString tabPage(int locationType, qint64 userId) {
     return QStringLiteral("/mobile/usermanage.jsp?locationtype=%1&id=%2").arg(locationType).arg(userId);
 }
 
-// The page tells the app the single-product balance and shows it.
-QString scoreScript(DemoData &data, qint64 userId, bool single) {
-    Q_UNUSED(single);
-    const QString balance = figure(available(data, userId));
-    return QStringLiteral("<p class='note'>我的积分: <b id='score'>-</b></p><script>"
+// The page shows the balance its gift is charged to, and tells the app the non-single-product balance,
+// which the scan screen shows as the available points.
+QString scoreScript(Balances balances, bool single) {
+    const QString shown = figure(single ? balances.single : balances.nonSingle);
+    return QStringLiteral("<p class='note'>我的%1: <b id='score'>-</b></p><script>"
                           "function showScore(v){document.getElementById('score').textContent=v;}"
-                          "window.addEventListener('load',function(){setTimeout(function(){location.href='%1'"
+                          "window.addEventListener('load',function(){setTimeout(function(){location.href='%2'"
                           ";},300);});</script>")
-        .arg(command(QStringLiteral("integralshopscore"), QStringLiteral("%1;showScore(%1)").arg(balance)));
+        .arg(single ? QStringLiteral("单品积分") : QStringLiteral("非单品积分"),
+             command(QStringLiteral("integralshopscore"),
+                     QStringLiteral("%1;showScore(%2)").arg(figure(balances.nonSingle), shown)));
 }
 
-BackendReply productPage(const RecordedRequest &request, DemoData &data) {
+BackendReply productPage(const RecordedRequest &request, DemoData &data, PointsDemoData &points) {
     const QUrlQuery query(request.query);
     const qint64 userId = LegacyNumber::longLongValue(query.queryItemValue(QStringLiteral("id")));
     const QString address = query.queryItemValue(QStringLiteral("url"));
@@ -179,7 +203,7 @@ BackendReply productPage(const RecordedRequest &request, DemoData &data) {
                        .arg(imagePath(*gift), WebPages::escaped(gift->name))
                        .arg(gift->points)
                        .arg(gift->single ? QStringLiteral("单品积分") : QStringLiteral("非单品积分"));
-    body += scoreScript(data, userId, gift->single);
+    body += scoreScript(balancesOf(data, points, userId), gift->single);
     body += QStringLiteral(
                 "<form method='post' action='/mobile/cart/add'><input type='hidden' name='gift' value='%1'>"
                 "<button id='add' type='submit'>加入购物车</button> "
@@ -193,31 +217,32 @@ BackendReply productPage(const RecordedRequest &request, DemoData &data) {
     return reply;
 }
 
-BackendReply cartPage(DemoData &data, qint64 userId, const QString &sid, const QString &notice) {
+BackendReply cartPage(Balances balances, const QString &sid, const QString &notice) {
     QString body = QStringLiteral("<h1>购物车</h1>");
     if (!notice.isEmpty())
         body += QStringLiteral("<p class='note' id='notice'>%1</p>").arg(WebPages::escaped(notice));
     const QList<int> cart = state().carts.value(sid);
-    int single = 0;
-    int nonSingle = 0;
+    const GiftCost cost = costOf(cart);
     if (cart.isEmpty()) {
         body += QStringLiteral("<p class='note'>购物车是空的</p>");
     } else {
         body += QStringLiteral("<table>");
         for (int id : cart) {
             const Gift *gift = findGift(id);
-            (gift->single ? single : nonSingle) += gift->points;
-            body += QStringLiteral("<tr><td>%1</td><td>%2 积分</td></tr>")
+            body += QStringLiteral("<tr><td>%1</td><td>%2 %3</td></tr>")
                         .arg(WebPages::escaped(gift->name))
-                        .arg(gift->points);
+                        .arg(gift->points)
+                        .arg(gift->single ? QStringLiteral("单品积分") : QStringLiteral("非单品积分"));
         }
         body += QStringLiteral("</table><p>单品积分 %1 · 非单品积分 %2</p>"
                                "<form method='post' action='/mobile/order/create'><button id='order' "
                                "type='submit'>提交订单</button></form>")
-                    .arg(single)
-                    .arg(nonSingle);
+                    .arg(cost.single)
+                    .arg(cost.nonSingle);
     }
-    body += QStringLiteral("<p>可用积分 %1</p>").arg(figure(available(data, userId)));
+    body +=
+        QStringLiteral("<p>可用单品积分 <b id='single'>%1</b> · 可用非单品积分 <b id='nonsingle'>%2</b></p>")
+            .arg(figure(balances.single), figure(balances.nonSingle));
     body +=
         QStringLiteral("<p><a id='more' href='%1'>继续购物</a> · <a id='orders' href='%2'>我的订单</a></p>")
             .arg(command(QStringLiteral("shoppingcart"), QStringLiteral("x;1")),
@@ -235,11 +260,14 @@ BackendReply ordersPage(qint64 userId) {
         QStringList names;
         for (int id : it->gifts)
             names << findGift(id)->name;
-        body +=
-            QStringLiteral("<li><a>%1<span class='meta'>%2 积分</span><br><small>%3 · %4</small></a></li>")
-                .arg(WebPages::escaped(names.join(QStringLiteral("、"))))
-                .arg(it->points)
-                .arg(it->number, it->when);
+        QStringList spent;
+        if (it->cost.single > 0)
+            spent << QStringLiteral("单品积分 %1").arg(it->cost.single);
+        if (it->cost.nonSingle > 0)
+            spent << QStringLiteral("非单品积分 %1").arg(it->cost.nonSingle);
+        body += QStringLiteral("<li><a>%1<span class='meta'>%2</span><br><small>%3 · %4</small></a></li>")
+                    .arg(WebPages::escaped(names.join(QStringLiteral("、"))),
+                         spent.join(QStringLiteral(" · ")), it->number, it->when);
     }
     body += QStringLiteral("</ul><p><a id='address' href='%1'>管理收货地址</a></p>")
                 .arg(command(QStringLiteral("address"), QStringLiteral("x")));
@@ -277,7 +305,8 @@ BackendReply mallAddressPage(const QMap<QString, QString> &fields, DemoData &dat
     return addressPage(userId);
 }
 
-void installMallEndpoints(FakeBackend &backend, DemoData &data) {
+void installMallEndpoints(FakeBackend &backend, DemoData &data,
+                          const std::shared_ptr<PointsDemoData> &points) {
     backend.setHandler(
         QStringLiteral("/mt/api/getNew10Productmb/"),
         signedEndpoint(afterLogin({QStringLiteral("param")}), [](const RecordedRequest &request) {
@@ -298,22 +327,25 @@ void installMallEndpoints(FakeBackend &backend, DemoData &data) {
             return BackendReply::raw(200, picture, "image/png");
         });
     }
-    backend.setHandler(QStringLiteral("/mobile/usermanage2.jsp"),
-                       [&data](const RecordedRequest &request) { return productPage(request, data); });
-    backend.setHandler(QStringLiteral("/mobile/usermanage.jsp"), [&data](const RecordedRequest &request) {
-        const QUrlQuery query(request.query);
-        const qint64 userId = LegacyNumber::longLongValue(query.queryItemValue(QStringLiteral("id")));
-        if (!data.findById(userId))
-            return WebPages::page(QStringLiteral("积分商城"), QStringLiteral("<p class='note'>请先登录</p>"),
-                                  403);
-        BackendReply reply;
-        const QString sid = session(request, userId, &reply);
-        const bool cart = query.queryItemValue(QStringLiteral("locationtype")) == QLatin1String("3");
-        BackendReply page = cart ? cartPage(data, userId, sid, query.queryItemValue(QStringLiteral("notice")))
-                                 : ordersPage(userId);
-        page.extraHeaders.append(reply.extraHeaders);
-        return page;
-    });
+    backend.setHandler(
+        QStringLiteral("/mobile/usermanage2.jsp"),
+        [&data, points](const RecordedRequest &request) { return productPage(request, data, *points); });
+    backend.setHandler(
+        QStringLiteral("/mobile/usermanage.jsp"), [&data, points](const RecordedRequest &request) {
+            const QUrlQuery query(request.query);
+            const qint64 userId = LegacyNumber::longLongValue(query.queryItemValue(QStringLiteral("id")));
+            if (!data.findById(userId))
+                return WebPages::page(QStringLiteral("积分商城"),
+                                      QStringLiteral("<p class='note'>请先登录</p>"), 403);
+            BackendReply reply;
+            const QString sid = session(request, userId, &reply);
+            const bool cart = query.queryItemValue(QStringLiteral("locationtype")) == QLatin1String("3");
+            BackendReply page = cart ? cartPage(balancesOf(data, *points, userId), sid,
+                                                query.queryItemValue(QStringLiteral("notice")))
+                                     : ordersPage(userId);
+            page.extraHeaders.append(reply.extraHeaders);
+            return page;
+        });
     backend.setHandler(QStringLiteral("/mobile/cart/add"), [](const RecordedRequest &request) {
         const qint64 userId = sessionUserId(request);
         const Gift *gift = findGift(LegacyNumber::intValue(request.form.value(QStringLiteral("gift"))));
@@ -324,25 +356,30 @@ void installMallEndpoints(FakeBackend &backend, DemoData &data) {
         qInfo().noquote() << "/mobile/cart/add 303";
         return redirect(tabPage(3, userId));
     });
-    backend.setHandler(QStringLiteral("/mobile/order/create"), [&data](const RecordedRequest &request) {
+    backend.setHandler(QStringLiteral("/mobile/order/create"), [&data,
+                                                                points](const RecordedRequest &request) {
         const qint64 userId = sessionUserId(request);
         const QString sid = sessionCookie(request);
         const QList<int> cart = state().carts.value(sid);
         if (!userId || cart.isEmpty())
             return redirect(tabPage(3, userId));
-        int single = 0;
-        int nonSingle = 0;
-        for (int id : cart)
-            (findGift(id)->single ? single : nonSingle) += findGift(id)->points;
-        if (single + nonSingle > available(data, userId))
-            return redirect(tabPage(3, userId) + QStringLiteral("&notice=%1")
-                                                     .arg(QString::fromLatin1(QUrl::toPercentEncoding(
-                                                         QStringLiteral("积分不足")))));
-        data.balances[userId] -= single + nonSingle;
+        const GiftCost cost = costOf(cart);
+        const Balances balances = balancesOf(data, *points, userId);
+        // Each balance pays for its own gifts: points of the other kind do not make up for a shortfall.
+        QString shortfall;
+        if (cost.single > balances.single)
+            shortfall = QStringLiteral("单品积分不足");
+        else if (cost.nonSingle > balances.nonSingle)
+            shortfall = QStringLiteral("非单品积分不足");
+        if (!shortfall.isEmpty())
+            return redirect(
+                tabPage(3, userId) +
+                QStringLiteral("&notice=%1").arg(QString::fromLatin1(QUrl::toPercentEncoding(shortfall))));
+        balances.single -= cost.single;
+        balances.nonSingle -= cost.nonSingle;
         const QDateTime now = QDateTime::currentDateTime();
         state().orders[userId].append({now.toString(QStringLiteral("'DH'yyyyMMddHHmmss")),
-                                       now.toString(QStringLiteral("yyyy-MM-dd HH:mm")), cart,
-                                       single + nonSingle});
+                                       now.toString(QStringLiteral("yyyy-MM-dd HH:mm")), cart, cost});
         state().carts.remove(sid);
         qInfo().noquote() << "/mobile/order/create 303";
         return redirect(tabPage(4, userId));

@@ -178,7 +178,7 @@ BackendReply orderAction(DemoData &data, PointsDemoData &points, const RecordedR
 
 } // namespace
 
-void installPointsEndpoints(FakeBackend &backend, DemoData &data) {
+std::shared_ptr<PointsDemoData> installPointsEndpoints(FakeBackend &backend, DemoData &data) {
     auto points = std::make_shared<PointsDemoData>();
     backend.setHandler(QStringLiteral("/mt/getMSCPLP"),
                        signedEndpointFailing(afterLogin(), [&data, points](const RecordedRequest &request) {
@@ -210,4 +210,5 @@ void installPointsEndpoints(FakeBackend &backend, DemoData &data) {
           [](DemoData &data, PointsDemoData &points, const RecordedRequest &request) {
               return orderAction(data, points, request, false);
           });
+    return points;
 }

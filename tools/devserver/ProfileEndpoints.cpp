@@ -52,7 +52,16 @@ QByteArray demoLicence(quint32 seed) {
     return pngOf(image);
 }
 
+// A registered terminal's record holds what its registration typed and nothing else yet; a seeded one's is
+// made up from its user id.
 QJsonObject seededDetails(const DemoAccount &account) {
+    if (!account.registered.isEmpty()) {
+        QJsonObject details = account.registered;
+        details.insert(QStringLiteral("entityMobile"), account.phone);
+        for (const char *key : {"taxId", "entityIdentity", "monopolizeManager", "businessLicence"})
+            details.insert(QLatin1String(key), QJsonValue::Null);
+        return details;
+    }
     const QString serial = QStringLiteral("%1").arg(account.userId, 7, 10, QLatin1Char('0'));
     const bool drugstore = account.type == QLatin1String("1") || account.type == QLatin1String("2") ||
                            account.type == QLatin1String("3");

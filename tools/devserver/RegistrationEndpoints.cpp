@@ -102,6 +102,8 @@ FakeBackend::Handler terminalRegistration(DemoData &data, const TerminalPath &ki
         account.detailsComplete = true;
         const QString franchisee = text(request, QStringLiteral("franchiseesId"));
         account.franchiseeId = franchisee == QLatin1String("0") ? QString() : franchisee;
+        for (const char *key : {"licence", "orgCode", "legalEntity", "enterprise"})
+            account.registered.insert(QLatin1String(key), text(request, QLatin1String(key)));
         DemoAccount &added = data.addAccount(account);
         added.terminalCode = newCode("ZC", countyId, added.userId);
         added.uniqueId = QStringLiteral("u-%1").arg(added.userId);
