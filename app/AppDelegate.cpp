@@ -38,6 +38,8 @@ namespace {
 const QString DisplayName = QStringLiteral("积点通");
 // The file of the scan records and messages is held locked by another program: nothing can be stored.
 const QString DatabaseHeldText = QStringLiteral("数据文件正被其他程序占用,请关闭该程序后重新打开");
+// The file was damaged (or a link stood in its place) and not everything in it could be carried over.
+const QString DatabaseDataLostText = QStringLiteral("本地数据文件已损坏,部分消息或扫描记录未能恢复");
 
 QPointer<AppDelegate> &currentDelegate() {
     static QPointer<AppDelegate> delegate;
@@ -134,6 +136,8 @@ PhoneWindow *AppDelegate::makeKeyAndVisible() {
     m_window->show();
     if (std::exchange(m_databaseHeldElsewhere, false))
         (new AlertView(QStringLiteral("提示"), DatabaseHeldText, QStringLiteral("确定")))->show();
+    if (std::exchange(m_databaseDataLost, false))
+        (new AlertView(QStringLiteral("提示"), DatabaseDataLostText, QStringLiteral("确定")))->show();
     return m_window;
 }
 
@@ -174,7 +178,9 @@ void AppDelegate::initdata() {
 
     step("initDB");
     m_databaseUtil = new DatabaseUtil();
-    m_databaseHeldElsewhere = !m_databaseUtil->initDB();
+    DatabaseRecovery::Report recovery;
+    m_databaseHeldElsewhere = !m_databaseUtil->initDB(&recovery);
+    m_databaseDataLost = recovery.lostData();
     // The purge would only wait for the same lock.
     if (!m_databaseHeldElsewhere)
         m_databaseUtil->DeleteCodeRecord();

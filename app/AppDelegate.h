@@ -106,5 +106,6 @@ private:
     QPointer<QWidget> m_launchScreen;
     bool m_launched = false;
     bool m_databaseHeldElsewhere = false; // told once the window shows
+    bool m_databaseDataLost = false;      // the same
     Qt::ApplicationState m_lastState = Qt::ApplicationActive;
 };

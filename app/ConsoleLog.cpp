@@ -1,10 +1,12 @@
 #include "ConsoleLog.h"
 
 #include "core/AppPaths.h"
+#include "core/Clock.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <mutex>
@@ -39,15 +41,37 @@ QString ConsoleLog::previousLogPath() {
     return logPath() + QStringLiteral(".1");
 }
 
-void ConsoleLog::reopen() {
+// The log opened for reading and appending ("a+"), created private when missing and never through a link:
+// a link in its place is moved aside and a file of its own made there.
+int ConsoleLog::openLog(QString *movedLink) {
     const QByteArray path = QFile::encodeName(logPath());
-    // Create it private first: freopen alone would make it world-readable under the usual umask.
-    const int fd = ::open(path.constData(), O_CREAT | O_APPEND | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        ::close(fd);
-    std::freopen(path.constData(), "a+", stdout);
-    std::freopen(path.constData(), "a+", stderr);
+    const int flags = O_CREAT | O_APPEND | O_RDWR | O_CLOEXEC | O_NOFOLLOW;
+    int fd = ::open(path.constData(), flags, 0600);
+    if (fd < 0 && errno == ELOOP) {
+        const QString movedTo = AppPaths::moveAside(
+            logPath(), QStringLiteral(".link-") + Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+        if (!movedTo.isEmpty())
+            fd = ::open(path.constData(), flags, 0600);
+        if (movedLink)
+            *movedLink = movedTo;
+    }
+    return fd;
+}
+
+void ConsoleLog::reopen() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    QString movedLink;
+    const int fd = openLog(&movedLink);
+    if (fd < 0)
+        return;
+    ::dup2(fd, STDOUT_FILENO);
+    ::dup2(fd, STDERR_FILENO);
+    ::close(fd);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (!movedLink.isEmpty())
+        std::fprintf(stderr, "error.log was a link; it is kept as %s, and what it points at is left alone\n",
+                     QFile::encodeName(movedLink).constData());
 }
 
 bool ConsoleLog::rotateIfLarge() {
@@ -56,8 +80,10 @@ bool ConsoleLog::rotateIfLarge() {
         return false;
     std::fflush(stdout);
     std::fflush(stderr);
-    QFile::remove(previousLogPath());
-    if (!QFile::rename(logPath(), previousLogPath()))
+    // Names, not what they may point at: the earlier log goes and the current one takes its name.
+    const QByteArray previous = QFile::encodeName(previousLogPath());
+    ::unlink(previous.constData());
+    if (::rename(QFile::encodeName(logPath()).constData(), previous.constData()) != 0)
         return false;
     reopen();
     return true;
@@ -66,7 +92,12 @@ bool ConsoleLog::rotateIfLarge() {
 void ConsoleLog::redirectToDocumentFolder() {
     rotateIfLarge();
     reopen();
-    std::freopen(QFile::encodeName(logPath()).constData(), "a+", stdin);
+    const int input = openLog(nullptr);
+    if (input >= 0) {
+        ::dup2(input, STDIN_FILENO);
+        ::close(input);
+        std::clearerr(stdin);
+    }
     if (!handlerInstalled) {
         handlerInstalled = true;
         previousHandler = qInstallMessageHandler(&handleMessage);

@@ -4,7 +4,8 @@
 
 // Sends the process's standard output, error and input to "error.log" in the Documents folder. The file is
 // rotated once it passes MaxBytes: it becomes "error.log.1" (replacing the one before) and a new, empty
-// "error.log" (0600) takes the lines, so the log never holds more than about twice MaxBytes.
+// "error.log" (0600) takes the lines, so the log never holds more than about twice MaxBytes. The log is never
+// written through a link: a link in its place is moved aside.
 class ConsoleLog {
 public:
     static constexpr qint64 MaxBytes = 2 * 1024 * 1024;
@@ -18,5 +19,7 @@ public:
     static bool rotateIfLarge();
 
 private:
+    // A file descriptor, or -1; `movedLink` receives where a link in the log's place went.
+    static int openLog(QString *movedLink);
     static void reopen();
 };

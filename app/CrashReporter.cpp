@@ -68,6 +68,9 @@ QString CrashReporter::formatReport(const QString &reason, const QString &name, 
 }
 
 void CrashReporter::writeReport(const QString &path, const QString &report) {
+    // The report replaces the file, never what a link in its place points at (a saved file follows links).
+    if (AppPaths::isLink(path))
+        AppPaths::moveAside(path, QStringLiteral(".link-crash"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return;

@@ -1,11 +1,17 @@
 #include "DatabaseRecovery.h"
 
+#include "core/AppPaths.h"
+#include "core/LogText.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <limits>
+#include <optional>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -13,10 +19,26 @@ namespace {
 // The files SQLite keeps beside the database; they belong to it and move with it.
 const char *const CompanionSuffixes[] = {"-wal", "-shm", "-journal"};
 
+// What is carried out of a damaged file: the rows of a table (the id first, kept as it was) that pass the
+// filter.
+struct CarriedTable {
+    const char *name;
+    const char *columns;
+    const char *filter;
+    int DatabaseRecovery::Report::*count;
+};
+const CarriedTable CarriedTables[] = {
+    {"CodeRecord", "Id, userId, barCode, terminalCode, state, time", "state = 0",
+     &DatabaseRecovery::Report::carriedRecords},
+    {"ofmessage", "Id, sender, msgtitle, content, stime, type, unread, iscollect, msgid, username", nullptr,
+     &DatabaseRecovery::Report::carriedMessages},
+};
+
 struct Handle {
     sqlite3 *db = nullptr;
     Handle(const QString &path, int flags) {
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK) {
+        const QByteArray name = AppPaths::withRealFolders(path).toUtf8();
+        if (sqlite3_open_v2(name.constData(), &db, flags | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) {
             sqlite3_close_v2(db);
             db = nullptr;
         }
@@ -29,7 +51,9 @@ struct Handle {
 
 struct Statement {
     sqlite3_stmt *stmt = nullptr;
-    Statement(sqlite3 *db, const char *sql) { sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr); }
+    Statement(sqlite3 *db, const QByteArray &sql) {
+        sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr);
+    }
     ~Statement() { sqlite3_finalize(stmt); }
     QString text(int column) const {
         const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
@@ -37,12 +61,104 @@ struct Statement {
     }
 };
 
+// Created when missing, never through a link, and the user's alone.
 void makePrivate(const QString &path) {
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        ::close(fd);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const int fd = ::open(name.constData(), O_CREAT | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return;
+    ::fchmod(fd, 0600);
+    ::close(fd);
+}
+
+enum class Seek { Row, End, Damaged };
+
+// Whether the rows of `select` from the row id `from` on can be reached: the first one reads, or there is
+// none.
+Seek seekFrom(sqlite3 *db, const QByteArray &select, qint64 from) {
+    Statement query(db, select);
+    if (!query.stmt)
+        return Seek::Damaged;
+    sqlite3_bind_int64(query.stmt, 1, from);
+    switch (sqlite3_step(query.stmt)) {
+    case SQLITE_ROW:
+        return Seek::Row;
+    case SQLITE_DONE:
+        return Seek::End;
+    default:
+        return Seek::Damaged;
+    }
+}
+
+// The smallest row id above `damaged` (where reading failed) from which reading works again: a step ahead
+// that doubles until one reads, then halved back to the first that does, so that only the rows of the pages
+// that cannot be read are left behind.
+std::optional<qint64> resumeAfter(sqlite3 *db, const QByteArray &select, qint64 damaged) {
+    constexpr qint64 Last = std::numeric_limits<qint64>::max();
+    qint64 bad = damaged;
+    qint64 good = 0;
+    for (qint64 step = 1;; step *= 2) {
+        const qint64 probe = bad > Last - step ? Last : bad + step;
+        if (seekFrom(db, select, probe) != Seek::Damaged) {
+            good = probe;
+            break;
+        }
+        if (probe == Last)
+            return std::nullopt;
+        // Everything below a probe that fails stays unread; the next probe starts from here.
+        bad = probe;
+    }
+    while (good - bad > 1) {
+        const qint64 middle = bad + (good - bad) / 2;
+        (seekFrom(db, select, middle) == Seek::Damaged ? bad : good) = middle;
+    }
+    return good;
+}
+
+// Copies the rows of one table from the damaged file into the new one, in row id order, past the pages
+// that cannot be read. False when some rows could not be read.
+bool carryTable(sqlite3 *from, sqlite3 *to, const CarriedTable &table, int &carried, int &notCarried) {
+    const QByteArray columns(table.columns);
+    QByteArray select = "select " + columns + " from " + table.name + " where Id >= ?1";
+    if (table.filter)
+        select += QByteArray(" and ") + table.filter;
+    select += " order by Id";
+    const int count = int(columns.count(',')) + 1;
+    QByteArray placeholders = "?";
+    for (int i = 1; i < count; ++i)
+        placeholders += ",?";
+    Statement insert(to, "insert into " + QByteArray(table.name) + "(" + columns + ") values (" +
+                             placeholders + ")");
+
+    bool complete = true;
+    qint64 next = std::numeric_limits<qint64>::min();
+    for (;;) {
+        Statement query(from, select);
+        if (!query.stmt)
+            return false;
+        sqlite3_bind_int64(query.stmt, 1, next);
+        int rc;
+        while ((rc = sqlite3_step(query.stmt)) == SQLITE_ROW) {
+            for (int column = 0; column < count; ++column)
+                sqlite3_bind_value(insert.stmt, column + 1, sqlite3_column_value(query.stmt, column));
+            if (insert.stmt && sqlite3_step(insert.stmt) == SQLITE_DONE)
+                ++carried;
+            else
+                ++notCarried;
+            sqlite3_reset(insert.stmt);
+            const qint64 id = sqlite3_column_int64(query.stmt, 0);
+            if (id == std::numeric_limits<qint64>::max())
+                return complete;
+            next = id + 1;
+        }
+        if (rc == SQLITE_DONE)
+            return complete;
+        complete = false;
+        const std::optional<qint64> resume = resumeAfter(from, select, next);
+        if (!resume)
+            return false;
+        next = *resume;
+    }
 }
 
 } // namespace
@@ -55,6 +171,8 @@ const QStringList &DatabaseRecovery::tableNames() {
 DatabaseRecovery::Report DatabaseRecovery::checkAtLaunch(const QString &path, const QDateTime &now,
                                                          int waitMs) {
     Report report;
+    const QString asideSuffix = QStringLiteral(".damaged-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    report.link = moveLinksAside(path, asideSuffix);
     const QFileInfo info(path);
     if (info.exists() && !info.isFile()) {
         // Not a file at all (a folder in its place): nothing here can be opened or repaired.
@@ -83,7 +201,8 @@ DatabaseRecovery::Report DatabaseRecovery::checkAtLaunch(const QString &path, co
                  waitMs);
         return report;
     case Finding::Unreadable:
-        qWarning("database: the file cannot be read (%s); it is kept as it is", qPrintable(report.damage));
+        qWarning("database: the file cannot be read (%s); it is kept as it is",
+                 qPrintable(LogText::outside(report.damage)));
         report.damage.clear();
         return report;
     case Finding::Damaged:
@@ -91,16 +210,15 @@ DatabaseRecovery::Report DatabaseRecovery::checkAtLaunch(const QString &path, co
     }
 
     report.damaged = true;
-    report.unsent = readUnsent(path);
-    report.movedTo = moveAside(path, now);
+    report.movedTo = moveAside(path, asideSuffix);
     if (report.movedTo.isEmpty()) {
-        qWarning("database: the file is damaged (%s) and cannot be moved aside", qPrintable(report.damage));
+        qWarning("database: the file is damaged (%s) and cannot be moved aside",
+                 qPrintable(LogText::outside(report.damage)));
         return report;
     }
     makePrivate(path);
-    qWarning("database: the file was damaged (%s); it is kept as %s, a new one is set up and %lld unsent "
-             "scan records that could be read are carried over",
-             qPrintable(report.damage), qPrintable(report.movedTo), qlonglong(report.unsent.size()));
+    qWarning("database: the file was damaged (%s); it is kept as %s and a new one is set up",
+             qPrintable(LogText::outside(report.damage)), qPrintable(report.movedTo));
     return report;
 }
 
@@ -151,71 +269,69 @@ DatabaseRecovery::Finding DatabaseRecovery::inspect(const QString &path, int wai
     return rc == SQLITE_DONE ? Finding::Sound : failure();
 }
 
-// Every unsent record that can be read, in table order, up to the first page that cannot.
-QList<CodeRecord> DatabaseRecovery::readUnsent(const QString &path) {
-    QList<CodeRecord> records;
-    Handle handle(path, SQLITE_OPEN_READONLY);
-    if (!handle.db)
-        return records;
-    // Lets SQLite read a file shorter than its header says, up to where it ends (the connection is
-    // read-only: nothing is written).
-    sqlite3_exec(handle.db, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
-    Statement query(handle.db, "select userId, barCode, terminalCode, state, time from CodeRecord");
-    if (!query.stmt)
-        return records;
-    while (sqlite3_step(query.stmt) == SQLITE_ROW) {
-        if (sqlite3_column_int(query.stmt, 3) != 0)
+bool DatabaseRecovery::moveLinksAside(const QString &path, const QString &suffix) {
+    bool found = false;
+    QStringList names{path};
+    for (const char *companion : CompanionSuffixes)
+        names << path + QLatin1String(companion);
+    for (const QString &name : names) {
+        if (!AppPaths::isLink(name))
             continue;
-        CodeRecord record;
-        record.userId = query.text(0);
-        record.barCode = query.text(1);
-        record.terminalCode = query.text(2);
-        record.state = 0;
-        record.time = query.text(4);
-        records << record;
+        found = true;
+        const QString movedTo = AppPaths::moveAside(name, suffix);
+        if (movedTo.isEmpty())
+            qWarning("database: %s is a link and cannot be moved aside; it is not followed",
+                     qPrintable(name));
+        else
+            qWarning("database: %s was a link; it is kept as %s, and what it points at is left alone",
+                     qPrintable(name), qPrintable(movedTo));
     }
-    return records;
+    return found;
 }
 
-QString DatabaseRecovery::moveAside(const QString &path, const QDateTime &now) {
-    const QString stamp = now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString target = path + QStringLiteral(".damaged-") + stamp;
-    for (int n = 2; QFile::exists(target); ++n)
-        target = path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
-    if (!QFile::rename(path, target))
-        return QString();
-    for (const char *suffix : CompanionSuffixes) {
-        const QString companion = path + QLatin1String(suffix);
-        if (QFile::exists(companion))
-            QFile::rename(companion, target + QLatin1String(suffix));
+QString DatabaseRecovery::moveAside(const QString &path, const QString &suffix) {
+    const QString target = AppPaths::moveAside(path, suffix);
+    if (target.isEmpty())
+        return target;
+    for (const char *companion : CompanionSuffixes) {
+        const QString from = path + QLatin1String(companion);
+        if (QFileInfo::exists(from))
+            AppPaths::moveAside(from, target.mid(path.size()));
     }
     return target;
 }
 
-int DatabaseRecovery::carryOver(const QString &path, const QList<CodeRecord> &records) {
-    if (records.isEmpty())
-        return 0;
-    Handle handle(path, SQLITE_OPEN_READWRITE);
-    if (!handle.db)
-        return 0;
-    sqlite3_exec(handle.db, "begin", nullptr, nullptr, nullptr);
-    Statement insert(handle.db,
-                     "insert into CodeRecord(userId,barCode,terminalCode,state,time) values (?,?,?,?,?)");
-    int written = 0;
-    for (const CodeRecord &record : records) {
-        if (!insert.stmt)
-            break;
-        const QByteArray values[] = {record.userId.toUtf8(), record.barCode.toUtf8(),
-                                     record.terminalCode.toUtf8(), record.time.toUtf8()};
-        sqlite3_bind_text(insert.stmt, 1, values[0].constData(), int(values[0].size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert.stmt, 2, values[1].constData(), int(values[1].size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert.stmt, 3, values[2].constData(), int(values[2].size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(insert.stmt, 4, record.state);
-        sqlite3_bind_text(insert.stmt, 5, values[3].constData(), int(values[3].size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(insert.stmt) == SQLITE_DONE)
-            ++written;
-        sqlite3_reset(insert.stmt);
+void DatabaseRecovery::carryOver(const QString &path, Report &report) {
+    if (!report.damaged || report.movedTo.isEmpty())
+        return;
+    Handle from(report.movedTo, SQLITE_OPEN_READONLY);
+    Handle to(path, SQLITE_OPEN_READWRITE);
+    if (!to.db) {
+        report.unreadRows = true;
+        qWarning("database: nothing could be carried over: the new file cannot be opened");
+        return;
     }
-    sqlite3_exec(handle.db, "commit", nullptr, nullptr, nullptr);
-    return written;
+    if (!from.db) {
+        report.unreadRows = true;
+        qWarning("database: nothing could be carried over: the damaged file cannot be opened");
+        return;
+    }
+    // Lets SQLite read a file shorter than its header says, up to where it ends (the connection is
+    // read-only: nothing is written).
+    sqlite3_exec(from.db, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
+    sqlite3_exec(to.db, "begin", nullptr, nullptr, nullptr);
+    int notCarried = 0;
+    for (const CarriedTable &table : CarriedTables) {
+        if (!carryTable(from.db, to.db, table, report.*table.count, notCarried))
+            report.unreadRows = true;
+    }
+    if (sqlite3_exec(to.db, "commit", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(to.db, "rollback", nullptr, nullptr, nullptr);
+        notCarried += report.carriedRecords + report.carriedMessages;
+        report.carriedRecords = 0;
+        report.carriedMessages = 0;
+    }
+    report.notCarried += notCarried;
+    qWarning("database: carried over from the damaged file: %d unsent scan records and %d messages%s",
+             report.carriedRecords, report.carriedMessages, report.lostData() ? ", not all it held" : "");
 }

@@ -1,18 +1,17 @@
 #pragma once
 
-#include "store/CodeRecord.h"
-
 #include <QDateTime>
-#include <QList>
 #include <QString>
 #include <QStringList>
 
 // The launch check of the database file. A file that SQLite reports as damaged (it fails the quick integrity
 // check, or reading it ends in SQLITE_CORRUPT or SQLITE_NOTADB) is moved aside whole (next to it, named
-// with the time, and logged) so that a fresh one can be set up; the unsent scan records that can still be
-// read from it are kept to be carried into the new file. A sound file that lacks some of the tables is kept;
-// the tables it lacks are reported. A file another program holds locked is waited for; if it stays locked,
-// or cannot be read for another reason, it is kept as it is and reported, never taken for a damaged one.
+// with the time, and logged) so that a fresh one can be set up; every unsent scan record and every message
+// that can still be read from it is then carried into the new file. A link where the file or one of
+// SQLite's own files beside it belongs is damage too: the link itself is moved aside, and nothing is read or
+// written through it. A sound file that lacks some of the tables is kept; the tables it lacks are reported.
+// A file another program holds locked is waited for; if it stays locked, or cannot be read for another
+// reason, it is kept as it is and reported, never taken for a damaged one.
 class DatabaseRecovery {
 public:
     static const QStringList &tableNames(); // the six tables of the schema
@@ -20,22 +19,34 @@ public:
     struct Report {
         bool damaged = false;
         bool locked = false;       // held by another program past the wait: kept, nothing to set up now
+        bool link = false;         // a link stood in the place of the file or of one beside it
         QString damage;            // what SQLite said about the damaged file
         QString movedTo;           // where the damaged file now lies
-        QList<CodeRecord> unsent;  // records of state 0 read from the damaged file
         QStringList missingTables; // tables a sound file lacks (empty for a new or empty file)
+
+        // What carryOver() did.
+        int carriedRecords = 0;  // unsent scan records
+        int carriedMessages = 0; // messages, favourite copies included, with their stars
+        bool unreadRows = false; // some rows of the damaged file could not be read
+        int notCarried = 0;      // rows read that could not be written into the new file
+
+        // Something that was in the file is not in the new one (or may not be): the user is told.
+        bool lostData() const { return link || unreadRows || notCarried > 0; }
     };
 
     // Also makes the file private to the user (0600), creating it empty when it is missing. A lock held by
     // another connection is waited for up to `waitMs`.
     static Report checkAtLaunch(const QString &path, const QDateTime &now, int waitMs);
-    // Adds the records to the file in one transaction; how many were written.
-    static int carryOver(const QString &path, const QList<CodeRecord> &records);
+    // Once the new file at `path` is set up: copies every readable unsent scan record and message of the
+    // damaged file moved aside, row by row past the pages that cannot be read, keeping each row's id (a
+    // favourite copy keeps pointing at its message), in one transaction. Nothing when no file was moved.
+    static void carryOver(const QString &path, Report &report);
 
 private:
     enum class Finding { Sound, Damaged, Locked, Unreadable };
     // `problem` receives what SQLite said, `tables` the names of the tables of a sound file.
     static Finding inspect(const QString &path, int waitMs, QString &problem, QStringList &tables);
-    static QList<CodeRecord> readUnsent(const QString &path);
-    static QString moveAside(const QString &path, const QDateTime &now);
+    // Moves the links among the file and its companions aside; true when there was one.
+    static bool moveLinksAside(const QString &path, const QString &suffix);
+    static QString moveAside(const QString &path, const QString &suffix);
 };

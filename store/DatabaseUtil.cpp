@@ -10,6 +10,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
 
@@ -169,10 +170,14 @@ bool DatabaseUtil::createTable(const QString &sql) {
     return execSql(sql);
 }
 
-bool DatabaseUtil::initDB() {
+bool DatabaseUtil::initDB(DatabaseRecovery::Report *recovery) {
     // A lock another program holds is waited for as long as any operation waits for one.
-    const DatabaseRecovery::Report report = DatabaseRecovery::checkAtLaunch(
+    DatabaseRecovery::Report report = DatabaseRecovery::checkAtLaunch(
         getDBfile(), Clock::now(), Clock::scaled(SqliteConnection::BusyTimeoutMs));
+    const auto tell = qScopeGuard([&] {
+        if (recovery)
+            *recovery = report;
+    });
     // Every statement of the set-up would wait for the lock in turn; the file is set up at the next launch.
     if (report.locked)
         return false;
@@ -182,7 +187,7 @@ bool DatabaseUtil::initDB() {
     for (const char *statement : IndexStatements)
         execSql(statement);
     execSql(WriteAheadLogStatement);
-    DatabaseRecovery::carryOver(getDBfile(), report.unsent);
+    DatabaseRecovery::carryOver(getDBfile(), report);
     return true;
 }
 

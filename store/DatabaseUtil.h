@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/CodeRecord.h"
+#include "store/DatabaseRecovery.h"
 #include "store/OfMessage.h"
 #include "store/PushedMessage.h"
 
@@ -24,10 +25,12 @@ public:
     bool createTable(const QString &sql);
 
     // Run once per launch: the launch check of the file (a damaged file is moved aside and its readable
-    // unsent scan records are carried into a new one; lost tables are made again), then the schema set-up and
-    // upgrade to version "2", the lookup indexes and write-ahead logging. False when another program holds
-    // the file locked past the busy timeout: the file is kept as it is and nothing is set up.
-    bool initDB();
+    // unsent scan records and messages are carried into a new one; a link in the file's place is moved
+    // aside; lost tables are made again), then the schema set-up and upgrade to version "2", the lookup
+    // indexes and write-ahead logging. False when another program holds the file locked past the busy
+    // timeout: the file is kept as it is and nothing is set up. `recovery` receives what the check found
+    // and carried.
+    bool initDB(DatabaseRecovery::Report *recovery = nullptr);
 
     // Records of one user and terminal in one state, in table order; empty when there are none or the
     // file cannot be read.

@@ -1,13 +1,17 @@
 #include "SqliteConnection.h"
 
+#include "core/AppPaths.h"
+
 #include <QDebug>
 
 #include <sqlite3.h>
 
 SqliteConnection::SqliteConnection(const QString &path) {
-    const QByteArray file = path.toUtf8();
-    const int rc =
-        sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // A link in the file's place (or in the place of its journal or write-ahead log) is refused, never
+    // followed; the launch check moves such a link aside.
+    const QByteArray file = AppPaths::withRealFolders(path).toUtf8();
+    const int rc = sqlite3_open_v2(
+        file.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     m_open = rc == SQLITE_OK;
     if (!m_open) {
         qWarning("database: cannot open the file: %s", m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));

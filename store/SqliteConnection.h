@@ -5,7 +5,8 @@
 struct sqlite3;
 
 // One open handle on a database file for the length of one operation: the destructor closes it exactly once,
-// also when opening failed (SQLite hands out a handle even then).
+// also when opening failed (SQLite hands out a handle even then). The file is opened without following a
+// link in its place.
 class SqliteConnection {
 public:
     // How long an operation waits for a lock another connection holds (the home page's background count,

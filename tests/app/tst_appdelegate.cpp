@@ -271,6 +271,78 @@ private slots:
         QCOMPARE(DatabaseUtil().SearchCodeRecord(0, "h", "t").size(), 1);
     }
 
+    // A damaged file whose rows could not all be carried over, or a link where the file belongs, is told once
+    // the window shows; damage that lost nothing tells nothing, and neither does the next launch.
+    void lostDataIsToldOnce_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("damaged message page") << "ofmessage" << true;
+        QTest::newRow("damaged index page") << "ofmessage_user_type" << false;
+        QTest::newRow("a link in the file's place") << "link" << true;
+    }
+    void lostDataIsToldOnce() {
+        QFETCH(QString, fault);
+        QFETCH(bool, told);
+        AppDelegate::LaunchOptions options;
+        options.redirectConsole = false;
+        options.installCrashHandler = false;
+        const QString path = AppPaths::documents() + "/venora.sqlite";
+        {
+            AppDelegate first;
+            first.didFinishLaunching(options);
+        }
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_exec(
+            db,
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 600) "
+            "insert into ofmessage(sender,msgtitle,content,stime,type,unread,iscollect,msgid,username) "
+            "select 'admin', '通知' || i, '内容' || i, '2026-12-10', 1, 0, 0, 0, '13800000001' from n",
+            nullptr, nullptr, nullptr);
+        int page = 0;
+        sqlite3_stmt *leaves = nullptr;
+        sqlite3_prepare_v2(db,
+                           "select pageno from dbstat where name = ? and pagetype = 'leaf' order by pageno",
+                           -1, &leaves, nullptr);
+        sqlite3_bind_text(leaves, 1, fault.toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        QList<int> pages;
+        while (sqlite3_step(leaves) == SQLITE_ROW)
+            pages << sqlite3_column_int(leaves, 0);
+        sqlite3_finalize(leaves);
+        sqlite3_close(db);
+        QTemporaryDir elsewhere;
+        if (fault == "link") {
+            QVERIFY(QFile::rename(path, elsewhere.filePath("theirs.sqlite")));
+            QVERIFY(QFile::link(elsewhere.filePath("theirs.sqlite"), path));
+        } else {
+            QVERIFY(pages.size() > 2);
+            page = pages.at(pages.size() / 2);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const QByteArray header = file.read(18);
+            const int pageSize = int(quint8(header[16])) << 8 | quint8(header[17]);
+            QVERIFY(file.seek(qint64(page - 1) * pageSize));
+            file.write(QByteArray(pageSize, '\x5a'));
+        }
+
+        {
+            AppDelegate second;
+            second.didFinishLaunching(options);
+            second.makeKeyAndVisible();
+            AlertView *alert = AlertView::topVisible();
+            QCOMPARE(alert != nullptr, told);
+            if (alert) {
+                QCOMPARE(alert->title(), QStringLiteral("提示"));
+                QCOMPARE(alert->message(), QStringLiteral("本地数据文件已损坏,部分消息或扫描记录未能恢复"));
+                QVERIFY(alert->pressButton("确定"));
+            }
+        }
+        AppDelegate third;
+        third.didFinishLaunching(options);
+        third.makeKeyAndVisible();
+        QVERIFY(!AlertView::topVisible());
+    }
+
 private:
     QTemporaryDir m_home;
     RecordingLocalNotifier m_notifier;

@@ -113,7 +113,71 @@ private slots:
         }
     }
 
+    // The report replaces the file, never what a link in its place points at.
+    void reportNeverWritesThroughALink() {
+        QTemporaryDir home;
+        QTemporaryDir elsewhere;
+        const QString victim = writeVictim(elsewhere.filePath("theirs"));
+        const QString path = home.filePath("error.log");
+        QVERIFY(QFile::link(victim, path));
+        CrashReporter::writeReport(path, "Exception reason：x");
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QCOMPARE(readFile(path), QString("Exception reason：x"));
+        QCOMPARE(readFile(victim), QString("their bytes\n"));
+        QCOMPARE(int(QFileInfo(victim).permissions() & QFile::ReadOther), int(QFile::ReadOther));
+    }
+
+    // A link where the log, the database or the Documents folder belongs is moved aside at launch and never
+    // written through: what it points at keeps its bytes and its mode, and the console lines land in a log
+    // of the program's own.
+    void linksInTheDataFolderAreNotFollowed_data() {
+        QTest::addColumn<QString>("name"); // below the data folder
+        QTest::newRow("log") << "Documents/error.log";
+        QTest::newRow("database") << "Documents/venora.sqlite";
+        QTest::newRow("Documents folder") << "Documents";
+    }
+    void linksInTheDataFolderAreNotFollowed() {
+        QFETCH(QString, name);
+        QTemporaryDir home;
+        QTemporaryDir elsewhere;
+        QVERIFY(QDir().mkpath(home.path() + "/Documents"));
+        const bool folder = name == "Documents";
+        const QString victim = folder ? elsewhere.path() : writeVictim(elsewhere.filePath("theirs"));
+        const QStringList victimEntries =
+            QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QFile::Permissions victimMode = QFileInfo(victim).permissions();
+        const QString link = home.path() + "/" + name;
+        if (folder)
+            QVERIFY(QDir(link).removeRecursively());
+        QVERIFY(QFile::link(victim, link));
+
+        QCOMPARE(runChildProcess(home.path(), "launch"), 0);
+
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), victimEntries);
+        QCOMPARE(QFileInfo(victim).permissions(), victimMode);
+        if (!folder)
+            QCOMPARE(readFile(victim), QString("their bytes\n"));
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QCOMPARE(readFile(home.path() + "/Documents/error.log").count("console line of a launch run"), 1);
+        // The link itself lies beside, still pointing where it did.
+        const QFileInfo place(link);
+        const QFileInfoList aside =
+            place.dir().entryInfoList({place.fileName() + ".*"}, QDir::AllEntries | QDir::System);
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(aside.first().isSymLink());
+        QCOMPARE(aside.first().symLinkTarget(), victim);
+    }
+
 private:
+    static QString writeVictim(const QString &path) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("their bytes\n");
+        file.close();
+        QFile::setPermissions(path,
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        return path;
+    }
     static int runChildProcess(const QString &home, const QString &mode) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

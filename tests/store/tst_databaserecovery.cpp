@@ -1,12 +1,15 @@
 #include "core/AppPaths.h"
 #include "core/Clock.h"
+#include "store/DatabaseRecovery.h"
 #include "store/DatabaseUtil.h"
 #include "store/SqliteConnection.h"
 #include "store/SqliteStatement.h"
 
 #include <QDir>
+#include <QMap>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -123,6 +126,82 @@ QStringList messageTitles(DatabaseUtil &database) {
     }
     titles.sort();
     return titles;
+}
+
+// The rows of a table as text, by row id: every column, so that a changed value or a lost star shows.
+QMap<qint64, QString> tableRows(const QString &path, const char *table, const char *columns) {
+    QMap<qint64, QString> rows;
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *query = nullptr;
+    const QByteArray sql = QByteArray("select Id, ") + columns + " from " + table + " order by Id";
+    sqlite3_prepare_v2(db, sql.constData(), -1, &query, nullptr);
+    while (sqlite3_step(query) == SQLITE_ROW) {
+        QStringList values;
+        for (int column = 1; column < sqlite3_column_count(query); ++column)
+            values << QString::number(sqlite3_column_type(query, column)) + ":" +
+                          QString::fromUtf8(
+                              reinterpret_cast<const char *>(sqlite3_column_text(query, column)));
+        rows.insert(sqlite3_column_int64(query, 0), values.join('|'));
+    }
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    return rows;
+}
+const char *const MessageColumns =
+    "sender, msgtitle, content, stime, type, unread, iscollect, msgid, username";
+const char *const RecordColumns = "userId, barCode, terminalCode, state, time";
+
+// The leaf pages of a table or index, in file order.
+QList<int> leafPages(const QString &path, const QString &name) {
+    QList<int> pages;
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *query = nullptr;
+    sqlite3_prepare_v2(db, "select pageno from dbstat where name = ? and pagetype = 'leaf' order by pageno",
+                       -1, &query, nullptr);
+    const QByteArray utf8 = name.toUtf8();
+    sqlite3_bind_text(query, 1, utf8.constData(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(query) == SQLITE_ROW)
+        pages << sqlite3_column_int(query, 0);
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    return pages;
+}
+
+quint64 readVarint(const uchar *&at) {
+    quint64 value = 0;
+    for (int i = 0; i < 9; ++i) {
+        const uchar byte = *at++;
+        if (i == 8)
+            return (value << 8) | byte;
+        value = (value << 7) | (byte & 0x7f);
+        if (!(byte & 0x80))
+            break;
+    }
+    return value;
+}
+
+// The row ids a table leaf page holds, read from its cells (each begins with its payload size and row id).
+QSet<qint64> rowIdsOnPage(const QByteArray &file, int page) {
+    const int pageSize = int(quint8(file[16])) << 8 | quint8(file[17]);
+    const auto *base = reinterpret_cast<const uchar *>(file.constData()) + qsizetype(page - 1) * pageSize;
+    const uchar *header = base + (page == 1 ? 100 : 0);
+    QSet<qint64> ids;
+    const int cells = header[3] << 8 | header[4];
+    for (int cell = 0; cell < cells; ++cell) {
+        const uchar *at = base + (header[8 + 2 * cell] << 8 | header[9 + 2 * cell]);
+        readVarint(at);
+        ids.insert(qint64(readVarint(at)));
+    }
+    return ids;
+}
+
+void overwritePage(const QString &path, int page, int pageSize) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(qint64(page - 1) * pageSize));
+    file.write(QByteArray(pageSize, '\x5a'));
 }
 
 QStringList logged;
@@ -290,6 +369,189 @@ private slots:
             QCOMPARE(unsentAfter[i].time, unsentBefore[i].time);
         }
         QCOMPARE(messageTitles(database), messagesBefore);
+    }
+
+    // Damaged pages lose the rows they hold and no others: every other message (with its star, its read
+    // mark, and favourite copies still naming their message) and every other unsent scan is carried over as
+    // it was, and the report says that something could not be. A damaged index loses nothing.
+    void damagedPagesLoseOnlyTheirRows_data() {
+        QTest::addColumn<QStringList>("damagedLeaves"); // a leaf page from the middle of each
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("two message pages and a scan page")
+            << QStringList{"ofmessage", "ofmessage", "CodeRecord"} << true;
+        QTest::newRow("a message index page") << QStringList{"ofmessage_user_type_time"} << false;
+    }
+    void damagedPagesLoseOnlyTheirRows() {
+        QFETCH(QStringList, damagedLeaves);
+        QFETCH(bool, lost);
+        DatabaseUtil database;
+        const QString path = database.getDBfile();
+        database.initDB();
+        {
+            SqliteConnection db(path);
+            db.exec("begin");
+            for (int i = 1; i <= 2000; ++i) {
+                // Every seventh is starred, every third read; every 50th has a favourite copy, which follows
+                // it.
+                SqliteStatement insert(db, "insert into ofmessage(sender,msgtitle,content,stime,type,unread,"
+                                           "iscollect,msgid,username) values (?,?,?,?,?,?,?,?,?)");
+                insert.bind(1, "admin")
+                    .bind(2, QString("通知%1").arg(i))
+                    .bind(3, QString("内容 '%1'").arg(i))
+                    .bind(4, QString("2026-12-%1 08:00:00").arg(1 + i % 12, 2, 10, QChar('0')))
+                    .bind(5, i % 50 == 0 ? 4 : 1 + i % 3)
+                    .bind(6, i % 3 == 0 ? 1 : 0)
+                    .bind(7, i % 7 == 0 ? 1 : 0)
+                    .bind(8, i % 50 == 0 ? i - 1 : 0)
+                    .bind(9, i % 2 ? User : QStringLiteral("13800000002"));
+                QCOMPARE(insert.step(), SQLITE_DONE);
+            }
+            for (int i = 0; i < 1050; ++i) {
+                SqliteStatement insert(
+                    db, "insert into CodeRecord(userId,barCode,terminalCode,state,time) values (?,?,?,?,?)");
+                insert.bind(1, User)
+                    .bind(2, code(i))
+                    .bind(3, Terminal)
+                    .bind(4, i % 21 == 20 ? 1 : 0)
+                    .bind(5, "2026-12-12");
+                QCOMPARE(insert.step(), SQLITE_DONE);
+            }
+            db.exec("commit");
+            db.exec("pragma wal_checkpoint(truncate)");
+        }
+        const QMap<qint64, QString> messagesBefore = tableRows(path, "ofmessage", MessageColumns);
+        QMap<qint64, QString> unsentBefore = tableRows(path, "CodeRecord", RecordColumns);
+        unsentBefore.removeIf([](auto row) { return !row.value().contains("|1:0|"); });
+        QCOMPARE(messagesBefore.size(), 2000);
+        QCOMPARE(unsentBefore.size(), 1000);
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        file.close();
+        const int pageSize = int(quint8(bytes[16])) << 8 | quint8(bytes[17]);
+        QSet<qint64> lostMessages;
+        QSet<qint64> lostRecords;
+        QMap<QString, int> taken;
+        for (const QString &name : damagedLeaves) {
+            const QList<int> leaves = leafPages(path, name);
+            QVERIFY(leaves.size() > 6);
+            const int page = leaves.at(leaves.size() / 3 * (1 + taken[name]++));
+            if (name == "ofmessage")
+                lostMessages += rowIdsOnPage(bytes, page);
+            else if (name == "CodeRecord")
+                lostRecords += rowIdsOnPage(bytes, page);
+            overwritePage(path, page, pageSize);
+        }
+        QCOMPARE(lostMessages.isEmpty() && lostRecords.isEmpty(), !lost);
+
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepLogLine);
+        DatabaseRecovery::Report report;
+        QVERIFY(database.initDB(&report));
+        qInstallMessageHandler(previous);
+
+        QVERIFY(report.damaged);
+        QCOMPARE(damagedFiles().size(), 1);
+        QMap<qint64, QString> messagesExpected = messagesBefore;
+        messagesExpected.removeIf([&](auto row) { return lostMessages.contains(row.key()); });
+        QMap<qint64, QString> unsentExpected = unsentBefore;
+        unsentExpected.removeIf([&](auto row) { return lostRecords.contains(row.key()); });
+        QCOMPARE(tableRows(path, "ofmessage", MessageColumns), messagesExpected);
+        QCOMPARE(tableRows(path, "CodeRecord", RecordColumns), unsentExpected);
+        QCOMPARE(report.carriedMessages, int(messagesExpected.size()));
+        QCOMPARE(report.carriedRecords, int(unsentExpected.size()));
+        QCOMPARE(report.lostData(), lost);
+        // What SQLite said of the file reaches the log bounded, on lines of their own.
+        for (const QString &line : logged)
+            QVERIFY2(line.size() < 1000 && !line.contains('\n'), qPrintable(line.left(200)));
+
+        // Messages go on from where the carried ones end.
+        OfMessage message;
+        message.type = 1;
+        message.username = User;
+        database.InsertMsg(message);
+        QCOMPARE(tableRows(path, "ofmessage", MessageColumns).lastKey(), 2001);
+    }
+
+    // The check's own words about a damaged file (many lines of them) reach the log escaped and cut short.
+    void integrityTextIsLoggedBoundedAndEscaped() {
+        DatabaseUtil database;
+        const QString path = database.getDBfile();
+        fillDatabase(path);
+        damage(path, "scrambled pages");
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepLogLine);
+        database.initDB();
+        qInstallMessageHandler(previous);
+        const QStringList told = logged.filter("damaged");
+        QVERIFY(!told.isEmpty());
+        for (const QString &line : logged) {
+            QVERIFY2(!line.contains('\n') && !line.contains('\r'), qPrintable(line.left(200)));
+            QVERIFY2(line.size() < 1200, qPrintable(line.left(200)));
+        }
+    }
+
+    // A link where the file belongs is never opened or written through, whatever points at it: the launch
+    // moves it aside and sets up a file of its own, and an operation that meets one later fails.
+    void linksAreNeverFollowed_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("atLaunch");
+        QTest::newRow("database at launch") << "venora.sqlite" << true;
+        QTest::newRow("write-ahead log at launch") << "venora.sqlite-wal" << true;
+        QTest::newRow("journal at launch") << "venora.sqlite-journal" << true;
+        QTest::newRow("database after launch") << "venora.sqlite" << false;
+    }
+    void linksAreNeverFollowed() {
+        QFETCH(QString, name);
+        QFETCH(bool, atLaunch);
+        DatabaseUtil database;
+        const QString path = database.getDBfile();
+        fillDatabase(path);
+        // What the link points at: a copy of the file kept elsewhere, readable by others.
+        QTemporaryDir elsewhere;
+        const QString victim = elsewhere.filePath("copy.sqlite");
+        QVERIFY(QFile::copy(path, victim));
+        QVERIFY(QFile::setPermissions(victim, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                  QFile::ReadOther));
+        const QByteArray victimBytes = [&] {
+            QFile file(victim);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        const QString link = AppPaths::documents() + "/" + name;
+        if (name == "venora.sqlite")
+            QVERIFY(QFile::rename(path, path + ".mine"));
+        QVERIFY(QFile::link(victim, link));
+
+        CodeRecord record;
+        record.userId = User;
+        record.barCode = QStringLiteral("99999999999999999999");
+        record.terminalCode = Terminal;
+        record.time = QStringLiteral("2026-12-13");
+        if (atLaunch) {
+            DatabaseRecovery::Report report;
+            QVERIFY(database.initDB(&report));
+            QVERIFY(report.link);
+            QVERIFY(report.lostData());
+            // The link itself lies beside the file now, still pointing where it did.
+            const QStringList aside =
+                QDir(AppPaths::documents()).entryList({name + ".damaged-*"}, QDir::System | QDir::Files);
+            QCOMPARE(aside.size(), 1);
+            QCOMPARE(QFileInfo(AppPaths::documents() + "/" + aside.first()).symLinkTarget(), victim);
+            QVERIFY(!AppPaths::isLink(link));
+            QCOMPARE(database.InsertCodeRecord(record), 0);
+            // A sound file whose companion was a link keeps what it holds.
+            if (name != "venora.sqlite")
+                QCOMPARE(database.SearchCodeRecord(0, User, Terminal).size(), Unsent + 1);
+        } else {
+            QCOMPARE(database.InsertCodeRecord(record), -1);
+            QVERIFY(database.SearchCodeRecord(0, User, Terminal).isEmpty());
+        }
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), victimBytes);
+        QCOMPARE(int(QFileInfo(victim).permissions() & (QFile::ReadOther | QFile::ReadGroup)),
+                 int(QFile::ReadOther | QFile::ReadGroup));
     }
 
     void fileAndFoldersArePrivate() {
