@@ -5,11 +5,13 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFutureWatcher>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 constexpr qint64 DiskCacheBytes = 50LL * 1024 * 1024;
@@ -86,12 +88,21 @@ void ImageLoader::load(const QUrl &url, QObject *context, Completion completion)
     QNetworkReply *reply = body->reply();
     connect(reply, &QNetworkReply::finished, this, [this, reply, body, url, guard, completion] {
         reply->deleteLater();
-        QImage image;
-        if (reply->error() == QNetworkReply::NoError && body->stop() == CappedReply::Stop::None)
-            image = decodeBounded(body->takeBody());
-        if (!image.isNull())
-            m_memory.insert(url.toString(), new QImage(image), costOf(image));
-        if (guard)
-            completion(image);
+        if (reply->error() != QNetworkReply::NoError || body->stop() != CappedReply::Stop::None) {
+            if (guard)
+                completion(QImage());
+            return;
+        }
+        // Decoding a photo takes longer than a frame: it runs off the UI thread.
+        auto *decoding = new QFutureWatcher<QImage>(this);
+        connect(decoding, &QFutureWatcher<QImage>::finished, this, [this, decoding, url, guard, completion] {
+            decoding->deleteLater();
+            const QImage image = decoding->result();
+            if (!image.isNull())
+                m_memory.insert(url.toString(), new QImage(image), costOf(image));
+            if (guard)
+                completion(image);
+        });
+        decoding->setFuture(QtConcurrent::run(decodeBounded, body->takeBody()));
     });
 }

@@ -10,7 +10,8 @@
 class QNetworkAccessManager;
 class QNetworkDiskCache;
 
-// Loads images by URL: first from memory, then through HTTP with a disk cache under Library/Caches/images.
+// Loads images by URL: first from memory, then through HTTP with a disk cache under Library/Caches/images
+// (decoded off the UI thread).
 // The callback runs on the main thread, only while its context exists, with a null image when the URL
 // yields no image. A reply longer than MaxImageBytes (on the wire or inflated) is abandoned as soon as that
 // shows, one that takes longer than the readers' deadline too, and an image of more than MaxImagePixels is

@@ -94,6 +94,7 @@ private slots:
     void previewWithoutAPhoto();
     void previewTogglesAndShowsTheServedPicture();
     void escapeClosesThePreviewAndOnlyThePreview();
+    void previewDecodesOffTheUiThreadOncePerPicture();
     void previewUrlStaysOnTheImageHost_data();
     void previewUrlStaysOnTheImageHost();
 
@@ -427,6 +428,46 @@ void TestLicencePhotoUpload::escapeClosesThePreviewAndOnlyThePreview() {
     QCOMPARE(preview->isShow(), -1);
     QTRY_VERIFY(!preview->isVisible());
     QCOMPARE(m_fixture->top(), m_host.data());
+}
+
+// The press that shows the preview decodes nothing: the local file, then the back end's photo, arrive from
+// a worker, reduced to what the largest zoom shows. Shown again, the same picture is there at once; a new
+// picture replaces it.
+void TestLicencePhotoUpload::previewDecodesOffTheUiThreadOncePerPicture() {
+    const auto centre = [](const QLabel *label) {
+        const QImage shown = label->pixmap().toImage();
+        return shown.isNull() ? QColor() : shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    };
+    const QString local = m_pictures.filePath("yyzz.png");
+    QVERIFY(picture(600, 400, QColor(200, 10, 10)).save(local));
+    FakeBackend::Reply photo =
+        FakeBackend::Reply::raw(200, pngOf(picture(3000, 2000, QColor(10, 200, 10))), "image/png");
+    photo.delayMs = 300;
+    m_fixture->backend().setReply("/upload/licence/6.png", photo);
+    UploadImagePreview *preview = m_host->photo->imagePreview();
+
+    preview->BtnTouch("/upload/licence/6.png", local);
+    QLabel *image = preview->imageview();
+    QVERIFY(image->pixmap().isNull());
+    QTRY_COMPARE(centre(image), QColor(200, 10, 10));
+    QTRY_COMPARE_WITH_TIMEOUT(centre(image), QColor(10, 200, 10), 5000);
+    const QSize area = preview->mainView()->size();
+    QVERIFY(image->pixmap().width() <= area.width() && image->pixmap().height() <= area.height());
+
+    preview->BtnTouch("/upload/licence/6.png", local);
+    QCOMPARE(preview->isShow(), -1);
+    preview->BtnTouch("/upload/licence/6.png", local);
+    QCOMPARE(centre(image), QColor(10, 200, 10));
+
+    // A new pick rewrites the local file and uploads a new photo.
+    preview->BtnTouch("/upload/licence/6.png", local);
+    QVERIFY(picture(640, 400, QColor(10, 10, 200)).save(local));
+    m_fixture->backend().setReply(
+        "/upload/licence/7.png",
+        FakeBackend::Reply::raw(200, pngOf(picture(500, 300, QColor(200, 200, 10))), "image/png"));
+    preview->BtnTouch("/upload/licence/7.png", local);
+    QVERIFY(centre(image) != QColor(10, 200, 10));
+    QTRY_COMPARE(centre(image), QColor(200, 200, 10));
 }
 
 void TestLicencePhotoUpload::previewUrlStaysOnTheImageHost_data() {

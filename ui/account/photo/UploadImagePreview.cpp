@@ -5,8 +5,11 @@
 #include "platform/media/ImageLoader.h"
 
 #include <QApplication>
-#include <QFile>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QFutureWatcher>
 #include <QGraphicsOpacityEffect>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -14,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 constexpr int ShowMs = 300;
@@ -21,6 +25,35 @@ constexpr int HideMs = 200;
 constexpr int BarHeight = 64;
 constexpr double MinZoom = 1.0;
 constexpr double MaxZoom = 2.0;
+
+// The picture reduced (aspect kept) to fit bound, never enlarged.
+QImage reducedToFit(const QImage &image, const QSize &bound) {
+    if (image.isNull() || (image.width() <= bound.width() && image.height() <= bound.height()))
+        return image;
+    return image.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage decodedToFit(const QString &path, const QSize &bound) {
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    // Formats that can decode at a smaller size (JPEG) do so; the others are reduced once decoded.
+    if (size.isValid() && (size.width() > bound.width() || size.height() > bound.height())) {
+        size.scale(bound, Qt::KeepAspectRatio);
+        reader.setScaledSize(size);
+    }
+    return reducedToFit(reader.read(), bound);
+}
+
+// Runs work off the UI thread and hands its picture to done on the UI thread, while context lives.
+template <typename Work, typename Done> void offTheUiThread(QObject *context, Work work, Done done) {
+    auto *watcher = new QFutureWatcher<QImage>(context);
+    QObject::connect(watcher, &QFutureWatcher<QImage>::finished, context, [watcher, done] {
+        watcher->deleteLater();
+        done(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(work));
+}
 } // namespace
 
 UploadImagePreview::UploadImagePreview(const QRect &frame, QWidget *parent)
@@ -144,17 +177,48 @@ void UploadImagePreview::fade(qreal from, qreal to, int durationMs, bool removeA
 void UploadImagePreview::loadImage() {
     if (!m_imageview)
         return;
-    QImage placeholder;
-    if (!m_locationImagePath.isEmpty() && QFile::exists(m_locationImagePath))
-        placeholder.load(m_locationImagePath);
-    setPhoto(placeholder);
+    // The same picture as last time (the same back-end path, the same local file unchanged) is shown
+    // already, or on its way.
+    const QFileInfo local(m_locationImagePath);
+    const QString picture = m_webImagePath + QLatin1Char('\n') + m_locationImagePath + QLatin1Char('\n') +
+                            QString::number(local.exists() ? local.lastModified().toMSecsSinceEpoch() : -1) +
+                            QLatin1Char('/') + QString::number(local.size());
+    if (picture == m_loadedPicture)
+        return;
+    m_loadedPicture = picture;
+    const int generation = ++m_generation;
+    m_fromBackEnd = false;
+    setPhoto(QImage());
+    const QSize bound = largestShown();
+    if (!m_locationImagePath.isEmpty() && local.exists()) {
+        const QString path = m_locationImagePath;
+        offTheUiThread(
+            this, [path, bound] { return decodedToFit(path, bound); },
+            [this, generation](const QImage &image) { showReduced(image, generation, false); });
+    }
     const QUrl url = imageUrl(m_webImagePath);
     if (!url.isValid())
         return;
-    ImageLoader::shared().load(url, m_imageview, [this](const QImage &image) {
-        if (!image.isNull())
-            setPhoto(image);
+    ImageLoader::shared().load(url, this, [this, generation, bound](const QImage &image) {
+        if (image.isNull() || generation != m_generation)
+            return;
+        offTheUiThread(
+            this, [image, bound] { return reducedToFit(image, bound); },
+            [this, generation](const QImage &reduced) { showReduced(reduced, generation, true); });
     });
+}
+
+void UploadImagePreview::showReduced(const QImage &image, int generation, bool fromBackEnd) {
+    // A placeholder never replaces the photo from the back end.
+    if (image.isNull() || generation != m_generation || (m_fromBackEnd && !fromBackEnd))
+        return;
+    m_fromBackEnd = fromBackEnd;
+    setPhoto(image);
+}
+
+QSize UploadImagePreview::largestShown() const {
+    const QSize area = m_mainView ? m_mainView->size() : size();
+    return area * MaxZoom;
 }
 
 void UploadImagePreview::setPhoto(const QImage &image) {
