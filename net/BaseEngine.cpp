@@ -19,6 +19,7 @@
 #include <QNetworkRequest>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -199,8 +200,9 @@ UploadOperation *BaseEngine::postFile1To(const QString &url, const QVariantMap &
     auto *upload = new UploadOperation(this);
     request->upload = upload;
 
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // The file is read as its bytes go out, not all at once here.
+    auto file = std::make_unique<QFile>(filePath);
+    if (!file->open(QIODevice::ReadOnly)) {
         deliverLocalError(std::move(request), QStringLiteral("file to upload cannot be read"));
         return upload;
     }
@@ -218,7 +220,8 @@ UploadOperation *BaseEngine::postFile1To(const QString &url, const QVariantMap &
                                                      "\"; filename=\"" +
                                                      QFileInfo(filePath).fileName().toUtf8() + "\"");
     filePart.setRawHeader("Content-Type", "png");
-    filePart.setBody(file.readAll());
+    filePart.setBodyDevice(file.get());
+    file.release()->setParent(multiPart);
     multiPart->append(filePart);
 
     request->multiPart = multiPart;

@@ -1,30 +1,42 @@
-// The licence photo flow of the details-completion screen, from the moment a picture file is picked in the
-// library until its upload has started: the longest time the UI thread is busy without a break (what a user
-// feels as a frozen window), for a 4032x3024 phone photo beside a 640x480 picture, in the same run. Each
-// pick uploads to the fake back end; its reply is awaited before the next pick.
-// Target: the stall for the big photo within 2x the stall for the small one.
+// The licence photo flow of the details-completion screen, for a 4032x3024 phone photo beside a 640x480
+// picture, in the same run: the longest time the UI thread is busy without a break (what a user feels as a
+// frozen window)
+// - from the moment a picture file is picked in the library until the reply to its upload has been handled;
+// - while the preview of the uploaded photo is shown, zoomed in step by step with the wheel and hidden again.
+// The back end runs in a thread of its own, as a real one runs elsewhere: reading the upload is its work,
+// not the client's.
+// Targets: each stall for the big photo within 2x the stall for the small one.
 
 #include "bench/support/BenchReport.h"
 #include "bench/support/StallMeter.h"
+#include "core/AppConfig.h"
+#include "core/AppState.h"
 #include "platform/media/ImagePicker.h"
+#include "platform/overlays/ProgressHUD.h"
 #include "tests/account/fixture/AccountScreenFixture.h"
+#include "tests/support/backend/FakeBackend.h"
 #include "ui/account/photo/LicencePhotoUpload.h"
+#include "ui/account/photo/UploadImagePreview.h"
 #include "ui/account/profiles/UserInfoViewController.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QScrollArea>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
 constexpr double Target = 2.0;
-constexpr int Picks = 7; // the median pick counts
+constexpr int Picks = 7;      // the median pick counts
+constexpr int Toggles = 7;    // the median show-zoom-hide counts
+constexpr int ZoomSteps = 10; // from 1.0 to 2.0
 
 // A photo-like picture: smooth gradients with grain, so that encoding it costs what a photo costs.
 QString makePhoto(const QString &folder, int width, int height) {
@@ -51,6 +63,51 @@ QString makePhoto(const QString &folder, int width, int height) {
     return path;
 }
 
+// The back end of the photo flow on a thread of its own: it keeps each uploaded picture and serves it back
+// at the path its reply names.
+class PhotoBackend {
+public:
+    PhotoBackend() {
+        m_thread.start();
+        m_server = new FakeBackend(AppConfig::current());
+        m_server->setHandler(QStringLiteral("/mt/fileUpload"), [this](const RecordedRequest &request) {
+            for (const MultipartPart &part : request.parts) {
+                if (part.name != QLatin1String("licenceFileName"))
+                    continue;
+                const QString path = QStringLiteral("/upload/licence/%1.png").arg(++m_uploads);
+                const QByteArray picture = part.data;
+                // Served once this request is answered (the handler table is in use now).
+                QMetaObject::invokeMethod(
+                    m_server,
+                    [this, path, picture] {
+                        m_server->setHandler(path, [picture](const RecordedRequest &) {
+                            return BackendReply::raw(200, picture, "image/png");
+                        });
+                    },
+                    Qt::QueuedConnection);
+                return AccountScreenFixture::reply(QStringLiteral("success"),
+                                                   {{QStringLiteral("msg"), path}});
+            }
+            return AccountScreenFixture::reply(QStringLiteral("fail"));
+        });
+        m_server->moveToThread(&m_thread);
+        QMetaObject::invokeMethod(
+            m_server, [this] { m_server->listen(); }, Qt::BlockingQueuedConnection);
+    }
+    ~PhotoBackend() {
+        QMetaObject::invokeMethod(
+            m_server, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    QString baseUrl() const { return m_server->baseUrl(); }
+
+private:
+    QThread m_thread;
+    FakeBackend *m_server = nullptr;
+    int m_uploads = 0; // on the server's thread
+};
+
 struct Flow {
     AccountScreenFixture *fixture = nullptr;
     UserInfoViewController *screen = nullptr;
@@ -58,7 +115,8 @@ struct Flow {
     double pickToUpload = 0; // seconds, of the last pick
 };
 
-// Picks the file through the source sheet; returns the longest stall in seconds.
+// Picks the file through the source sheet and waits for the upload's reply; returns the longest stall in
+// seconds, or -1 when the photo was not stored or not uploaded.
 double pickOnce(Flow &flow, const QString &file) {
     QElapsedTimer total;
     ImagePicker::setInjectedSource([&](ImagePicker::SourceType) -> std::optional<PickedMedia> {
@@ -72,44 +130,71 @@ double pickOnce(Flow &flow, const QString &file) {
     const auto storedConnection =
         QObject::connect(photo, &LicencePhotoUpload::photoStored, [&](bool written) {
             stored = written;
-            if (!written)
+            if (written)
+                flow.pickToUpload = double(total.nsecsElapsed()) / 1e9;
+            else
                 replied = true;
         });
-    const auto replyConnection = QObject::connect(photo, &LicencePhotoUpload::uploadReplied,
-                                                  [&](const QJsonValue &) { replied = true; });
+    const auto succeeded = QObject::connect(photo, &LicencePhotoUpload::uploadSucceeded,
+                                            [&](const QString &) { replied = true; });
     photo->Openimagepicker();
     flow.fixture->harness().pressActionSheetButton(QStringLiteral("相册"));
-    double stall = -1;
-    if (QTest::qWaitFor([&] { return stored || replied; }, 60000)) {
-        stall = flow.meter.stopMs() / 1000;
-        flow.pickToUpload = double(total.nsecsElapsed()) / 1e9;
-    }
-    (void)QTest::qWaitFor([&] { return replied; }, 60000);
+    const bool done = StallMeter::waitUntil([&] { return replied; }, 60000);
+    const double stall = flow.meter.stopMs() / 1000;
     // The success HUD goes before the next pick.
-    (void)QTest::qWaitFor([] { return !ProgressHUD::isShowing(); }, 10000);
+    (void)StallMeter::waitUntil([] { return !ProgressHUD::isShowing(); }, 10000);
     QObject::disconnect(storedConnection);
-    QObject::disconnect(replyConnection);
+    QObject::disconnect(succeeded);
     ImagePicker::setInjectedSource({});
-    return stored ? stall : -1;
+    return done && stored && !photo->serviceImagePath().isEmpty() ? stall : -1;
 }
 
-void registerPick(Flow &flow, const std::string &name, const QString &file) {
+void wheelOnce(QWidget *target) {
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheel);
+}
+
+// Shows the preview of the uploaded photo, waits until the photo is in it, zooms it in step by step and hides
+// it; returns the longest stall in seconds, or -1 when the photo did not show.
+double toggleOnce(Flow &flow) {
+    LicencePhotoUpload *photo = flow.screen->photo();
+    UploadImagePreview *preview = photo->imagePreview();
+    flow.meter.start();
+    photo->PreviewimageAction();
+    const bool shown = StallMeter::waitUntil(
+        [preview] {
+            const QLabel *view = preview->imageview();
+            return preview->isShow() == 0 && view && !view->pixmap().isNull();
+        },
+        30000);
+    (void)StallMeter::waitUntil([] { return false; }, 350); // the fade in
+    for (int step = 0; step < ZoomSteps && shown; ++step) {
+        wheelOnce(preview->mainView()->viewport());
+        (void)StallMeter::waitUntil([] { return false; }, 20);
+    }
+    photo->PreviewimageAction();
+    const bool hidden = StallMeter::waitUntil([preview] { return preview->isHidden(); }, 10000);
+    const double stall = flow.meter.stopMs() / 1000;
+    return shown && hidden && preview->zoomScale() > 1.9 ? stall : -1;
+}
+
+void registerStall(const std::string &name, int repetitions, std::function<double()> once) {
     benchmark::RegisterBenchmark(name.c_str(),
-                                 [&flow, file](benchmark::State &state) {
-                                     flow.pickToUpload = 0;
+                                 [once](benchmark::State &state) {
                                      for (auto _ : state) {
-                                         const double stall = pickOnce(flow, file);
+                                         const double stall = once();
                                          if (stall < 0) {
-                                             state.SkipWithError("the photo was not stored");
+                                             state.SkipWithError("the photo did not go through");
                                              break;
                                          }
                                          state.SetIterationTime(stall);
                                      }
-                                     state.counters["pick_to_upload_ms"] = flow.pickToUpload * 1000;
                                  })
         ->UseManualTime()
         ->Iterations(1)
-        ->Repetitions(Picks)
+        ->Repetitions(repetitions)
         ->ReportAggregatesOnly(true)
         ->Unit(benchmark::kMillisecond);
 }
@@ -125,27 +210,36 @@ int main(int argc, char **argv) {
 
     AccountScreenFixture fixture(0.05);
     fixture.setSession(QStringLiteral("2"), QStringLiteral("1"));
-    fixture.backend().setReply(
-        QStringLiteral("/mt/fileUpload"),
-        AccountScreenFixture::reply(QStringLiteral("success"),
-                                    {{QStringLiteral("msg"), "/upload/licence/7.png"}}));
+    PhotoBackend backend;
+    AppState::instance().webBaseUrl = backend.baseUrl();
+    AppState::instance().imageBaseUrl = backend.baseUrl();
     ImagePicker::setCameraAvailableOverride(false);
     Flow flow;
     flow.fixture = &fixture;
     flow.screen = new UserInfoViewController;
     fixture.show(flow.screen);
 
-    const std::string smallName = "pick 640x480, longest UI-thread stall";
-    const std::string bigName = "pick 4032x3024, longest UI-thread stall";
-    registerPick(flow, smallName, small);
-    registerPick(flow, bigName, big);
+    const std::string pickSmall = "pick 640x480 to its upload's reply, longest UI-thread stall";
+    const std::string pickBig = "pick 4032x3024 to its upload's reply, longest UI-thread stall";
+    const std::string previewSmall = "preview of 640x480 shown, zoomed and hidden, longest UI-thread stall";
+    const std::string previewBig = "preview of 4032x3024 shown, zoomed and hidden, longest UI-thread stall";
+    // Each preview shows the photo of the picks before it.
+    registerStall(pickSmall, Picks, [&] { return pickOnce(flow, small); });
+    registerStall(previewSmall, Toggles, [&] { return toggleOnce(flow); });
+    registerStall(pickBig, Picks, [&] { return pickOnce(flow, big); });
+    registerStall(previewBig, Toggles, [&] { return toggleOnce(flow); });
     BenchReport report("bench_photo");
     benchmark::RunSpecifiedBenchmarks(&report);
-    const double smallMs = report.nanoseconds(smallName) / 1e6;
-    const double bigMs = report.nanoseconds(bigName) / 1e6;
-    report.figure("640x480 pick: longest UI-thread stall", smallMs, "ms");
-    report.figure("4032x3024 pick: longest UI-thread stall", bigMs, "ms");
-    report.atMost("4032x3024 stall vs 640x480 stall", smallMs > 0 ? bigMs / smallMs : -1, "x", Target);
+    const auto ms = [&](const std::string &name) { return report.nanoseconds(name) / 1e6; };
+    const auto ratio = [&](const std::string &bigName, const std::string &smallName) {
+        return ms(smallName) > 0 && ms(bigName) > 0 ? ms(bigName) / ms(smallName) : -1;
+    };
+    report.figure("640x480 pick: longest UI-thread stall", ms(pickSmall), "ms");
+    report.figure("4032x3024 pick: longest UI-thread stall", ms(pickBig), "ms");
+    report.atMost("4032x3024 pick stall vs 640x480", ratio(pickBig, pickSmall), "x", Target);
+    report.figure("640x480 preview toggle: longest UI-thread stall", ms(previewSmall), "ms");
+    report.figure("4032x3024 preview toggle: longest UI-thread stall", ms(previewBig), "ms");
+    report.atMost("4032x3024 preview toggle stall vs 640x480", ratio(previewBig, previewSmall), "x", Target);
     benchmark::Shutdown();
     return report.finish();
 }

@@ -41,6 +41,16 @@ QSize PickedMedia::boundedSize(const QSize &size, qint64 maxPixels) {
     return QSize(int(width), int(height));
 }
 
+QSize PickedMedia::size() const {
+    if (m_filePath.isEmpty())
+        return m_image.size();
+    QImageReader reader(m_filePath);
+    QSize size = reader.size();
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        size.transpose();
+    return size;
+}
+
 QImage PickedMedia::image(qint64 maxPixels) const {
     if (m_filePath.isEmpty())
         return m_image;

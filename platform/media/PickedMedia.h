@@ -21,8 +21,12 @@ public:
     QString mediaType() const { return m_mediaType; }
     QString filePath() const { return m_filePath; }
 
-    // The picture, turned as its file says, of at most maxPixels; null when it cannot be read.
+    // The picture, turned as its file says, of at most maxPixels; null when it cannot be read. A file whose
+    // format can decode smaller (JPEG) is decoded straight at the bound, for a fraction of the work and
+    // memory of decoding it whole.
     QImage image(qint64 maxPixels = MaxPixels) const;
+    // Its size, turned as its file says (read from the file's head); empty when it cannot be read.
+    QSize size() const;
 
     // The size a picture of size is decoded at: itself, or scaled down (aspect kept) to maxPixels.
     static QSize boundedSize(const QSize &size, qint64 maxPixels = MaxPixels);

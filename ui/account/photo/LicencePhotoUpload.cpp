@@ -42,13 +42,29 @@ bool writeAtomically(const QString &path, const QByteArray &data) {
            file.commit();
 }
 
+// The image drawn at size (context scale 1).
+QImage drawnAt(const QImage &image, const QSize &size) {
+    QImage result(size, QImage::Format_ARGB32_Premultiplied);
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(QPoint(0, 0), size), image);
+    return result;
+}
+
+QSize scaledBy(const QSize &size, double factor) {
+    return QSize(qMax(1, int(size.width() * factor)), qMax(1, int(size.height() * factor)));
+}
+
 // Off the UI thread: the picture decoded, scaled to half, encoded once as PNG (JPEG where PNG yields
-// nothing, then its picture as PNG) and written; the written bytes are the ones the upload sends.
+// nothing, then its picture as PNG) and written; the written bytes are the ones the upload sends. A file
+// is decoded no larger than the half it is scaled to, where its format can.
 bool storePhoto(const PickedMedia &media, const QString &path) {
-    const QImage picked = media.image();
-    if (picked.isNull())
+    const QSize half = scaledBy(PickedMedia::boundedSize(media.size()), 0.5);
+    const QImage picked = media.image(qint64(half.width()) * half.height());
+    if (picked.isNull() || half.isEmpty())
         return false;
-    const QImage scaled = LicencePhotoUpload::scaleImage(picked, 0.5);
+    const QImage scaled = drawnAt(picked, half);
     QByteArray data = encoded(scaled, "PNG");
     if (data.isEmpty())
         data = encoded(QImage::fromData(encoded(scaled, "JPEG", 100)), "PNG");
@@ -90,13 +106,7 @@ QString LicencePhotoUpload::licenceFilePath() {
 }
 
 QImage LicencePhotoUpload::scaleImage(const QImage &image, double factor) {
-    const QSize size(qMax(1, int(image.width() * factor)), qMax(1, int(image.height() * factor)));
-    QImage result(size, QImage::Format_ARGB32_Premultiplied);
-    result.fill(Qt::transparent);
-    QPainter painter(&result);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(QPoint(0, 0), size), image);
-    return result;
+    return drawnAt(image, scaledBy(image.size(), factor));
 }
 
 void LicencePhotoUpload::Openimagepicker() {
