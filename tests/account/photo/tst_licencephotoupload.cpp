@@ -86,6 +86,7 @@ private slots:
     void sourceSheet();
     void uploadOfAPickedPhoto();
     void processingWaitsOffTheUiThreadUnderTheHud();
+    void aLinkInThePhotosPlaceIsNotWrittenThrough();
     void closedScreenIgnoresTheProcessedPhoto();
     void failedUploadKeepsTheEarlierPath_data();
     void failedUploadKeepsTheEarlierPath();
@@ -295,6 +296,29 @@ void TestLicencePhotoUpload::processingWaitsOffTheUiThreadUnderTheHud() {
     QCOMPARE(QImage(LicencePhotoUpload::licenceFilePath()).size(), QSize(150, 100));
     QVERIFY(!ProgressHUD::isShowing());
     QVERIFY(m_host->photo->progressbgview()->isVisible());
+}
+
+// A link where the stored photo belongs is moved aside: what it points at keeps its bytes.
+void TestLicencePhotoUpload::aLinkInThePhotosPlaceIsNotWrittenThrough() {
+    m_fixture->backend().setReply("/mt/fileUpload",
+                                  AccountScreenFixture::reply("success", {{"msg", "/upload/licence/3.png"}}));
+    const QString victim = m_pictures.filePath("theirs.txt");
+    QFile theirs(victim);
+    QVERIFY(theirs.open(QIODevice::WriteOnly));
+    theirs.write("their bytes");
+    theirs.close();
+    QFile::remove(LicencePhotoUpload::licenceFilePath());
+    QVERIFY(QFile::link(victim, LicencePhotoUpload::licenceFilePath()));
+    const QString file = m_pictures.filePath("linked.png");
+    QVERIFY(picture(300, 200).save(file));
+    QSignalSpy stored(m_host->photo, &LicencePhotoUpload::photoStored);
+    pickFile(file);
+    QTRY_COMPARE_WITH_TIMEOUT(stored.size(), 1, 5000);
+    QVERIFY(stored.first().first().toBool());
+    QVERIFY(!QFileInfo(LicencePhotoUpload::licenceFilePath()).isSymLink());
+    QCOMPARE(QImage(LicencePhotoUpload::licenceFilePath()).size(), QSize(150, 100));
+    QVERIFY(theirs.open(QIODevice::ReadOnly));
+    QCOMPARE(theirs.readAll(), QByteArray("their bytes"));
 }
 
 // A screen closed while its photo is processed sends nothing and leaves no HUD behind.
