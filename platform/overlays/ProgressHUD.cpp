@@ -38,7 +38,8 @@ public:
         m_spin.setInterval(80);
         QObject::connect(&m_spin, &QTimer::timeout, this, [this] {
             m_angle = (m_angle + 30) % 360;
-            update();
+            // Only the spinner turns: what lies under the rest of the HUD is not painted again.
+            update(QRect(spinnerCentre(box(statusFontMetrics())) - QPoint(20, 20), QSize(41, 41)));
         });
     }
 
@@ -69,23 +70,33 @@ protected:
         m_passTo = nullptr;
     }
 
+    QFont statusFont() const {
+        QFont font = this->font();
+        font.setPixelSize(15);
+        return font;
+    }
+    QFontMetrics statusFontMetrics() const { return QFontMetrics(statusFont()); }
+    // The dark box in the middle, sized to the status text.
+    QRect box(const QFontMetrics &metrics) const {
+        const QRect textBounds =
+            metrics.boundingRect(QRect(0, 0, 200, 400), Qt::TextWordWrap | Qt::AlignHCenter, m_state.status);
+        const int boxWidth = std::max(100, textBounds.width() + 34);
+        const int boxHeight = 100 + (m_state.status.isEmpty() ? 0 : textBounds.height() - 8);
+        return QRect(QPoint((width() - boxWidth) / 2, (height() - boxHeight) / 2),
+                     QSize(boxWidth, boxHeight));
+    }
+    static QPoint spinnerCentre(const QRect &box) { return QPoint(box.center().x(), box.top() + 38); }
+
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QFont font = painter.font();
-        font.setPixelSize(15);
-        painter.setFont(font);
-        const QRect textBounds = painter.fontMetrics().boundingRect(
-            QRect(0, 0, 200, 400), Qt::TextWordWrap | Qt::AlignHCenter, m_state.status);
-        const int boxWidth = std::max(100, textBounds.width() + 34);
-        const int boxHeight = 100 + (m_state.status.isEmpty() ? 0 : textBounds.height() - 8);
-        const QRect box(QPoint((width() - boxWidth) / 2, (height() - boxHeight) / 2),
-                        QSize(boxWidth, boxHeight));
+        painter.setFont(statusFont());
+        const QRect box = this->box(painter.fontMetrics());
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, 200));
         painter.drawRoundedRect(box, 10, 10);
 
-        const QPoint centre(box.center().x(), box.top() + 38);
+        const QPoint centre = spinnerCentre(box);
         painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);
         switch (m_state.mark) {

@@ -33,6 +33,20 @@ void apply(const QString &operation) {
     else
         qFatal("unknown operation %s", qPrintable(operation));
 }
+// Counts the paint events of the widget it filters.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(int *count)
+        : m_count(count) {}
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    int *m_count;
+};
 } // namespace
 
 class TestProgressHUD : public QObject {
@@ -44,6 +58,7 @@ private slots:
     void timedHidingHides();
     void busyDuringAnErrorCountdownStays();
     void blockingSwallowsTouches();
+    void theTurningSpinnerRepaintsOnlyItself();
 };
 
 void TestProgressHUD::operations_data() {
@@ -170,6 +185,29 @@ void TestProgressHUD::blockingSwallowsTouches() {
     ProgressHUD::dismiss();
     QCOMPARE(harness.hud().showing, false);
     QCOMPARE(harness.window()->childAt(inWindow), button);
+}
+
+// Each turn of the spinner paints the spinner again, not the screen under the rest of the HUD.
+void TestProgressHUD::theTurningSpinnerRepaintsOnlyItself() {
+    AppHarness harness(AppHarness::Options{1.0, true});
+    auto *screen = new ViewController;
+    auto *corner = new QPushButton("提交", screen);
+    corner->setGeometry(10, 10, 100, 40);
+    harness.setRoot(screen);
+    ProgressHUD::show("加载中...");
+    AppHarness::settle(200);
+    int painted = 0;
+    PaintCounter counter(&painted);
+    corner->installEventFilter(&counter);
+    QWidget *hud = harness.window()->findChild<QWidget *>("progressHUD");
+    QVERIFY(hud && hud->isVisible());
+    int hudPainted = 0;
+    PaintCounter hudCounter(&hudPainted);
+    hud->installEventFilter(&hudCounter);
+    AppHarness::settle(500);
+    QVERIFY(hudPainted >= 3);
+    QCOMPARE(painted, 0);
+    ProgressHUD::dismiss();
 }
 
 QTEST_MAIN(TestProgressHUD)
