@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <limits>
 #include <optional>
@@ -293,10 +294,12 @@ QString DatabaseRecovery::moveAside(const QString &path, const QString &suffix) 
     const QString target = AppPaths::moveAside(path, suffix);
     if (target.isEmpty())
         return target;
+    // Beside it under its new name, where SQLite looks for them when the moved file is opened.
     for (const char *companion : CompanionSuffixes) {
         const QString from = path + QLatin1String(companion);
         if (QFileInfo::exists(from))
-            AppPaths::moveAside(from, target.mid(path.size()));
+            ::rename(QFile::encodeName(from).constData(),
+                     QFile::encodeName(target + QLatin1String(companion)).constData());
     }
     return target;
 }
