@@ -14,25 +14,35 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 // The files SQLite keeps beside the database; they belong to it and move with it.
 const char *const CompanionSuffixes[] = {"-wal", "-shm", "-journal"};
 
-// What is carried out of a damaged file: the rows of a table (the id first, kept as it was) that pass the
-// filter.
+// What is carried out of a damaged file: the rows of a table that pass the filter, read in the order of
+// `key` (the row id), with `columns` copied as they were (a table's own id among them, so a favourite copy
+// keeps pointing at its message). `create` makes a table the new file does not have yet.
 struct CarriedTable {
     const char *name;
+    const char *key;
     const char *columns;
     const char *filter;
+    const char *create;
     int DatabaseRecovery::Report::*count;
 };
 const CarriedTable CarriedTables[] = {
-    {"CodeRecord", "Id, userId, barCode, terminalCode, state, time", "state = 0",
+    {"CodeRecord", "Id", "Id, userId, barCode, terminalCode, state, time", "state = 0", nullptr,
      &DatabaseRecovery::Report::carriedRecords},
-    {"ofmessage", "Id, sender, msgtitle, content, stime, type, unread, iscollect, msgid, username", nullptr,
-     &DatabaseRecovery::Report::carriedMessages},
+    {"ofmessage", "Id", "Id, sender, msgtitle, content, stime, type, unread, iscollect, msgid, username",
+     nullptr, nullptr, &DatabaseRecovery::Report::carriedMessages},
+    // The identities of the pushes stored lately, so that a push delivered again is not stored twice; the
+    // push writer makes the table (and its index) where a push is first stored, as it is made here.
+    {"pushidentity", "rowid", "username, identity, storedAt", nullptr,
+     "create table if not exists pushidentity (username text not null, identity text not null, "
+     "storedAt integer not null, primary key (username, identity))",
+     &DatabaseRecovery::Report::carriedIdentities},
 };
 
 struct Handle {
@@ -116,18 +126,28 @@ std::optional<qint64> resumeAfter(sqlite3 *db, const QByteArray &select, qint64 
     return good;
 }
 
+// Whether the file names the table (a file whose list of tables cannot be read names none).
+bool hasTable(sqlite3 *db, const char *name) {
+    Statement query(db, "select 1 from sqlite_master where type = 'table' and name = ?1");
+    sqlite3_bind_text(query.stmt, 1, name, -1, SQLITE_STATIC);
+    return query.stmt && sqlite3_step(query.stmt) == SQLITE_ROW;
+}
+
 // Copies the rows of one table from the damaged file into the new one, in row id order, past the pages
 // that cannot be read. False when some rows could not be read.
 bool carryTable(sqlite3 *from, sqlite3 *to, const CarriedTable &table, int &carried, int &notCarried) {
     const QByteArray columns(table.columns);
-    QByteArray select = "select " + columns + " from " + table.name + " where Id >= ?1";
+    const QByteArray key(table.key);
+    QByteArray select = "select " + key + ", " + columns + " from " + table.name + " where " + key + " >= ?1";
     if (table.filter)
         select += QByteArray(" and ") + table.filter;
-    select += " order by Id";
+    select += " order by " + key;
     const int count = int(columns.count(',')) + 1;
     QByteArray placeholders = "?";
     for (int i = 1; i < count; ++i)
         placeholders += ",?";
+    if (table.create)
+        sqlite3_exec(to, table.create, nullptr, nullptr, nullptr);
     Statement insert(to, "insert into " + QByteArray(table.name) + "(" + columns + ") values (" +
                              placeholders + ")");
 
@@ -140,8 +160,8 @@ bool carryTable(sqlite3 *from, sqlite3 *to, const CarriedTable &table, int &carr
         sqlite3_bind_int64(query.stmt, 1, next);
         int rc;
         while ((rc = sqlite3_step(query.stmt)) == SQLITE_ROW) {
-            for (int column = 0; column < count; ++column)
-                sqlite3_bind_value(insert.stmt, column + 1, sqlite3_column_value(query.stmt, column));
+            for (int column = 1; column <= count; ++column)
+                sqlite3_bind_value(insert.stmt, column, sqlite3_column_value(query.stmt, column));
             if (insert.stmt && sqlite3_step(insert.stmt) == SQLITE_DONE)
                 ++carried;
             else
@@ -325,14 +345,16 @@ void DatabaseRecovery::carryOver(const QString &path, Report &report) {
     sqlite3_exec(to.db, "begin", nullptr, nullptr, nullptr);
     int notCarried = 0;
     for (const CarriedTable &table : CarriedTables) {
+        // A file that never stored a push (or was made by an earlier version) has no identities to lose.
+        if (table.create && !hasTable(from.db, table.name))
+            continue;
         if (!carryTable(from.db, to.db, table, report.*table.count, notCarried))
             report.unreadRows = true;
     }
     if (sqlite3_exec(to.db, "commit", nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_exec(to.db, "rollback", nullptr, nullptr, nullptr);
-        notCarried += report.carriedRecords + report.carriedMessages;
-        report.carriedRecords = 0;
-        report.carriedMessages = 0;
+        for (const CarriedTable &table : CarriedTables)
+            notCarried += std::exchange(report.*table.count, 0);
     }
     report.notCarried += notCarried;
     qWarning("database: carried over from the damaged file: %d unsent scan records and %d messages%s",

@@ -6,12 +6,12 @@
 
 // The launch check of the database file. A file that SQLite reports as damaged (it fails the quick integrity
 // check, or reading it ends in SQLITE_CORRUPT or SQLITE_NOTADB) is moved aside whole (next to it, named
-// with the time, and logged) so that a fresh one can be set up; every unsent scan record and every message
-// that can still be read from it is then carried into the new file. A link where the file or one of
-// SQLite's own files beside it belongs is damage too: the link itself is moved aside, and nothing is read or
-// written through it. A sound file that lacks some of the tables is kept; the tables it lacks are reported.
-// A file another program holds locked is waited for; if it stays locked, or cannot be read for another
-// reason, it is kept as it is and reported, never taken for a damaged one.
+// with the time, and logged) so that a fresh one can be set up; every unsent scan record, every message and
+// every identity of a push stored lately that can still be read from it is then carried into the new file. A
+// link where the file or one of SQLite's own files beside it belongs is damage too: the link itself is moved
+// aside, and nothing is read or written through it. A sound file that lacks some of the tables is kept; the
+// tables it lacks are reported. A file another program holds locked is waited for; if it stays locked, or
+// cannot be read for another reason, it is kept as it is and reported, never taken for a damaged one.
 class DatabaseRecovery {
 public:
     static const QStringList &tableNames(); // the six tables of the schema
@@ -25,10 +25,11 @@ public:
         QStringList missingTables; // tables a sound file lacks (empty for a new or empty file)
 
         // What carryOver() did.
-        int carriedRecords = 0;  // unsent scan records
-        int carriedMessages = 0; // messages, favourite copies included, with their stars
-        bool unreadRows = false; // some rows of the damaged file could not be read
-        int notCarried = 0;      // rows read that could not be written into the new file
+        int carriedRecords = 0;    // unsent scan records
+        int carriedMessages = 0;   // messages, favourite copies included, with their stars
+        int carriedIdentities = 0; // identities of pushes stored lately
+        bool unreadRows = false;   // some rows of the damaged file could not be read
+        int notCarried = 0;        // rows read that could not be written into the new file
 
         // Something that was in the file is not in the new one (or may not be): the user is told.
         bool lostData() const { return link || unreadRows || notCarried > 0; }

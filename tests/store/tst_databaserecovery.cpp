@@ -129,12 +129,14 @@ QStringList messageTitles(DatabaseUtil &database) {
 }
 
 // The rows of a table as text, by row id: every column, so that a changed value or a lost star shows.
-QMap<qint64, QString> tableRows(const QString &path, const char *table, const char *columns) {
+QMap<qint64, QString> tableRows(const QString &path, const char *table, const char *columns,
+                                const char *key = "Id") {
     QMap<qint64, QString> rows;
     sqlite3 *db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt *query = nullptr;
-    const QByteArray sql = QByteArray("select Id, ") + columns + " from " + table + " order by Id";
+    const QByteArray sql =
+        QByteArray("select ") + key + ", " + columns + " from " + table + " order by " + key;
     sqlite3_prepare_v2(db, sql.constData(), -1, &query, nullptr);
     while (sqlite3_step(query) == SQLITE_ROW) {
         QStringList values;
@@ -151,6 +153,7 @@ QMap<qint64, QString> tableRows(const QString &path, const char *table, const ch
 const char *const MessageColumns =
     "sender, msgtitle, content, stime, type, unread, iscollect, msgid, username";
 const char *const RecordColumns = "userId, barCode, terminalCode, state, time";
+const char *const IdentityColumns = "username, identity, storedAt";
 
 // The leaf pages of a table or index, in file order.
 QList<int> leafPages(const QString &path, const QString &name) {
@@ -377,13 +380,15 @@ private slots:
     void damagedPagesLoseOnlyTheirRows_data() {
         QTest::addColumn<QStringList>("damagedLeaves"); // a leaf page from the middle of each
         QTest::addColumn<bool>("lost");
+        QTest::addColumn<int>("identities"); // of pushes stored lately; 0: a file that never stored one
         QTest::newRow("two message pages and a scan page")
-            << QStringList{"ofmessage", "ofmessage", "CodeRecord"} << true;
-        QTest::newRow("a message index page") << QStringList{"ofmessage_user_type_time"} << false;
+            << QStringList{"ofmessage", "ofmessage", "CodeRecord"} << true << 300;
+        QTest::newRow("a message index page") << QStringList{"ofmessage_user_type_time"} << false << 0;
     }
     void damagedPagesLoseOnlyTheirRows() {
         QFETCH(QStringList, damagedLeaves);
         QFETCH(bool, lost);
+        QFETCH(int, identities);
         DatabaseUtil database;
         const QString path = database.getDBfile();
         database.initDB();
@@ -416,9 +421,22 @@ private slots:
                     .bind(5, "2026-12-12");
                 QCOMPARE(insert.step(), SQLITE_DONE);
             }
+            // The identities of pushes stored lately, as the push writer keeps them.
+            if (identities > 0)
+                db.exec("create table if not exists pushidentity (username text not null, identity text not "
+                        "null, storedAt integer not null, primary key (username, identity))");
+            for (int i = 0; i < identities; ++i) {
+                SqliteStatement insert(db,
+                                       "insert into pushidentity(username,identity,storedAt) values (?,?,?)");
+                insert.bind(1, User).bind(2, QString("stanza-%1").arg(i)).bind(3, 1797000000 + i);
+                QCOMPARE(insert.step(), SQLITE_DONE);
+            }
             db.exec("commit");
             db.exec("pragma wal_checkpoint(truncate)");
         }
+        const QMap<qint64, QString> identitiesBefore =
+            tableRows(path, "pushidentity", IdentityColumns, "rowid");
+        QCOMPARE(identitiesBefore.size(), identities);
         const QMap<qint64, QString> messagesBefore = tableRows(path, "ofmessage", MessageColumns);
         QMap<qint64, QString> unsentBefore = tableRows(path, "CodeRecord", RecordColumns);
         unsentBefore.removeIf([](auto row) { return !row.value().contains("|1:0|"); });
@@ -461,6 +479,9 @@ private slots:
         QCOMPARE(tableRows(path, "CodeRecord", RecordColumns), unsentExpected);
         QCOMPARE(report.carriedMessages, int(messagesExpected.size()));
         QCOMPARE(report.carriedRecords, int(unsentExpected.size()));
+        QCOMPARE(tableRows(path, "pushidentity", IdentityColumns, "rowid").values(),
+                 identitiesBefore.values());
+        QCOMPARE(report.carriedIdentities, identities);
         QCOMPARE(report.lostData(), lost);
         // What SQLite said of the file reaches the log bounded, on lines of their own.
         for (const QString &line : logged)
