@@ -26,6 +26,7 @@
 #include "push/XmppReconnect.h"
 #include "push/XmppStream.h"
 #include "store/DatabaseUtil.h"
+#include "store/DatabaseWorker.h"
 
 #include <QDebug>
 #include <QGuiApplication>
@@ -184,7 +185,7 @@ void AppDelegate::initdata() {
     // The purge would only wait for the same lock.
     if (!m_databaseHeldElsewhere)
         m_databaseUtil->DeleteCodeRecord();
-    m_scanUploadService = new ScanUploadService(m_baseEngine, m_databaseUtil, this);
+    m_scanUploadService = new ScanUploadService(m_baseEngine, &DatabaseWorker::shared(), this);
 }
 
 void AppDelegate::initNav() {

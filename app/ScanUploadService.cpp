@@ -1,11 +1,15 @@
 #include "ScanUploadService.h"
 
-#include "store/DatabaseUtil.h"
+#include "net/RequestEnvelope.h"
+#include "net/SignHeader.h"
+#include "store/DatabaseWorker.h"
 
+#include <QFutureWatcher>
 #include <QJsonArray>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
-ScanUploadService::ScanUploadService(BaseEngine *engine, DatabaseUtil *database, QObject *parent)
+ScanUploadService::ScanUploadService(BaseEngine *engine, DatabaseWorker *database, QObject *parent)
     : QObject(parent)
     , m_engine(engine)
     , m_database(database) {}
@@ -30,18 +34,64 @@ QStringList ScanUploadService::namedCodes(const QJsonValue &reply, MarkMode mode
 void ScanUploadService::upload(const QString &path, const QJsonObject &fields, MarkMode mode,
                                const QString &userId, QObject *screen, BaseEngine::Completion onReply,
                                BaseEngine::ErrorHandler onError) {
-    QPointer<QObject> screenGuard(screen);
-    const bool hasScreen = screen != nullptr;
-    m_engine->postEncrypted(
-        path, fields, BaseEngine::SignVariant::LoginSuccess, this,
-        [this, mode, userId, screenGuard, hasScreen, onReply](const QJsonValue &reply) {
+    post(path, {}, fields, mode, userId, {screen, screen != nullptr}, std::move(onReply), std::move(onError));
+}
+
+void ScanUploadService::uploadRecords(const QString &path, const QList<CodeRecord> &records,
+                                      const QJsonObject &otherFields, const QString &userId, QObject *screen,
+                                      BaseEngine::Completion onReply, BaseEngine::ErrorHandler onError) {
+    struct Body {
+        QJsonObject fields;
+        QVariantMap form;
+    };
+    auto *making = new QFutureWatcher<Body>(this);
+    // Sent also when the screen has gone meanwhile: the user asked for it.
+    const Screen screenGuard{screen, screen != nullptr};
+    connect(making, &QFutureWatcher<Body>::finished, this,
+            [=, this, onReply = std::move(onReply), onError = std::move(onError)]() mutable {
+                making->deleteLater();
+                const Body body = making->result();
+                post(path, body.form, body.fields, MarkMode::AllNamedCodes, userId, screenGuard,
+                     std::move(onReply), std::move(onError));
+            });
+    making->setFuture(QtConcurrent::run([records, fields = otherFields] {
+        QJsonArray codes;
+        for (const CodeRecord &record : records)
+            codes.append(QJsonObject{{QStringLiteral("barCode"), record.barCode},
+                                     {QStringLiteral("time"), record.time}});
+        Body body{fields, {}};
+        body.fields.insert(QStringLiteral("codes"), codes);
+        body.form = RequestEnvelope::formFields(body.fields);
+        return body;
+    }));
+}
+
+// Posts the form made from the fields when there is one, else the fields as the engine makes them (which
+// also reports a form that cannot be made).
+void ScanUploadService::post(const QString &path, const QVariantMap &form, const QJsonObject &fields,
+                             MarkMode mode, const QString &userId, const Screen &screen,
+                             BaseEngine::Completion onReply, BaseEngine::ErrorHandler onError) {
+    const QPointer<QObject> screenGuard = screen.object;
+    const bool hasScreen = screen.given;
+    auto completion = [this, mode, userId, screenGuard, hasScreen, onReply](const QJsonValue &reply) {
+        auto marking = m_database->run([reply, mode, userId](DatabaseUtil &database) {
             if (const QStringList codes = namedCodes(reply, mode); !codes.isEmpty())
-                m_database->UpdateCodeRecords(1, codes, userId);
+                database.UpdateCodeRecords(1, codes, userId);
+        });
+        DatabaseWorker::then(marking, this, [screenGuard, hasScreen, onReply, reply] {
             if (onReply && (!hasScreen || screenGuard))
                 onReply(reply);
-        },
-        [screenGuard, hasScreen, onError](const NetworkError &error) {
-            if (onError && (!hasScreen || screenGuard))
-                onError(error);
         });
+    };
+    auto failure = [screenGuard, hasScreen, onError](const NetworkError &error) {
+        if (onError && (!hasScreen || screenGuard))
+            onError(error);
+    };
+    const QString header = SignHeader::withLoginSuccess();
+    if (form.isEmpty() || header.isNull()) {
+        m_engine->postEncrypted(path, fields, BaseEngine::SignVariant::LoginSuccess, this, completion,
+                                failure);
+        return;
+    }
+    m_engine->postSomethingToAES(path, form, header, this, completion, failure);
 }

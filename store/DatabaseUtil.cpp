@@ -14,6 +14,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace {
 
 const char *const CreateStatements[] = {
@@ -240,13 +242,35 @@ QList<CodeRecord> DatabaseUtil::SearchCodeRecord(int state, const QString &userI
 }
 
 QList<CodeRecord> DatabaseUtil::SearchCodeRecordWithTime(const QString &date, int state,
-                                                         const QString &userId, const QString &terminalCode) {
+                                                         const QString &userId, const QString &terminalCode,
+                                                         int offset, int limit) {
     return runQuery(
         getDBfile(),
         "select * from CodeRecord where userId = ? and terminalCode = ? and time = ? and state = ? "
-        "order by Id",
-        [&](SqliteStatement &s) { s.bind(1, userId).bind(2, terminalCode).bind(3, date).bind(4, state); },
+        "order by Id limit ? offset ?",
+        [&](SqliteStatement &s) {
+            s.bind(1, userId).bind(2, terminalCode).bind(3, date).bind(4, state);
+            s.bind(5, limit < 0 ? -1 : limit).bind(6, std::max(0, offset));
+        },
         readCodeRecord);
+}
+
+QList<int> DatabaseUtil::CountCodeRecordWithTime(const QStringList &dates, int state, const QString &userId,
+                                                 const QString &terminalCode) {
+    QList<int> counts(dates.size(), 0);
+    SqliteConnection db(getDBfile());
+    if (!db.isOpen())
+        return counts;
+    SqliteStatement count(
+        db,
+        "select count(*) from CodeRecord where userId = ? and terminalCode = ? and time = ? and state = ?");
+    for (qsizetype day = 0; day < dates.size(); ++day) {
+        count.reset();
+        count.bind(1, userId).bind(2, terminalCode).bind(3, dates.at(day)).bind(4, state);
+        if (count.nextRow())
+            counts[day] = count.columnInt(0);
+    }
+    return counts;
 }
 
 int DatabaseUtil::InsertCodeRecord(const CodeRecord &record) {

@@ -35,9 +35,14 @@ public:
     // Records of one user and terminal in one state, in table order; empty when there are none or the
     // file cannot be read.
     QList<CodeRecord> SearchCodeRecord(int state, const QString &userId, const QString &terminalCode);
-    // As above, only those scanned on `date` ("yyyy-MM-dd").
+    // As above, only those scanned on `date` ("yyyy-MM-dd"); from the `offset`-th of them on, at most `limit`
+    // of them when it is not negative.
     QList<CodeRecord> SearchCodeRecordWithTime(const QString &date, int state, const QString &userId,
-                                               const QString &terminalCode);
+                                               const QString &terminalCode, int offset = 0, int limit = -1);
+    // How many records of the user and terminal in that state each of `dates` holds (0 for a day without
+    // any, or when the file cannot be read), in the order of `dates`.
+    QList<int> CountCodeRecordWithTime(const QStringList &dates, int state, const QString &userId,
+                                       const QString &terminalCode);
     // 0 = inserted; > 0 = this user already holds the code that many times, nothing inserted;
     // -1 = the file cannot be opened or the insert failed.
     int InsertCodeRecord(const CodeRecord &record);

@@ -3,6 +3,7 @@
 #include "core/AppPaths.h"
 #include "store/CodeRecord.h"
 #include "store/DatabaseUtil.h"
+#include "store/DatabaseWorker.h"
 #include "tests/support/backend/FakeBackend.h"
 
 #include <QJsonArray>
@@ -28,7 +29,7 @@ private slots:
         m_backend = std::make_unique<FakeBackend>();
         QVERIFY(m_backend->listen());
         m_engine = std::make_unique<BaseEngine>(m_backend->hostWithPort());
-        m_service = std::make_unique<ScanUploadService>(m_engine.get(), &m_database);
+        m_service = std::make_unique<ScanUploadService>(m_engine.get(), &m_worker);
         for (const auto &[user, code] : {std::pair{"7", "00000000000000000001"},
                                          {"7", "00000000000000000002"},
                                          {"8", "00000000000000000001"}})
@@ -95,6 +96,7 @@ private:
 
     QTemporaryDir m_home;
     DatabaseUtil m_database;
+    DatabaseWorker m_worker;
     std::unique_ptr<FakeBackend> m_backend;
     std::unique_ptr<BaseEngine> m_engine;
     std::unique_ptr<ScanUploadService> m_service;

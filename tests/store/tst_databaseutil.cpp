@@ -311,6 +311,38 @@ private slots:
         QVERIFY(all.at(0).uid < all.at(1).uid); // table order
     }
 
+    // A day's records counted, and read a stretch at a time: the stretches join up into the whole day in
+    // table order, and only the user's, terminal's and state's records of that very day count.
+    void dayIsCountedAndReadInStretches() {
+        m_db.initDB();
+        for (int i = 0; i < 25; ++i)
+            QCOMPARE(m_db.InsertCodeRecord(record("u1", QString::number(i), "2024-05-02")), 0);
+        QCOMPARE(m_db.InsertCodeRecord(record("u1", "other day", "2024-05-01")), 0);
+        QCOMPARE(m_db.InsertCodeRecord(record("u2", "other user", "2024-05-02")), 0);
+        CodeRecord otherTerminal = record("u1", "other terminal", "2024-05-02");
+        otherTerminal.terminalCode = "T2";
+        QCOMPARE(m_db.InsertCodeRecord(otherTerminal), 0);
+        CodeRecord sent = record("u1", "sent", "2024-05-02");
+        sent.state = 1;
+        QCOMPARE(m_db.InsertCodeRecord(sent), 0);
+
+        QCOMPARE(m_db.CountCodeRecordWithTime({"2024-05-03", "2024-05-02", "2024-05-01", "2024-05-%"}, 0,
+                                              "u1", "T1"),
+                 (QList<int>{0, 25, 1, 0}));
+        QCOMPARE(m_db.CountCodeRecordWithTime({"2024-05-02"}, 1, "u1", "T1"), QList<int>{1});
+
+        const QList<CodeRecord> whole = m_db.SearchCodeRecordWithTime("2024-05-02", 0, "u1", "T1");
+        QCOMPARE(whole.size(), 25);
+        QList<CodeRecord> joined;
+        for (int from = 0; from < 30; from += 10)
+            joined += m_db.SearchCodeRecordWithTime("2024-05-02", 0, "u1", "T1", from, 10);
+        QCOMPARE(joined.size(), 25);
+        for (int i = 0; i < 25; ++i)
+            QCOMPARE(joined.at(i).uid, whole.at(i).uid);
+        QVERIFY(whole.first().uid < whole.last().uid);
+        QCOMPARE(m_db.SearchCodeRecordWithTime("2024-05-02", 0, "u1", "T1", 25, 10).size(), 0);
+    }
+
     void purgeRemovesEightDaysOldKeepsSeven_data() {
         QTest::addColumn<QDateTime>("now");
         QTest::newRow("midday") << QDateTime(QDate(2024, 3, 10), QTime(12, 0), Qt::UTC);

@@ -9,12 +9,14 @@
 #include "store/DatabaseUtil.h"
 #include "tests/support/app/AppHarness.h"
 #include "tests/support/app/Contrast.h"
+#include "tests/support/app/DatabaseSettle.h"
 #include "tests/support/backend/FakeBackend.h"
 #include "tests/support/launch/LaunchedApp.h"
 #include "ui/points/records/CodeRecordCell.h"
 #include "ui/points/records/CodeRecordViewController.h"
 #include "ui/points/scan/ScanCodeViewController.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QListView>
 #include <QMouseEvent>
@@ -23,6 +25,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 Q_DECLARE_METATYPE(BackendReply)
 
@@ -44,8 +48,10 @@ QJsonObject uploadReply(const QStringList &codes, const QString &result = QStrin
     return {{"result", result}, {"msg", ""}, {"obj", QJsonObject{{"codes", list}}}};
 }
 
-// What a page lists: "day: code code ..." per section, collapsed sections included by their header only.
+// What a page lists once the database calls made so far have come back: "day: code code ..." per section,
+// collapsed sections included by their header only.
 QStringList listed(const CodeRecordDayModel *model) {
+    settleDatabase();
     QStringList sections;
     for (const CodeRecordDayModel::Day &day : model->days()) {
         QStringList codes;
@@ -214,6 +220,7 @@ private slots:
         QCOMPARE(scan.codeRecord().time, dayKey(m_today));
         QCOMPARE(m_database.InsertCodeRecord(scan.codeRecord()), 0);
         screen->UnSendCodeAction();
+        settleDatabase();
         QCOMPARE(screen->pageModel(CodeRecordViewController::UnsentPage)->dayKeys().value(0),
                  dayKey(m_today));
         QCOMPARE(listed(screen->pageModel(CodeRecordViewController::UnsentPage)),
@@ -282,11 +289,64 @@ private slots:
         QCOMPARE(model->rowCount(), 4); // two headers and the two records of the second day
 
         screen->UnTableViewData();
+        settleDatabase();
         QVERIFY(model->isCollapsed(0));
         QVERIFY(!model->isCollapsed(1));
         QCOMPARE(model->rowCount(), 4);
         screen->UnHeaderClick(0);
         QCOMPARE(model->rowCount(), 5);
+    }
+
+    // A day of many records: the page reads its count and the records in sight, and the rest as the list is
+    // scrolled down to them; every row still shows its own code.
+    void manyRecordsAreReadAsTheyComeInSight() {
+        const int count = 3000;
+        storeMany(count, m_today);
+        store(CodeA, m_today.addDays(-1));
+        auto *screen = open();
+        CodeRecordDayModel *model = screen->pageModel(CodeRecordViewController::UnsentPage);
+        QCOMPARE(model->dayKeys(), (QStringList{dayKey(m_today), dayKey(m_today.addDays(-1))}));
+        QCOMPARE(model->index(0).data(CodeRecordDayModel::RecordCountRole).toInt(), count);
+        QCOMPARE(model->rowCount(), count + 3);
+        QVERIFY2(model->days().first().records.size() < count / 10,
+                 qPrintable(QString::number(model->days().first().records.size())));
+
+        QListView *table = screen->tableView(CodeRecordViewController::UnsentPage);
+        QTRY_VERIFY(table->verticalScrollBar()->maximum() > 60 * (count - 20));
+        table->scrollToBottom();
+        const int lastOfDay = count; // the header comes first
+        QTRY_COMPARE(model->index(lastOfDay).data(CodeRecordDayModel::BarCodeRole).toString(),
+                     manyCode(count - 1));
+        QCOMPARE(model->index(lastOfDay - 1).data(CodeRecordDayModel::BarCodeRole).toString(),
+                 manyCode(count - 2));
+        QCOMPARE(model->index(lastOfDay + 2).data(CodeRecordDayModel::BarCodeRole).toString(), CodeA);
+        QCOMPARE(model->days().first().records.size(), count);
+    }
+
+    // Another program holds the file: selecting a page and asking to upload return at once, and what they
+    // read shows once the file is let go.
+    void lockedFileLeavesTheScreenFree() {
+        store(CodeA, m_today);
+        auto *screen = open();
+        sqlite3 *holder = nullptr;
+        QCOMPARE(sqlite3_open(m_database.getDBfile().toUtf8().constData(), &holder), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr,
+                              nullptr),
+                 SQLITE_OK);
+        QElapsedTimer uiThread;
+        uiThread.start();
+        screen->IsSendCodeAction();
+        screen->UnSendCodeAction();
+        screen->SendCodeAction();
+        QVERIFY2(uiThread.elapsed() < 200, qPrintable(QString::number(uiThread.elapsed())));
+        sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+        QCOMPARE(listed(screen->pageModel(CodeRecordViewController::UnsentPage)),
+                 QStringList{dayKey(m_today) + ": " + CodeA});
+        AlertView *confirm = m_harness->waitForAlert();
+        QVERIFY(confirm);
+        QCOMPARE(confirm->title(), QString("确定上传所有记录"));
+        QVERIFY(m_harness->pressAlertButton("取消"));
     }
 
     void processedPageShowsTheLastSevenDaysOfTheReply() {
@@ -607,6 +667,18 @@ private:
         QCOMPARE(m_database.InsertCodeRecord(record), 0);
     }
 
+    static QString manyCode(int index) { return QString("9%1").arg(index, 19, 10, QChar('0')); }
+
+    // Stores count records of the user on the day in one statement, codes in the order of manyCode().
+    void storeMany(int count, const QDate &day) {
+        QVERIFY(m_database.execSql(
+            QString("insert into CodeRecord(userId,barCode,terminalCode,state,time) "
+                    "with recursive n(i) as (select 0 union all select i + 1 from n where i < %1) "
+                    "select '%2', '9' || substr('0000000000000000000' || i, -19), '%3', 0, '%4' from n")
+                .arg(count - 1)
+                .arg(UserId, Terminal, dayKey(day))));
+    }
+
     // Launches the application (its start-up purge included), signs the user in and opens the screen.
     CodeRecordViewController *open() {
         m_delegate = std::make_unique<AppDelegate>();
@@ -622,6 +694,7 @@ private:
         AppState::instance().currentLongitude = 120.16;
         auto *screen = new CodeRecordViewController;
         m_harness->setRoot(screen);
+        settleDatabase();
         return screen;
     }
 

@@ -5,6 +5,7 @@
 #include "platform/screens/ViewController.h"
 #include "store/DatabaseUtil.h"
 #include "store/OfMessage.h"
+#include "tests/support/app/DatabaseSettle.h"
 
 #include <QString>
 
@@ -39,7 +40,9 @@ inline int store(qint64 type, const QString &content, const QString &stime,
     return newest;
 }
 
+// What the file holds once the changes the screens made so far have been written.
 inline QList<OfMessage> messages(qint64 type, const QString &username = Phone) {
+    settleDatabase();
     return DatabaseUtil().SearchMsgWithType(type, username);
 }
 

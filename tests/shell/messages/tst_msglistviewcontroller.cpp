@@ -123,6 +123,7 @@ MsgListViewController *TestMsgListViewController::open(qint64 type) {
     auto *list = new MsgListViewController;
     list->setType(type);
     m_root = m_harness->showOver(list, "categories");
+    settleDatabase();
     return list;
 }
 

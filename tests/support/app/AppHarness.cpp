@@ -1,5 +1,7 @@
 #include "AppHarness.h"
 
+#include "DatabaseSettle.h"
+
 #include "core/AppPaths.h"
 #include "core/AppState.h"
 #include "core/Clock.h"
@@ -154,9 +156,11 @@ double AppHarness::hudSeconds() {
 }
 
 void AppHarness::settle(int milliseconds) {
+    settleDatabase();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTest::qWait(milliseconds);
+    settleDatabase();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -11,6 +11,8 @@
 // one flat list of rows: a section's header row, then its records unless the section is collapsed.
 // The collapsed flags ("0" expanded, "1" collapsed, one per section position) live as long as the model:
 // every setDays() appends a "0" per section, so a position keeps its state across reloads.
+// A day of stored records may come with its count and only its first records: a row further down asks for
+// the records down to it (recordsWanted) and shows empty until they are appended.
 class CodeRecordDayModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -27,9 +29,10 @@ public:
 
     struct Day {
         QString key;
-        QList<CodeRecord> records;    // unsent and sent pages
+        QList<CodeRecord> records;    // unsent and sent pages: the first ones read, in the order stored
         QList<QJsonObject> processed; // processed page
-        int count() const { return int(records.size() + processed.size()); }
+        int stored = -1;              // the day's stored records when more are stored than read; else -1
+        int count() const { return stored >= 0 ? stored : int(records.size() + processed.size()); }
     };
 
     explicit CodeRecordDayModel(QObject *parent = nullptr);
@@ -40,6 +43,10 @@ public:
     QStringList dayKeys() const;
     // Rows shown under the section's header: none while it is collapsed.
     int rowsInSection(int section) const;
+    // Records read later for the section's day, after those it holds; ignored when the days were set anew
+    // since they were asked for (another generation).
+    void appendRecords(int generation, int section, const QList<CodeRecord> &records);
+    int generation() const { return m_generation; }
 
     QStringList collapsedFlags() const { return m_collapsed; }
     bool isCollapsed(int section) const;
@@ -49,14 +56,22 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+signals:
+    // A row asked for a record of the section not read yet: the day's records from `from` (the number the
+    // section holds) up to `to` are wanted. Asked once for each stretch.
+    void recordsWanted(int generation, int section, int from, int to) const;
+
 private:
     struct Row {
-        int section;
-        int record; // -1 for the header
+        int section = -1;
+        int record = -1; // -1 for the header
     };
-    void layoutRows();
+    Row rowAt(int row) const;
+    int firstRowOf(int section) const;
+    void askForRecords(int section, int record) const;
 
     QList<Day> m_days;
     QStringList m_collapsed;
-    QList<Row> m_rows;
+    int m_generation = 0;
+    mutable QList<int> m_asked; // per section: the records asked for so far
 };

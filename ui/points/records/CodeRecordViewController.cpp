@@ -14,6 +14,7 @@
 #include "platform/screens/BarButtonItem.h"
 #include "platform/screens/NavigationItem.h"
 #include "platform/screens/PhoneWindow.h"
+#include "store/DatabaseWorker.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHash>
@@ -38,6 +39,9 @@ constexpr int PagerAnimationMs = 300;
 constexpr int BannerFadeMs = 1500;
 constexpr int RefreshEndMs = 1500;
 constexpr double ResultHudSeconds = 1.5;
+// The records of each day read with its count, more than a screen shows; the rest as the rows come in sight.
+constexpr int FirstRecordsOfDay = 100;
+constexpr int LayoutBatch = 1000;
 
 const QColor LoadButtonColor(255, 20, 20);
 const QColor SelectedButtonColor(225, 20, 20);
@@ -169,7 +173,6 @@ void CodeRecordViewController::viewDidLoad() {
         page.model = new CodeRecordDayModel(this);
     initdata();
     initview();
-    placeEmptyImage(UnsentPage);
 }
 
 void CodeRecordViewController::viewWillDisappear(bool) {
@@ -276,7 +279,16 @@ QListView *CodeRecordViewController::makeTable(Page page, QWidget *parent, int t
     QPalette clear = table->palette();
     clear.setColor(QPalette::Base, Qt::transparent);
     table->setPalette(clear);
+    // Laid out a batch of rows per turn of the event loop: a week of 300,000 records shows its first rows at
+    // once and never holds the loop for all of them.
+    table->setLayoutMode(QListView::Batched);
+    table->setBatchSize(LayoutBatch);
     table->setModel(m_pages[page].model);
+    if (page != ProcessedPage)
+        connect(m_pages[page].model, &CodeRecordDayModel::recordsWanted, this,
+                [this, page](int generation, int section, int from, int to) {
+                    readMoreRecords(page, generation, section, from, to);
+                });
     table->setItemDelegate(new CodeRecordCell(styles[page], table));
     connect(table, &QListView::clicked, this, [this, page](const QModelIndex &index) {
         if (index.data(CodeRecordDayModel::RowKindRole).toInt() == int(CodeRecordDayModel::RowKind::Header))
@@ -429,25 +441,51 @@ void CodeRecordViewController::scrollViewDidEndDecelerating() {
 
 void CodeRecordViewController::UnTableViewData() {
     reloadFromDatabase(UnsentPage, 0);
-    placeEmptyImage(UnsentPage);
 }
 
 void CodeRecordViewController::IsTableViewData() {
     reloadFromDatabase(SentPage, 1);
-    placeEmptyImage(SentPage);
 }
 
+// Counts the records of each of the seven days and reads the first of them on the database thread; the
+// page shows them when they come.
 void CodeRecordViewController::reloadFromDatabase(Page page, int state) {
     const QString userId = session("userId");
     const QString terminalCode = session("terminalCode");
-    QList<CodeRecordDayModel::Day> days;
-    for (const QString &key : GetLastSevenDay()) {
-        const QList<CodeRecord> records =
-            m_databaseUtil.SearchCodeRecordWithTime(key, state, userId, terminalCode);
-        if (!records.isEmpty())
-            days.append({key, records, {}});
-    }
-    m_pages[page].model->setDays(newestFirst(days));
+    const QStringList keys = GetLastSevenDay();
+    auto read = DatabaseWorker::shared().run([=](DatabaseUtil &database) {
+        const QList<int> counts = database.CountCodeRecordWithTime(keys, state, userId, terminalCode);
+        QList<CodeRecordDayModel::Day> days;
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            if (counts.value(i) <= 0)
+                continue;
+            CodeRecordDayModel::Day day;
+            day.key = keys.at(i);
+            day.records =
+                database.SearchCodeRecordWithTime(day.key, state, userId, terminalCode, 0, FirstRecordsOfDay);
+            day.stored = std::max(counts.at(i), int(day.records.size()));
+            days.append(day);
+        }
+        return days;
+    });
+    DatabaseWorker::then(read, this, [this, page](const QList<CodeRecordDayModel::Day> &days) {
+        m_pages[page].model->setDays(newestFirst(days));
+        placeEmptyImage(page);
+        emit pageReloaded(page);
+    });
+}
+
+void CodeRecordViewController::readMoreRecords(Page page, int generation, int section, int from, int to) {
+    const QString key = m_pages[page].model->days().value(section).key;
+    const int state = page == UnsentPage ? 0 : 1;
+    const QString userId = session("userId");
+    const QString terminalCode = session("terminalCode");
+    auto read = DatabaseWorker::shared().run([=](DatabaseUtil &database) {
+        return database.SearchCodeRecordWithTime(key, state, userId, terminalCode, from, to - from);
+    });
+    DatabaseWorker::then(read, this, [this, page, generation, section](const QList<CodeRecord> &records) {
+        m_pages[page].model->appendRecords(generation, section, records);
+    });
 }
 
 void CodeRecordViewController::placeEmptyImage(Page page) {
@@ -526,30 +564,33 @@ void CodeRecordViewController::showProcessedRecords(const QJsonObject &obj) {
 }
 
 void CodeRecordViewController::SendCodeAction() {
-    m_unSendArray = m_databaseUtil.SearchCodeRecord(0, session("userId"), session("terminalCode"));
-    if (m_unSendArray.isEmpty()) {
-        (new AlertView(QStringLiteral("提示"), QStringLiteral("没有未上传的条码记录 "),
-                       QStringLiteral("确定")))
-            ->show();
-        return;
-    }
-    auto *confirm = new AlertView(QStringLiteral("确定上传所有记录"), QString(), QStringLiteral("取消"),
-                                  {QStringLiteral("确定")});
-    confirm->setCallback(
-        [this](AlertView *, int buttonIndex) {
-            if (buttonIndex == 1)
-                uploadUnsentRecords();
-        },
-        this);
-    confirm->show();
+    const QString userId = session("userId");
+    const QString terminalCode = session("terminalCode");
+    auto read = DatabaseWorker::shared().run(
+        [=](DatabaseUtil &database) { return database.SearchCodeRecord(0, userId, terminalCode); });
+    DatabaseWorker::then(read, this, [this](const QList<CodeRecord> &records) {
+        m_unSendArray = records;
+        if (m_unSendArray.isEmpty()) {
+            (new AlertView(QStringLiteral("提示"), QStringLiteral("没有未上传的条码记录 "),
+                           QStringLiteral("确定")))
+                ->show();
+            return;
+        }
+        auto *confirm = new AlertView(QStringLiteral("确定上传所有记录"), QString(), QStringLiteral("取消"),
+                                      {QStringLiteral("确定")});
+        confirm->setCallback(
+            [this](AlertView *, int buttonIndex) {
+                if (buttonIndex == 1)
+                    uploadUnsentRecords();
+            },
+            this);
+        confirm->show();
+    });
 }
 
-QJsonObject CodeRecordViewController::uploadFields() const {
-    QJsonArray codes;
-    for (const CodeRecord &record : m_unSendArray)
-        codes.append(
-            QJsonObject{{QStringLiteral("barCode"), record.barCode}, {QStringLiteral("time"), record.time}});
-    QJsonObject fields{{QStringLiteral("codes"), codes}};
+// Every field of the upload but "codes", which the upload service adds from the records.
+QJsonObject CodeRecordViewController::uploadSessionFields() const {
+    QJsonObject fields;
     for (const char *key :
          {"collect_code", "terminalCode", "shop_uuid", "master_code", "unique_id", "userId"})
         fields.insert(QLatin1String(key), sessionValue(key));
@@ -565,9 +606,8 @@ void CodeRecordViewController::uploadUnsentRecords() {
     if (!delegate || !delegate->scanUploadService())
         return;
     ProgressHUD::show(QStringLiteral("上传中"));
-    delegate->scanUploadService()->upload(
-        QStringLiteral("/mt/s/"), uploadFields(), ScanUploadService::MarkMode::AllNamedCodes,
-        session("userId"), this,
+    delegate->scanUploadService()->uploadRecords(
+        QStringLiteral("/mt/s/"), m_unSendArray, uploadSessionFields(), session("userId"), this,
         [this](const QJsonValue &reply) {
             if (reply.toObject().value(QStringLiteral("result")).toString() != QStringLiteral("success")) {
                 ProgressHUD::dismissWithError(QStringLiteral("上传失败!"), ResultHudSeconds);

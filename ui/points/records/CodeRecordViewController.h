@@ -2,7 +2,7 @@
 
 #include "CodeRecordDayModel.h"
 #include "platform/screens/ViewController.h"
-#include "store/DatabaseUtil.h"
+#include "store/CodeRecord.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -67,6 +67,9 @@ public:
     QJsonArray disposeArray() const { return m_disposeArray; }
     QList<CodeRecord> unSendArray() const { return m_unSendArray; }
 
+signals:
+    void pageReloaded(CodeRecordViewController::Page page); // a page shows what the database holds (tests)
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
@@ -86,14 +89,14 @@ private:
     void selectPage(Page page);
     void scrollToPage(Page page, bool animated);
     void reloadFromDatabase(Page page, int state);
+    void readMoreRecords(Page page, int generation, int section, int from, int to);
     void placeEmptyImage(Page page);
     void headerClicked(Page page, int section);
     void requestProcessedRecords();
     void showProcessedRecords(const QJsonObject &obj);
     void uploadUnsentRecords();
-    QJsonObject uploadFields() const;
+    QJsonObject uploadSessionFields() const;
 
-    DatabaseUtil m_databaseUtil;
     PageView m_pages[3];
     QWidget *m_bottomView = nullptr;
     QScrollArea *m_scrollView = nullptr;

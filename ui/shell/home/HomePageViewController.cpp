@@ -17,13 +17,11 @@
 #include "platform/screens/Storyboard.h"
 #include "push/XMPPManager.h"
 #include "push/XmppStream.h"
-#include "store/DatabaseUtil.h"
+#include "store/DatabaseWorker.h"
 
-#include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -228,18 +226,15 @@ void HomePageViewController::viewWillDisappear(bool animated) {
 
 void HomePageViewController::refreshUnreadCount() {
     const QString username = UserDefaults::standard().stringForKey(QStringLiteral("username"));
-    // The watcher is the page's: when the page goes first, the count is dropped.
-    auto *watcher = new QFutureWatcher<int>(this);
     const quint64 generation = ++m_badgeGeneration;
-    connect(watcher, &QFutureWatcher<int>::finished, this, [this, watcher, generation] {
-        const int count = watcher->result();
-        watcher->deleteLater();
+    auto counting = DatabaseWorker::shared().run(
+        [username](DatabaseUtil &database) { return database.SearchuUreadMsgCount(username); });
+    // When the page goes first, the count is dropped.
+    DatabaseWorker::then(counting, this, [this, generation](int count) {
         // A "ReceiveMsg" or a later count that came in meanwhile is newer than this one.
         if (generation == m_badgeGeneration)
             showUnreadCount(count, QString::number(count));
     });
-    watcher->setFuture(
-        QtConcurrent::run([username] { return DatabaseUtil().SearchuUreadMsgCount(username); }));
 }
 
 void HomePageViewController::ReceiveMsg(const QVariant &object) {

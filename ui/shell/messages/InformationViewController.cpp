@@ -6,6 +6,7 @@
 
 #include "platform/device/NotificationCenter.h"
 #include "push/MessageMarkup.h"
+#include "store/DatabaseWorker.h"
 
 #include <QLabel>
 
@@ -37,37 +38,42 @@ void InformationViewController::viewWillAppear(bool animated) {
     installStandardBackButton();
     NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("ReloadMsg"),
                                                     [this](const QVariant &) { ReloadMsg(); });
-    GetLastInfo();
-    GetUnreadWithType();
-    MessageCategory::RefrechPushBadgeNumber(m_database);
-    updateFooter();
-    reloadTable();
+    reloadAll();
+    MessageCategory::RefrechPushBadgeNumber();
 }
 
 void InformationViewController::viewWillDisappear(bool animated) {
     NotificationCenter::defaultCenter().removeObserver(this, QStringLiteral("ReloadMsg"));
 }
 
-void InformationViewController::GetLastInfo() {
-    m_rows.clear();
-    const QString user = MessageCategory::username();
+QList<OfMessage> InformationViewController::GetLastInfo(DatabaseUtil &database, const QString &user) {
+    QList<OfMessage> rows;
     for (qint64 type = 1; type <= 3; ++type)
-        m_rows.append(m_database.SearchLastMsgWithType(type, user));
-    m_rows.append(m_database.SearchCollectMsg(user));
+        rows.append(database.SearchLastMsgWithType(type, user));
+    rows.append(database.SearchCollectMsg(user));
+    return rows;
 }
 
-void InformationViewController::GetUnreadWithType() {
-    m_unreadCounts.clear();
-    const QString user = MessageCategory::username();
+QStringList InformationViewController::GetUnreadWithType(DatabaseUtil &database, const QString &user) {
+    QStringList counts;
     for (qint64 type = 1; type <= 4; ++type)
-        m_unreadCounts.append(QString::number(m_database.SearchuUreadMsgCount(user, type)));
+        counts.append(QString::number(database.SearchuUreadMsgCount(user, type)));
+    return counts;
 }
 
+// The rows and the unread counts are read on the database thread, after every change made before; the
+// screen shows them when they come.
 void InformationViewController::reloadAll() {
-    GetLastInfo();
-    GetUnreadWithType();
-    updateFooter();
-    reloadTable();
+    const QString user = MessageCategory::username();
+    auto reading = DatabaseWorker::shared().run([user](DatabaseUtil &database) {
+        return std::pair{GetLastInfo(database, user), GetUnreadWithType(database, user)};
+    });
+    DatabaseWorker::then(reading, this, [this](const std::pair<QList<OfMessage>, QStringList> &read) {
+        m_rows = read.first;
+        m_unreadCounts = read.second;
+        updateFooter();
+        reloadTable();
+    });
 }
 
 void InformationViewController::updateFooter() {
@@ -158,13 +164,15 @@ void InformationViewController::RightButtonAction() {
         return;
     const qint64 type = m_rows.at(m_pressedRow).type;
     const QString user = MessageCategory::username();
-    m_database.DeleteMsgWithType(type, user);
-    // No favourite is left, so no message is starred any more.
-    if (type == MessageCategory::Favourites)
-        m_database.UpdateMsgCollectState(user);
+    MessageCategory::change([type, user](DatabaseUtil &database) {
+        database.DeleteMsgWithType(type, user);
+        // No favourite is left, so no message is starred any more.
+        if (type == MessageCategory::Favourites)
+            database.UpdateMsgCollectState(user);
+    });
     reloadAll();
     // Emptying a category can take its unread messages with it.
-    MessageCategory::RefrechPushBadgeNumber(m_database);
+    MessageCategory::RefrechPushBadgeNumber();
 }
 
 void InformationViewController::ReloadMsg() {

@@ -31,9 +31,9 @@ public:
                          const QVariant &sender) override;
 
     // Rows: the newest message of types 1, 2 and 3 and the newest favourite, each only when there is one.
-    void GetLastInfo();
+    static QList<OfMessage> GetLastInfo(DatabaseUtil &database, const QString &user);
     // The unread counts of types 1 to 4 as text.
-    void GetUnreadWithType();
+    static QStringList GetUnreadWithType(DatabaseUtil &database, const QString &user);
     // Row actions.
     void didSelectRow(int row);
     void longPressAtRow(int row);
@@ -63,7 +63,6 @@ private:
     void reloadTable();
     void configureCell(MsgTypeCell *cell, const OfMessage &message) const;
 
-    DatabaseUtil m_database;
     QList<OfMessage> m_rows;
     QStringList m_unreadCounts;
     QList<MsgTypeCell *> m_cells;

@@ -3,7 +3,9 @@
 #include "core/AppState.h"
 #include "platform/device/LocalNotifier.h"
 #include "platform/device/UserDefaults.h"
-#include "store/DatabaseUtil.h"
+#include "store/DatabaseWorker.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -36,8 +38,18 @@ QString MessageCategory::username() {
     return UserDefaults::standard().value(QStringLiteral("username")).toString();
 }
 
-void MessageCategory::RefrechPushBadgeNumber(DatabaseUtil &database) {
-    const int count = std::max(0, database.SearchuUreadMsgCount(username()));
-    AppState::instance().unreadMessageCount = count;
-    LocalNotifier::instance().setBadgeNumber(count);
+void MessageCategory::RefrechPushBadgeNumber() {
+    const QString user = username();
+    auto counting = DatabaseWorker::shared().run(
+        [user](DatabaseUtil &database) { return std::max(0, database.SearchuUreadMsgCount(user)); });
+    // The count is the process's: it is kept when the screen that asked has gone.
+    DatabaseWorker::then(counting, QCoreApplication::instance(), [](int count) {
+        AppState::instance().unreadMessageCount = count;
+        LocalNotifier::instance().setBadgeNumber(count);
+    });
+}
+
+void MessageCategory::change(std::function<void(DatabaseUtil &)> statements) {
+    DatabaseWorker::shared().run(
+        [statements = std::move(statements)](DatabaseUtil &database) { statements(database); });
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class DatabaseUtil;
 
 // The four message categories by message type (1 points, 2 activity, 3 other, 4 favourites), and what the
@@ -18,7 +20,9 @@ public:
     // The "username" of the session: every message operation is scoped to it.
     static QString username();
 
-    // Recounts the unread messages of types 1 to 3 into the process-wide count (a count that cannot be read
-    // is 0) and puts it on the application badge.
-    static void RefrechPushBadgeNumber(DatabaseUtil &database);
+    // Recounts the unread messages of types 1 to 3 on the database thread into the process-wide count (a
+    // count that cannot be read is 0) and puts it on the application badge.
+    static void RefrechPushBadgeNumber();
+    // A change of the account's messages, made on the database thread after the calls made before it.
+    static void change(std::function<void(DatabaseUtil &)> statements);
 };

@@ -8,12 +8,11 @@
 #include "platform/screens/NavigationController.h"
 #include "platform/screens/TableView.h"
 #include "push/MessageMarkup.h"
+#include "store/DatabaseWorker.h"
 
 #include <QAbstractButton>
-#include <QFutureWatcher>
 #include <QLabel>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -57,18 +56,31 @@ void MsgListViewController::viewDidLoad() {
     m_msgTableView->setDataSource(this);
 }
 
+// Everything runs on the database thread in this order: the first rows are read (the list shows them as soon
+// as they come), the category is marked read and the unread count taken, then the rest of the rows are read.
 void MsgListViewController::viewWillAppear(bool animated) {
     installStandardBackButton();
     const QString user = MessageCategory::username();
-    m_database.UpdateMsgtoIsread(m_type, user);
-    MessageCategory::RefrechPushBadgeNumber(m_database);
-    ++m_rowsGeneration;
+    const qint64 type = m_type;
+    const int generation = ++m_rowsGeneration;
     m_readingRows = false;
     const int atOnce = rowsReadAtOnce();
-    m_msglistArray = m_database.SearchMsgWithType(m_type, user, atOnce);
-    reloadData();
-    if (m_msglistArray.size() == atOnce)
-        loadRemainingRows();
+    auto first = DatabaseWorker::shared().run([type, user, atOnce](DatabaseUtil &database) {
+        return database.SearchMsgWithType(type, user, atOnce);
+    });
+    DatabaseWorker::then(first, this, [this, generation, atOnce](QList<OfMessage> rows) {
+        if (generation != m_rowsGeneration)
+            return;
+        // Read just before the category is marked read: they are shown as they are about to be stored.
+        for (OfMessage &message : rows)
+            message.unread = 1;
+        m_msglistArray = std::move(rows);
+        reloadData();
+        if (m_msglistArray.size() == atOnce)
+            loadRemainingRows();
+    });
+    MessageCategory::change([type, user](DatabaseUtil &database) { database.UpdateMsgtoIsread(type, user); });
+    MessageCategory::RefrechPushBadgeNumber();
 }
 
 // Coming back to the list (from a message's page), the rows down to those in sight are read at once as well,
@@ -85,18 +97,16 @@ int MsgListViewController::rowsReadAtOnce() const {
 void MsgListViewController::loadRemainingRows() {
     const int generation = ++m_rowsGeneration;
     m_readingRows = true;
-    auto *reading = new QFutureWatcher<QList<OfMessage>>(this);
-    connect(reading, &QFutureWatcher<QList<OfMessage>>::finished, this, [this, reading, generation] {
-        reading->deleteLater();
+    const qint64 type = m_type;
+    const QString user = MessageCategory::username();
+    auto reading = DatabaseWorker::shared().run(
+        [type, user](DatabaseUtil &database) { return database.SearchMsgWithType(type, user); });
+    DatabaseWorker::then(reading, this, [this, generation](QList<OfMessage> all) {
         if (generation != m_rowsGeneration)
             return;
         m_readingRows = false;
-        takeAllRows(reading->result());
+        takeAllRows(std::move(all));
     });
-    const qint64 type = m_type;
-    const QString user = MessageCategory::username();
-    reading->setFuture(
-        QtConcurrent::run([type, user] { return DatabaseUtil().SearchMsgWithType(type, user); }));
 }
 
 // Every message of the type: the rows shown stay where they are and the rest come after them, unless the
@@ -231,12 +241,14 @@ void MsgListViewController::scAction(int row) {
         uncollectFavourite(row);
         return;
     }
+    const int keyid = message.keyid;
     if (message.iscollect != 0) {
-        m_database.UpdateMsgWithCollect(message.keyid, 0, user);
         message.iscollect = 0;
-        m_database.DeleteCollectWithMsgid(message.keyid, user);
+        MessageCategory::change([keyid, user](DatabaseUtil &database) {
+            database.UpdateMsgWithCollect(keyid, 0, user);
+            database.DeleteCollectWithMsgid(keyid, user);
+        });
     } else {
-        m_database.UpdateMsgWithCollect(message.keyid, 1, user);
         OfMessage copy;
         copy.sender = message.sender;
         copy.msgtitle = message.msgtitle;
@@ -247,7 +259,10 @@ void MsgListViewController::scAction(int row) {
         copy.iscollect = 1;
         copy.msgid = message.keyid;
         copy.username = user;
-        m_database.InsertMsg(copy);
+        MessageCategory::change([keyid, user, copy](DatabaseUtil &database) {
+            database.UpdateMsgWithCollect(keyid, 1, user);
+            database.InsertMsg(copy);
+        });
         // The row is starred now: a second tap removes the copy instead of writing another.
         message.iscollect = 1;
     }
@@ -260,8 +275,10 @@ void MsgListViewController::scAction(int row) {
 void MsgListViewController::uncollectFavourite(int row) {
     const QString user = MessageCategory::username();
     const OfMessage copy = m_msglistArray.at(row);
-    m_database.DeleteOfmessageWithid(copy.keyid, user);
-    m_database.UpdateMsgWithCollect(int(copy.msgid), 0, user);
+    MessageCategory::change([copy, user](DatabaseUtil &database) {
+        database.DeleteOfmessageWithid(copy.keyid, user);
+        database.UpdateMsgWithCollect(int(copy.msgid), 0, user);
+    });
     removeRow(row);
 }
 
@@ -311,14 +328,21 @@ void MsgListViewController::onAlertAnswer(int tag, int buttonIndex) {
         if (!isRow(m_presseIndex))
             return;
         const OfMessage message = m_msglistArray.at(m_presseIndex);
-        m_database.DeleteOfmessageWithid(message.keyid, user);
-        if (isFavourites())
-            m_database.UpdateMsgWithCollect(int(message.msgid), 0, user);
+        const bool favourites = isFavourites();
+        MessageCategory::change([message, user, favourites](DatabaseUtil &database) {
+            database.DeleteOfmessageWithid(message.keyid, user);
+            if (favourites)
+                database.UpdateMsgWithCollect(int(message.msgid), 0, user);
+        });
         removeRow(m_presseIndex);
     } else if (tag == DeleteAllTag) {
-        m_database.DeleteMsgWithType(m_type, user);
-        if (isFavourites())
-            m_database.UpdateMsgCollectState(user);
+        const bool favourites = isFavourites();
+        const qint64 type = m_type;
+        MessageCategory::change([type, user, favourites](DatabaseUtil &database) {
+            database.DeleteMsgWithType(type, user);
+            if (favourites)
+                database.UpdateMsgCollectState(user);
+        });
         // The older messages still being read are gone from the file: they must not come back while the list
         // leaves.
         ++m_rowsGeneration;

@@ -5,7 +5,6 @@
 #include "platform/screens/TableView.h"
 #include "platform/screens/TableViewDataSource.h"
 #include "platform/screens/ViewController.h"
-#include "store/DatabaseUtil.h"
 #include "store/OfMessage.h"
 
 #include <QHash>
@@ -89,7 +88,6 @@ private:
     bool isRow(int row) const { return row >= 0 && row < int(m_msglistArray.size()); }
 
     qint64 m_type = 0;
-    DatabaseUtil m_database;
     QList<OfMessage> m_msglistArray;
     QHash<QString, QString> m_keyDic;
     int m_presseIndex = -1;
