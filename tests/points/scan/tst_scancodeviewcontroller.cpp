@@ -11,6 +11,7 @@
 #include "platform/screens/NavigationItem.h"
 #include "platform/screens/Storyboard.h"
 #include "store/DatabaseUtil.h"
+#include "tests/support/app/DatabaseSettle.h"
 #include "tests/support/frames/SyntheticFrame.h"
 #include "tests/support/launch/LaunchedApp.h"
 #include "ui/points/PointsScenes.h"
@@ -174,6 +175,7 @@ void TestScanCodeViewController::pushFrame(const QImage &picture) {
 }
 
 int TestScanCodeViewController::storedCount(int state) const {
+    settleDatabase();
     return int(DatabaseUtil().SearchCodeRecord(state, userId, "T1").size());
 }
 
@@ -314,9 +316,11 @@ void TestScanCodeViewController::cameraCodeChecks() {
     screen->scanTimer()->stop();
     if (!armed) {
         screen->captureOutput(code); // disarms
+        settleDatabase(); // the record is stored on the database thread
         QCOMPARE(storedCount(0) + storedCount(1), 1);
     }
     screen->captureOutput(scanned);
+    settleDatabase(); // the record is stored on the database thread
     QCOMPARE(screen->alertLabel()->text(), message);
     QVERIFY(screen->alertLabel()->isVisible());
     QCOMPARE(screen->isScan(), armed);
@@ -330,6 +334,8 @@ void TestScanCodeViewController::offlineScanningWithoutNetworkStoresAndFailsQuie
     ScanCodeViewController *screen = pushScreen();
 
     screen->captureOutput(code);
+
+    settleDatabase(); // the record is stored on the database thread
     QCOMPARE(screen->alertLabel()->text(), code + "扫描成功");
     QCOMPARE(storedCount(0), 1);
     QTRY_COMPARE(m_app->backend().requests("/mt/s").size(), 1); // sent even so
@@ -344,6 +350,7 @@ void TestScanCodeViewController::withoutNetworkAndOfflineOffNothingIsStored() {
     AppState::instance().networkReachable = false;
     ScanCodeViewController *screen = pushScreen();
     screen->captureOutput(code);
+    settleDatabase(); // the record is stored on the database thread
     QCOMPARE(screen->alertLabel()->text(), QString("网络连接断开并且离线扫码功能关闭!"));
     QVERIFY(screen->isScan()); // stays armed
     QCOMPARE(storedCount(0), 0);
@@ -356,6 +363,7 @@ void TestScanCodeViewController::databaseFailureShowsScanFailed() {
     DatabaseUtil database;
     QVERIFY(database.execSql("DROP TABLE CodeRecord"));
     screen->captureOutput(code);
+    settleDatabase(); // the record is stored on the database thread
     QCOMPARE(screen->alertLabel()->text(), code + "扫描失败");
     AppHarness::settle(50);
     QCOMPARE(m_app->backend().requests("/mt/s").size(), 0);
@@ -365,6 +373,7 @@ void TestScanCodeViewController::replyMarksTheCodeSentAfterTheScreenIsGone() {
     m_app->backend().setReply("/mt/s", FakeBackend::Reply::json(replyNaming(code)).delayed(200));
     ScanCodeViewController *screen = pushScreen();
     screen->captureOutput(code);
+    settleDatabase(); // the record is stored on the database thread
     QCOMPARE(storedCount(0), 1);
     m_app->harness().navigationController()->popViewController(false);
     QTRY_VERIFY(m_screen.isNull());
@@ -389,6 +398,7 @@ void TestScanCodeViewController::feedbackFollowsTheSettings() {
     UserDefaults::standard().setValue("isShock", shock);
     ScanCodeViewController *screen = pushScreen();
     screen->captureOutput(code);
+    settleDatabase(); // the record is stored on the database thread
     QCOMPARE(screen->feedback()->soundCount(), voice ? 1 : 0);
     QCOMPARE(screen->feedback()->shakeCount(), shock ? 1 : 0);
     QCOMPARE(Vibrator::vibrationCount(), shock ? 1 : 0);
@@ -460,6 +470,7 @@ void TestScanCodeViewController::manualEntryStoresAndSendsWithoutArming() {
     ScanCodeViewController *screen = pushScreen();
     screen->scanTimer()->stop();
     screen->captureOutput("11111111111111111111"); // disarms
+    settleDatabase(); // the record is stored on the database thread
     QVERIFY(!screen->isScan());
     const QString shown = screen->alertLabel()->text();
 
@@ -561,6 +572,7 @@ void TestScanCodeViewController::manualEntryWithoutNetworkShowsAndHidesTheMessag
     QVERIFY(screen->isAlertHidingPending());
     AppState::instance().networkReachable = true;
     screen->captureOutput(code);
+    settleDatabase(); // the record is stored on the database thread
     QVERIFY(!screen->isAlertHidingPending());
     QCOMPARE(screen->alertLabel()->text(), code + "扫描成功");
 }
@@ -570,6 +582,7 @@ void TestScanCodeViewController::timersPauseWhileHiddenAndRearmOnReturn() {
     QVERIFY(screen->scanTimer()->isActive());
     QVERIFY(screen->lineTimer()->isActive());
     screen->captureOutput(code);
+    settleDatabase(); // the record is stored on the database thread
     QVERIFY(!screen->isScan());
 
     screen->CodeRecordAction();

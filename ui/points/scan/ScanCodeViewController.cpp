@@ -17,6 +17,7 @@
 #include "platform/screens/BarButtonItem.h"
 #include "platform/screens/NavigationController.h"
 #include "platform/screens/NavigationItem.h"
+#include "store/DatabaseWorker.h"
 #include "ui/shell/common/Utils.h"
 
 #include <QJsonArray>
@@ -395,15 +396,16 @@ void ScanCodeViewController::captureOutput(const QString &code) {
         return;
     }
     m_isScan = false;
-    const int result = storeCode(code);
-    if (result != 0) {
-        // Any positive result counts the user's earlier copies of the code.
-        showAlertMessage(code + (result > 0 ? suffixDuplicate : suffixFailed));
-        return;
-    }
-    showAlertMessage(code + suffixStored);
-    AlertSoundShake();
-    sendScan();
+    storeCode(code, [this, code](int result) {
+        if (result != 0) {
+            // Any positive result counts the user's earlier copies of the code.
+            showAlertMessage(code + (result > 0 ? suffixDuplicate : suffixFailed));
+            return;
+        }
+        showAlertMessage(code + suffixStored);
+        AlertSoundShake();
+        sendScan();
+    });
 }
 
 void ScanCodeViewController::InsertSqlite(const QString &code) {
@@ -414,9 +416,17 @@ void ScanCodeViewController::InsertSqlite(const QString &code) {
     m_codeRecord.time = Clock::now().toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-int ScanCodeViewController::storeCode(const QString &code) {
+// The record is stored on the database thread; `stored` takes InsertCodeRecord's result on the UI thread,
+// with the record as the scan's own again (a code typed meanwhile may have taken its place).
+void ScanCodeViewController::storeCode(const QString &code, std::function<void(int)> stored) {
     InsertSqlite(code);
-    return m_databaseUtil.InsertCodeRecord(m_codeRecord);
+    const CodeRecord record = m_codeRecord;
+    auto inserting = DatabaseWorker::shared().run(
+        [record](DatabaseUtil &database) { return database.InsertCodeRecord(record); });
+    DatabaseWorker::then(inserting, this, [this, record, stored = std::move(stored)](int result) {
+        m_codeRecord = record;
+        stored(result);
+    });
 }
 
 QJsonObject ScanCodeViewController::UploadData() const {
@@ -520,10 +530,12 @@ void ScanCodeViewController::storeTypedCode(const QString &code) {
         return;
     }
     // A typed code neither tests nor changes the arming, and a stored one writes no message.
-    if (storeCode(code) != 0)
-        return;
-    AlertSoundShake();
-    sendScan();
+    storeCode(code, [this](int result) {
+        if (result != 0)
+            return;
+        AlertSoundShake();
+        sendScan();
+    });
 }
 
 void ScanCodeViewController::FlashlightAction() {

@@ -4,13 +4,14 @@
 #include "platform/overlays/AlertView.h"
 #include "platform/screens/ViewController.h"
 #include "store/CodeRecord.h"
-#include "store/DatabaseUtil.h"
 
 #include <QJsonObject>
 #include <QPointer>
+
 #include <QRectF>
 #include <QSize>
 #include <QString>
+#include <functional>
 
 class CameraPreview;
 class CameraSource;
@@ -120,7 +121,7 @@ private:
     void scheduleAlertHiding();
     bool storeConditionHolds() const;
     // Fills and stores the record: 0 stored, > 0 a duplicate, -1 a database failure.
-    int storeCode(const QString &code);
+    void storeCode(const QString &code, std::function<void(int)> stored);
     void sendScan();
     void storeTypedCode(const QString &code);
     QRect scanFrameRect() const;
@@ -131,7 +132,6 @@ private:
     int m_num = 0;
     bool m_upOrdown = false; // false moving down
     CodeRecord m_codeRecord;
-    DatabaseUtil m_databaseUtil;
 
     CameraSource *m_camera = nullptr;
     CameraPreview *m_cameraView = nullptr;
