@@ -6,6 +6,8 @@
 #include "core/AppState.h"
 #include "core/Clock.h"
 #include "net/BaseEngine.h"
+#include "net/RequestEnvelope.h"
+#include "net/SignHeader.h"
 #include "platform/device/UserDefaults.h"
 #include "platform/input/PagerMouseInput.h"
 #include "platform/input/PullToRefresh.h"
@@ -16,8 +18,10 @@
 #include "platform/screens/PhoneWindow.h"
 #include "store/DatabaseWorker.h"
 
+#include <QFutureWatcher>
 #include <QGraphicsOpacityEffect>
 #include <QHash>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QListView>
 #include <QPropertyAnimation>
@@ -26,6 +30,7 @@
 #include <QScrollBar>
 #include <QScroller>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <array>
@@ -524,28 +529,35 @@ void CodeRecordViewController::requestProcessedRecords() {
     if (!engine)
         return;
     ProgressHUD::show(QStringLiteral("正在加载..."));
-    engine->postEncrypted(
-        QStringLiteral("/mt/r"), QJsonObject{{QStringLiteral("userId"), sessionValue("userId")}},
-        BaseEngine::SignVariant::LoginSuccess, this,
-        [this](const QJsonValue &reply) {
-            const QJsonObject object = reply.toObject();
-            if (object.value(QStringLiteral("result")).toString() != QStringLiteral("success")) {
-                ProgressHUD::dismiss();
-                return;
-            }
-            showProcessedRecords(object.value(QStringLiteral("obj")).toObject());
-        },
-        [](const NetworkError &) { ProgressHUD::dismiss(); });
+    const QJsonObject fields{{QStringLiteral("userId"), sessionValue("userId")}};
+    const QVariantMap form = RequestEnvelope::formFields(fields);
+    const QString header = SignHeader::withLoginSuccess();
+    auto failed = [](const NetworkError &) { ProgressHUD::dismiss(); };
+    if (form.isEmpty() || header.isNull()) {
+        engine->postEncrypted(QStringLiteral("/mt/r"), fields, BaseEngine::SignVariant::LoginSuccess, this,
+                              {}, failed);
+        return;
+    }
+    // The reply comes as text and is read on a worker thread: it may list 100,000 records.
+    engine->postSomethingToAES(
+        QStringLiteral("/mt/r"), form, header, this,
+        [this](const QJsonValue &reply) { readProcessedRecords(reply.toString()); }, failed,
+        BaseEngine::ReplyForm::Text);
 }
 
-void CodeRecordViewController::showProcessedRecords(const QJsonObject &obj) {
-    m_disposeArray = obj.value(QStringLiteral("codes")).toArray();
-    m_reIntegralLabel->setText(integralText(CodeRecordCell::jsonText(obj.value(QStringLiteral("integral")))));
-
-    // Each record is read once and put under its day (a reply may list 100 000 of them).
-    const QStringList keys = GetLastSevenDay();
+// The reply's records of the last seven days, each put under its day, newest day first.
+CodeRecordViewController::ProcessedReply CodeRecordViewController::processedReply(const QString &text,
+                                                                                  const QStringList &keys) {
+    ProcessedReply read;
+    const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
+    if (object.value(QStringLiteral("result")).toString() != QStringLiteral("success"))
+        return read;
+    read.success = true;
+    const QJsonObject obj = object.value(QStringLiteral("obj")).toObject();
+    read.codes = obj.value(QStringLiteral("codes")).toArray();
+    read.integral = CodeRecordCell::jsonText(obj.value(QStringLiteral("integral")));
     QHash<QString, QList<QJsonObject>> byDay;
-    for (const QJsonValue &entry : std::as_const(m_disposeArray)) {
+    for (const QJsonValue &entry : std::as_const(read.codes)) {
         if (!entry.isObject())
             continue;
         const QJsonObject record = entry.toObject();
@@ -553,14 +565,30 @@ void CodeRecordViewController::showProcessedRecords(const QJsonObject &obj) {
         if (keys.contains(key))
             byDay[key].append(record);
     }
-    QList<CodeRecordDayModel::Day> days;
     for (const QString &key : keys) {
         if (byDay.contains(key))
-            days.append(CodeRecordDayModel::Day{key, {}, byDay.value(key)});
+            read.days.append(CodeRecordDayModel::Day{key, {}, byDay.value(key)});
     }
-    m_pages[ProcessedPage].model->setDays(newestFirst(days));
-    placeEmptyImage(ProcessedPage);
-    ProgressHUD::dismiss();
+    read.days = newestFirst(read.days);
+    return read;
+}
+
+void CodeRecordViewController::readProcessedRecords(const QString &text) {
+    auto *reading = new QFutureWatcher<ProcessedReply>(this);
+    connect(reading, &QFutureWatcher<ProcessedReply>::finished, this, [this, reading] {
+        reading->deleteLater();
+        const ProcessedReply read = reading->result();
+        if (!read.success) {
+            ProgressHUD::dismiss();
+            return;
+        }
+        m_disposeArray = read.codes;
+        m_reIntegralLabel->setText(integralText(read.integral));
+        m_pages[ProcessedPage].model->setDays(read.days);
+        placeEmptyImage(ProcessedPage);
+        ProgressHUD::dismiss();
+    });
+    reading->setFuture(QtConcurrent::run(&CodeRecordViewController::processedReply, text, GetLastSevenDay()));
 }
 
 void CodeRecordViewController::SendCodeAction() {

@@ -92,8 +92,16 @@ private:
     void readMoreRecords(Page page, int generation, int section, int from, int to);
     void placeEmptyImage(Page page);
     void headerClicked(Page page, int section);
+    // What a "/mt/r" reply holds for the page.
+    struct ProcessedReply {
+        bool success = false;
+        QJsonArray codes;
+        QString integral;
+        QList<CodeRecordDayModel::Day> days;
+    };
+    static ProcessedReply processedReply(const QString &text, const QStringList &keys);
     void requestProcessedRecords();
-    void showProcessedRecords(const QJsonObject &obj);
+    void readProcessedRecords(const QString &text);
     void uploadUnsentRecords();
     QJsonObject uploadSessionFields() const;
 
