@@ -21,7 +21,6 @@
 #include <QSet>
 #include <QTest>
 #include <QTextDocument>
-#include <QThreadPool>
 
 #include <optional>
 
@@ -29,27 +28,21 @@ using namespace MessageFixture;
 
 namespace {
 
-// Holds the worker threads: what the list hands them meanwhile waits until letRun. Nothing may paint while
-// they are held (the painter fills large areas on the same threads), so the event loop must not run.
-class HeldWorkers {
+// Holds the database thread: the calls made meanwhile wait until letRun (or until the object goes).
+class HeldDatabase {
 public:
-    HeldWorkers()
-        : m_threads(QThreadPool::globalInstance()->maxThreadCount()) {
-        QThreadPool::globalInstance()->setMaxThreadCount(1);
-        QThreadPool::globalInstance()->start([this] { m_gate.acquire(); });
+    HeldDatabase() {
+        DatabaseWorker::shared().run([this](DatabaseUtil &) { m_gate.acquire(); });
     }
-    ~HeldWorkers() { letRun(); }
+    ~HeldDatabase() { letRun(); }
     void letRun() {
         if (m_released)
             return;
         m_released = true;
         m_gate.release();
-        QThreadPool::globalInstance()->waitForDone();
-        QThreadPool::globalInstance()->setMaxThreadCount(m_threads);
     }
 
 private:
-    int m_threads;
     QSemaphore m_gate;
     bool m_released = false;
 };
@@ -526,8 +519,8 @@ void TestMsgListViewController::editsWhileTheRestIsReadAreKept_data() {
 }
 
 // The older messages were read before the edit and reach the list after it: the edit stays, and the rows
-// read come after the ones shown, in order, once each. Between the list's appearing and the edit the event
-// loop does not run, so the rows read wait in its queue.
+// read come after the ones shown, in order, once each. Between the reading's end and the edit the event loop
+// does not run, so the rows read wait in its queue.
 void TestMsgListViewController::editsWhileTheRestIsReadAreKept() {
     QFETCH(QString, edit);
     QFETCH(int, row);
@@ -538,12 +531,15 @@ void TestMsgListViewController::editsWhileTheRestIsReadAreKept() {
     QPointer<MsgListViewController> list = new MsgListViewController;
     list->setType(1);
     m_harness->navigationController()->pushViewController(list, false);
+    std::optional<HeldDatabase> held(std::in_place); // the first rows come, the older messages wait
+    QTRY_VERIFY(!list->msglistArray().isEmpty());
     const QList<OfMessage> shown = list->msglistArray();
-    QVERIFY2(!shown.isEmpty() && shown.size() < 500, qPrintable(QString::number(shown.size())));
+    QVERIFY2(shown.size() < 500, qPrintable(QString::number(shown.size())));
     const int edited = shown.at(row).keyid;
-    QThreadPool::globalInstance()->waitForDone(); // the older messages are read
+    held.reset();
+    DatabaseWorker::shared().waitForDone(); // the older messages are read
 
-    std::optional<HeldWorkers> workers(std::in_place); // a new reading waits
+    held.emplace(); // a new reading waits
     if (edit == "star") {
         list->scAction(row);
     } else {
@@ -562,9 +558,9 @@ void TestMsgListViewController::editsWhileTheRestIsReadAreKept() {
         return ids;
     };
     if (edit == "delete all") {
-        QVERIFY(messages(1).isEmpty());
         QVERIFY2(keyids().size() <= shown.size(), "deleted messages came back into the list");
-        workers.reset();
+        held.reset();
+        QVERIFY(messages(1).isEmpty());
         QTRY_COMPARE(m_harness->topViewController(), m_root.data());
         return;
     }
@@ -573,7 +569,7 @@ void TestMsgListViewController::editsWhileTheRestIsReadAreKept() {
     if (!deleteOne)
         QCOMPARE(list->msglistArray().at(row).iscollect, qint64(1));
 
-    workers.reset();
+    held.reset();
     QTRY_COMPARE(list->msglistArray().size(), deleteOne ? 499 : 500);
     QList<int> stored;
     for (const OfMessage &message : messages(1))
