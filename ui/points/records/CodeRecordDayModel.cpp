@@ -19,7 +19,20 @@ void CodeRecordDayModel::setDays(const QList<Day> &days) {
         m_asked << int(day.records.size());
     for (int i = 0; i < m_days.size(); ++i)
         m_collapsed << QStringLiteral("0");
+    countRows();
     endResetModel();
+}
+
+// The rows under each header, kept apart from the flags: a list of 300,000 records asks for them at every row
+// it lays out.
+void CodeRecordDayModel::countRows() {
+    m_shownRows.clear();
+    m_rowCount = 0;
+    for (int section = 0; section < m_days.size(); ++section) {
+        const int rows = isCollapsed(section) ? 0 : m_days.at(section).count();
+        m_shownRows << rows;
+        m_rowCount += 1 + rows;
+    }
 }
 
 QStringList CodeRecordDayModel::dayKeys() const {
@@ -34,9 +47,7 @@ bool CodeRecordDayModel::isCollapsed(int section) const {
 }
 
 int CodeRecordDayModel::rowsInSection(int section) const {
-    if (section < 0 || section >= m_days.size() || isCollapsed(section))
-        return 0;
-    return m_days.at(section).count();
+    return m_shownRows.value(section, 0);
 }
 
 void CodeRecordDayModel::appendRecords(int generation, int section, const QList<CodeRecord> &records) {
@@ -46,7 +57,7 @@ void CodeRecordDayModel::appendRecords(int generation, int section, const QList<
     const int from = int(day.records.size());
     day.records.append(records);
     m_asked[section] = std::max(m_asked.at(section), int(day.records.size()));
-    if (isCollapsed(section))
+    if (m_shownRows.at(section) == 0)
         return;
     const int to = std::min(int(day.records.size()), day.count()) - 1;
     if (to < from)
@@ -60,15 +71,16 @@ void CodeRecordDayModel::toggleSection(int section) {
         return;
     beginResetModel();
     m_collapsed[section] = isCollapsed(section) ? QStringLiteral("0") : QStringLiteral("1");
+    countRows();
     endResetModel();
 }
 
 // Seven sections at most: the row is found by walking them.
 CodeRecordDayModel::Row CodeRecordDayModel::rowAt(int row) const {
-    for (int section = 0; section < m_days.size() && row >= 0; ++section) {
+    for (int section = 0; section < m_shownRows.size() && row >= 0; ++section) {
         if (row == 0)
             return {section, -1};
-        const int records = rowsInSection(section);
+        const int records = m_shownRows.at(section);
         if (row <= records)
             return {section, row - 1};
         row -= records + 1;
@@ -84,12 +96,7 @@ int CodeRecordDayModel::firstRowOf(int section) const {
 }
 
 int CodeRecordDayModel::rowCount(const QModelIndex &parent) const {
-    if (parent.isValid())
-        return 0;
-    int rows = 0;
-    for (int section = 0; section < m_days.size(); ++section)
-        rows += 1 + rowsInSection(section);
-    return rows;
+    return parent.isValid() ? 0 : m_rowCount;
 }
 
 void CodeRecordDayModel::askForRecords(int section, int record) const {

@@ -69,9 +69,12 @@ private:
     Row rowAt(int row) const;
     int firstRowOf(int section) const;
     void askForRecords(int section, int record) const;
+    void countRows();
 
     QList<Day> m_days;
     QStringList m_collapsed;
+    QList<int> m_shownRows; // per section: the rows under its header
+    int m_rowCount = 0;
     int m_generation = 0;
     mutable QList<int> m_asked; // per section: the records asked for so far
 };
