@@ -48,8 +48,6 @@ const char *const IndexStatements[] = {
     "create index if not exists ofmessage_user_type on ofmessage(username, type, unread)",
     "create index if not exists ofmessage_user_type_time on ofmessage(username, type, stime)",
 };
-// Readers and the writer no longer wait for each other (the home page counts on a background thread while
-// the scan screen writes); the mode is kept in the file.
 // The identities of the pushes stored in the last PushIdentityKeepDays, a table of its own beside ofmessage,
 // so that the file stays as earlier versions read it. Made where a push is first stored, also in a file an
 // earlier version or a recovery made.
@@ -58,8 +56,26 @@ const char *const PushIdentityStatements[] = {
     "storedAt integer not null, primary key (username, identity))",
     "create index if not exists pushidentity_storedAt on pushidentity(storedAt)",
 };
+// Readers and the writer no longer wait for each other (the home page counts on a background thread while
+// the scan screen writes); the mode is kept in the file.
 const char *const WriteAheadLogStatement = "pragma journal_mode=wal";
 const QString VersionKey = QStringLiteral("db_version");
+
+const char *const InsertMessageStatement =
+    "insert into ofmessage(sender,msgtitle,content,stime,type,unread,iscollect,msgid,username) "
+    "values (?,?,?,?,?,?,?,?,?)";
+
+void bindMessage(SqliteStatement &insert, const OfMessage &message) {
+    insert.bind(1, message.sender)
+        .bind(2, message.msgtitle)
+        .bind(3, message.content)
+        .bind(4, message.stime)
+        .bind(5, message.type)
+        .bind(6, message.unread)
+        .bind(7, message.iscollect)
+        .bind(8, message.msgid)
+        .bind(9, message.username);
+}
 
 // Runs one statement without rows. SQLITE_OK when it ran to its end, the SQLite error code when it failed,
 // -1 when the file cannot be opened.
@@ -342,22 +358,12 @@ int DatabaseUtil::InsertMsgs(const QList<OfMessage> &messages) {
     if (!db.isOpen())
         return -1;
     return inTransaction(db, [&] {
-        SqliteStatement insert(
-            db, "insert into ofmessage(sender,msgtitle,content,stime,type,unread,iscollect,msgid,username) "
-                "values (?,?,?,?,?,?,?,?,?)");
+        SqliteStatement insert(db, InsertMessageStatement);
         if (!insert.isValid())
             return sqlite3_errcode(db.handle());
         for (const OfMessage &message : messages) {
             insert.reset();
-            insert.bind(1, message.sender)
-                .bind(2, message.msgtitle)
-                .bind(3, message.content)
-                .bind(4, message.stime)
-                .bind(5, message.type)
-                .bind(6, message.unread)
-                .bind(7, message.iscollect)
-                .bind(8, message.msgid)
-                .bind(9, message.username);
+            bindMessage(insert, message);
             if (const int rc = insert.step(); rc != SQLITE_DONE) {
                 qWarning("database: messages not stored: %s", qPrintable(db.errorMessage()));
                 return rc;
@@ -390,9 +396,7 @@ int DatabaseUtil::InsertPushedMsgs(const QList<PushedMessage> &messages, QList<i
             return pruned;
         SqliteStatement remember(
             db, "insert or ignore into pushidentity(username,identity,storedAt) values (?,?,?)");
-        SqliteStatement insert(
-            db, "insert into ofmessage(sender,msgtitle,content,stime,type,unread,iscollect,msgid,username) "
-                "values (?,?,?,?,?,?,?,?,?)");
+        SqliteStatement insert(db, InsertMessageStatement);
         if (!remember.isValid() || !insert.isValid())
             return sqlite3_errcode(db.handle());
         for (int i = 0; i < messages.size(); ++i) {
@@ -406,15 +410,7 @@ int DatabaseUtil::InsertPushedMsgs(const QList<PushedMessage> &messages, QList<i
             if (db.changes() == 0)
                 continue; // stored before: delivered again
             insert.reset();
-            insert.bind(1, message.sender)
-                .bind(2, message.msgtitle)
-                .bind(3, message.content)
-                .bind(4, message.stime)
-                .bind(5, message.type)
-                .bind(6, message.unread)
-                .bind(7, message.iscollect)
-                .bind(8, message.msgid)
-                .bind(9, message.username);
+            bindMessage(insert, message);
             if (const int step = insert.step(); step != SQLITE_DONE) {
                 qWarning("database: messages not stored: %s", qPrintable(db.errorMessage()));
                 return step;
