@@ -11,12 +11,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <memory>
@@ -69,6 +71,14 @@ struct BaseEngine::Request {
         }
         return false;
     }
+};
+
+struct BaseEngine::Delivery {
+    std::shared_ptr<Request> request;
+    bool success = false;
+    NetworkError error;
+    QJsonValue value;
+    bool ready = false;
 };
 
 QJsonValue BaseEngine::replyValue(const QByteArray &body, ReplyForm form) {
@@ -283,12 +293,11 @@ void BaseEngine::finish(const std::shared_ptr<Request> &request, QNetworkReply *
     --m_running;
     std::erase(m_inFlight, request);
     if (!request->finished) {
-        request->finished = true;
+        auto delivery = std::make_shared<Delivery>();
+        delivery->request = request;
         const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        NetworkError error;
-        bool success = false;
-        QJsonValue value;
-        const QByteArray replyBody = body->takeBody();
+        NetworkError &error = delivery->error;
+        QByteArray replyBody = body->takeBody();
         const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
         const bool statusOk = status >= 200 && status <= 299;
         // A reply cancelled by neither its size nor its encoding ran out of time: its deadline or its
@@ -312,8 +321,7 @@ void BaseEngine::finish(const std::shared_ptr<Request> &request, QNetworkReply *
             error.code = QNetworkReply::ProtocolFailure;
             error.message = QStringLiteral("the reply's encoding cannot be read");
         } else if (statusOk && reply->error() == QNetworkReply::NoError) {
-            success = true;
-            value = replyValue(replyBody, request->form);
+            delivery->success = true;
         } else if (!statusAttribute.isValid() || statusOk || isTransportFailure(reply->error())) {
             error.kind = NetworkError::Kind::Transport;
             error.code = reply->error() != QNetworkReply::NoError ? int(reply->error())
@@ -325,16 +333,45 @@ void BaseEngine::finish(const std::shared_ptr<Request> &request, QNetworkReply *
             error.message = QStringLiteral("HTTP status %1").arg(status);
         }
 
+        m_deliveries.push_back(delivery);
+        const ReplyForm form = request->form;
+        if (delivery->success && form != ReplyForm::None && replyBody.size() >= ParseOffThreadBytes) {
+            // A long body would hold the main thread while it is parsed.
+            auto *parsing = new QFutureWatcher<QJsonValue>(this);
+            connect(parsing, &QFutureWatcher<QJsonValue>::finished, this, [this, parsing, delivery] {
+                parsing->deleteLater();
+                delivery->value = parsing->result();
+                delivery->ready = true;
+                deliverReady();
+            });
+            parsing->setFuture(QtConcurrent::run(&BaseEngine::replyValue, std::move(replyBody), form));
+        } else {
+            if (delivery->success)
+                delivery->value = replyValue(replyBody, form);
+            delivery->ready = true;
+            deliverReady();
+        }
+    }
+    startQueued();
+}
+
+void BaseEngine::deliverReady() {
+    while (!m_deliveries.empty() && m_deliveries.front()->ready) {
+        const std::shared_ptr<Delivery> delivery = m_deliveries.front();
+        m_deliveries.pop_front();
+        const std::shared_ptr<Request> &request = delivery->request;
+        if (request->finished)
+            continue;
+        request->finished = true;
         if (request->contextAlive()) {
-            if (success && request->completion)
-                request->completion(value);
-            else if (!success && request->error)
-                request->error(error);
+            if (delivery->success && request->completion)
+                request->completion(delivery->value);
+            else if (!delivery->success && request->error)
+                request->error(delivery->error);
         }
         if (request->upload)
             request->upload->deleteLater();
     }
-    startQueued();
 }
 
 void BaseEngine::cancelRequests(const QObject *owner) {
@@ -354,6 +391,11 @@ void BaseEngine::cancelRequests(const QObject *owner) {
             ++it;
         }
     }
+    // A reply whose body is still being parsed calls nothing back.
+    for (const auto &delivery : m_deliveries) {
+        if (delivery->request->boundTo(owner) && !delivery->request->finished)
+            drop(delivery->request);
+    }
     // finish() runs for each aborted reply and, the request being finished, calls nothing back.
     const std::vector<std::shared_ptr<Request>> running = m_inFlight;
     for (const auto &request : running) {
@@ -372,7 +414,10 @@ bool BaseEngine::hasChangesPending(const QObject *owner) const {
         return request->effect == Effect::Changes && !request->finished && request->boundTo(owner);
     };
     return std::any_of(m_queue.cbegin(), m_queue.cend(), pending) ||
-           std::any_of(m_inFlight.cbegin(), m_inFlight.cend(), pending);
+           std::any_of(m_inFlight.cbegin(), m_inFlight.cend(), pending) ||
+           std::any_of(
+               m_deliveries.cbegin(), m_deliveries.cend(),
+               [&pending](const std::shared_ptr<Delivery> &delivery) { return pending(delivery->request); });
 }
 
 void BaseEngine::deliverLocalError(std::shared_ptr<Request> request, const QString &message) {

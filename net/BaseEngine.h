@@ -47,6 +47,8 @@ public:
     // The largest reply body taken, counted after decompression: far above the largest real reply (a list of
     // 100 000 processed records is about 20 MB). A longer reply is aborted and reaches the error callback.
     static constexpr qint64 DefaultMaxReplyBytes = 64 * 1024 * 1024;
+    // A body at least this long is parsed (or turned into text) on a pool thread, not on the main thread.
+    static constexpr qint64 ParseOffThreadBytes = 256 * 1024;
 
     // hostName may carry a port ("example.org:8080"). Without a monitor the engine makes (and owns) one for
     // its host; a given monitor stays the caller's.
@@ -111,6 +113,7 @@ public:
 
 private:
     struct Request;
+    struct Delivery;
 
     // A URL-encoded form POST to path, not yet queued.
     std::shared_ptr<Request> formRequest(const QString &path, const QVariantMap &formFields, QObject *context,
@@ -119,6 +122,7 @@ private:
     void startQueued();
     void start(const std::shared_ptr<Request> &request);
     void finish(const std::shared_ptr<Request> &request, QNetworkReply *reply, CappedReply *body);
+    void deliverReady();
     void deliverLocalError(std::shared_ptr<Request> request, const QString &message);
     void onReachabilityChanged();
 
@@ -133,4 +137,7 @@ private:
     int m_running = 0;
     std::deque<std::shared_ptr<Request>> m_queue;
     std::vector<std::shared_ptr<Request>> m_inFlight;
+    // Finished replies in the order they finished; each one's callback runs once its body is read and
+    // every earlier one's has run.
+    std::deque<std::shared_ptr<Delivery>> m_deliveries;
 };

@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,6 +74,8 @@ private slots:
     void oversizedReplyIsAbandoned_data();
     void oversizedReplyIsAbandoned();
     void compressedReplyWithinLimitCompletes();
+    void longReplyIsReadOffTheMainThread_data();
+    void longReplyIsReadOffTheMainThread();
     void replyAtTheCap_data();
     void replyAtTheCap();
     void uploadOnASlowLink_data();
@@ -582,6 +585,44 @@ void TestBaseEngine::compressedReplyWithinLimitCompletes() {
     settle(outcome);
     QCOMPARE(outcome.completions, 1);
     QCOMPARE(outcome.reply.toObject().value("obj").toString().size(), 200 * 1024);
+}
+
+void TestBaseEngine::longReplyIsReadOffTheMainThread_data() {
+    QTest::addColumn<BaseEngine::ReplyForm>("form");
+    QTest::addColumn<bool>("cancelled"); // the screen is left while the body is read
+    QTest::newRow("json") << BaseEngine::ReplyForm::Json << false;
+    QTest::newRow("text") << BaseEngine::ReplyForm::Text << false;
+    QTest::newRow("json, cancelled") << BaseEngine::ReplyForm::Json << true;
+}
+
+void TestBaseEngine::longReplyIsReadOffTheMainThread() {
+    QFETCH(BaseEngine::ReplyForm, form);
+    QFETCH(bool, cancelled);
+    QJsonArray codes;
+    for (int i = 0; i < 60000; ++i)
+        codes.append(QJsonObject{{"barCode", QString::number(i)}, {"msg", "积分成功"}});
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{"result", "success"}, {"obj", QJsonObject{{"codes", codes}}}}).toJson();
+    QVERIFY(body.size() >= BaseEngine::ParseOffThreadBytes);
+    m_backend->setReply("/mt/r", FakeBackend::Reply::raw(200, body, "application/json"));
+    Outcome outcome;
+    m_engine->postSomethingTo("/mt/r", {}, m_context, outcome.completion(), outcome.failure(), form);
+    QElapsedTimer clock;
+    clock.start();
+    while (m_engine->runningRequests() > 0 && clock.elapsed() < 10000)
+        QCoreApplication::processEvents();
+    QCOMPARE(m_engine->runningRequests(), 0);
+    // The reply is in; its body is still being read on another thread.
+    QCOMPARE(outcome.calls(), 0);
+    if (cancelled) {
+        m_engine->cancelRequests(m_context);
+        QTest::qWait(1000);
+        QCOMPARE(outcome.calls(), 0);
+        return;
+    }
+    settle(outcome);
+    QCOMPARE(outcome.completions, 1);
+    QCOMPARE(outcome.reply, BaseEngine::replyValue(body, form));
 }
 
 void TestBaseEngine::replyAtTheCap_data() {
