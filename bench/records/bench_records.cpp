@@ -193,8 +193,10 @@ int main(int argc, char **argv) {
             harness.setRoot(new ViewController);
             AppHarness::settle(50);
             meter.start();
+            // Shown as the application shows it: the harness's setRoot would wait on the UI thread for the
+            // database thread's reads, a wait the screen never makes.
             auto *screen = new CodeRecordViewController;
-            harness.setRoot(screen);
+            harness.navigationController()->setViewControllers({screen}, false);
             CodeRecordDayModel *model = screen->pageModel(CodeRecordViewController::UnsentPage);
             QListView *table = screen->tableView(CodeRecordViewController::UnsentPage);
             const bool listed = StallMeter::waitUntil(
