@@ -290,9 +290,11 @@ void BaseEngine::start(const std::shared_ptr<Request> &request) {
 
 void BaseEngine::finish(const std::shared_ptr<Request> &request, QNetworkReply *reply, CappedReply *body) {
     reply->deleteLater();
-    --m_running;
     std::erase(m_inFlight, request);
-    if (!request->finished) {
+    // A reply counts as running until its callback has run (or it was cancelled).
+    if (request->finished) {
+        --m_running;
+    } else {
         auto delivery = std::make_shared<Delivery>();
         delivery->request = request;
         const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -343,6 +345,7 @@ void BaseEngine::finish(const std::shared_ptr<Request> &request, QNetworkReply *
                 delivery->value = parsing->result();
                 delivery->ready = true;
                 deliverReady();
+                startQueued();
             });
             parsing->setFuture(QtConcurrent::run(&BaseEngine::replyValue, std::move(replyBody), form));
         } else {
@@ -359,6 +362,7 @@ void BaseEngine::deliverReady() {
     while (!m_deliveries.empty() && m_deliveries.front()->ready) {
         const std::shared_ptr<Delivery> delivery = m_deliveries.front();
         m_deliveries.pop_front();
+        --m_running;
         const std::shared_ptr<Request> &request = delivery->request;
         if (request->finished)
             continue;

@@ -607,20 +607,24 @@ void TestBaseEngine::longReplyIsReadOffTheMainThread() {
     m_backend->setReply("/mt/r", FakeBackend::Reply::raw(200, body, "application/json"));
     Outcome outcome;
     m_engine->postSomethingTo("/mt/r", {}, m_context, outcome.completion(), outcome.failure(), form);
-    QElapsedTimer clock;
-    clock.start();
-    while (m_engine->runningRequests() > 0 && clock.elapsed() < 10000)
-        QCoreApplication::processEvents();
-    QCOMPARE(m_engine->runningRequests(), 0);
-    // The reply is in; its body is still being read on another thread.
+    auto *reply = m_engine->findChild<QNetworkReply *>();
+    QVERIFY(reply);
+    bool replied = false;
+    connect(reply, &QNetworkReply::finished, m_context, [&replied] { replied = true; });
+    QVERIFY(QTest::qWaitFor([&replied] { return replied; }, 10000));
+    // The reply is in; its body is still being read on another thread, and it counts as running until its
+    // callback has run.
     QCOMPARE(outcome.calls(), 0);
+    QCOMPARE(m_engine->runningRequests(), 1);
     if (cancelled) {
         m_engine->cancelRequests(m_context);
         QTest::qWait(1000);
         QCOMPARE(outcome.calls(), 0);
+        QCOMPARE(m_engine->runningRequests(), 0);
         return;
     }
     settle(outcome);
+    QCOMPARE(m_engine->runningRequests(), 0);
     QCOMPARE(outcome.completions, 1);
     QCOMPARE(outcome.reply, BaseEngine::replyValue(body, form));
 }
