@@ -223,7 +223,15 @@ private slots:
         QCOMPARE(m_fixture.alertText(), QString("确定提交全部单品积分、非单品积分到连锁总部"));
         m_fixture.harness().pressAlertButton("确定");
         const RecordedRequest request = m_fixture.waitForRequest("/mt/api/insert");
-        QCOMPARE(balanceReplies, 2); // read again before the whole balances are sent
+        // Read again before the whole balances are sent. Counted in the order the back end heard them: on a
+        // busy machine the collection's reply and the reload after it can come before this line runs.
+        int balancesBeforeCollecting = 0;
+        for (const RecordedRequest &heard : m_fixture.backend().requests()) {
+            if (heard.path == "/mt/api/insert")
+                break;
+            balancesBeforeCollecting += heard.path == "/mt/api/getShopIntegral";
+        }
+        QCOMPARE(balancesBeforeCollecting, 2);
         QCOMPARE(request.fields, QJsonObject({{"userid", "7"}, {"jifen", "0.00"}, {"dpjifen", "80"}}));
         QCOMPARE(screen->unUseIntegerLable()->text(), QString("0.00"));
 
