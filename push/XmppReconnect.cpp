@@ -112,13 +112,15 @@ void XmppReconnect::schedule() {
 void XmppReconnect::attempt() {
     if (!m_stream || !m_reconnecting || !m_autoReconnect)
         return;
+    // Reopened by someone else (the login, another module): a loss of that connection is this module's next
+    // failure too, so it keeps its grown wait rather than stopping (the new connect has cleared the cause).
+    if (m_stream->state() != XmppStream::State::Disconnected)
+        return;
     if (!causeAllowsReconnect()) {
         // A user disconnect or a sign-in failure came while waiting.
         stop();
         return;
     }
-    if (m_stream->state() != XmppStream::State::Disconnected)
-        return; // reopened by someone else (the login, another module)
     if (m_shouldAttempt && !m_shouldAttempt()) {
         stop();
         return;

@@ -14,7 +14,8 @@ class XmppStream;
 // opens again. Attempts wait 1 s, 2 s, 4 s ... up to 60 s (durations scaled by Clock); the wait starts
 // again from the first only once a signed-in session has lasted setStableSessionMs() (a minute), so a server
 // that signs the client in and throws it out again sees the waits grow to the largest, as an unreachable
-// one does. Several modules may watch one stream: only one reopens it.
+// one does; a session lost before it was usable is a failure too. Several modules may watch one stream: only
+// one reopens it, and each counts every loss as a failure, whichever of them reopened it.
 class XmppReconnect : public QObject {
     Q_OBJECT
 public:

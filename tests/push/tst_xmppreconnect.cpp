@@ -217,6 +217,61 @@ private slots:
         QVERIFY2(waits.last() < Clock::scaled(maxMs) / 2, qPrintable(QString::number(waits.last())));
     }
 
+    // A server that signs the client in but never answers its <enable/>: the session never becomes usable
+    // and the sign-in times out. Each such loss counts as a failure, so the waits grow as for a server that
+    // throws the client out. Two modules watch the stream, as the application's and the login's do: whichever
+    // reopens it, neither starts its waits again from the first.
+    void serverThatNeverEnablesStreamManagementIsNotHammered() {
+        Clock::setScale(0.05);
+        const auto restoreScale = qScopeGuard([] { Clock::setScale(0.01); });
+        HostileXmppServer server(HostileXmppServer::Behaviour::RelayWithoutStreamManagementAnswer);
+        server.setUpstream(m_server.host(), m_server.port());
+        QVERIFY(server.listen());
+        XmppStream stream;
+        stream.setHostName(m_server.host());
+        stream.setHostPort(server.port());
+        stream.setConnectTimeoutMs(1500);
+        QVERIFY(stream.setMyJID(Phone, m_server.domain(), QStringLiteral("unanswered")));
+        XmppReconnect reconnect;
+        reconnect.activate(&stream);
+        reconnect.setAutoReconnect(true);
+        const int firstMs = 1000;
+        const int maxMs = 16000;
+        reconnect.setReconnectDelays(firstMs, maxMs);
+        XmppReconnect second; // the login's
+        second.activate(&stream);
+        second.setAutoReconnect(true);
+        second.setReconnectDelays(firstMs, maxMs);
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> lostAt;
+        QList<qint64> waits; // from each loss to the next stream open
+        QStringList reasons;
+        connect(&stream, &XmppStream::connected, &stream, [&] {
+            if (lostAt.size() > waits.size())
+                waits << clock.elapsed() - lostAt.last();
+            stream.authenticateWithPassword(Password);
+        });
+        connect(&stream, &XmppStream::disconnected, &stream, [&](const QString &reason) {
+            lostAt << clock.elapsed();
+            reasons << reason;
+        });
+        QSignalSpy authenticated(&stream, &XmppStream::authenticated);
+        QVERIFY(stream.connectToServer());
+        QTRY_VERIFY_WITH_TIMEOUT(waits.size() >= 4, 60000);
+        QVERIFY(server.received().contains("<enable xmlns='urn:xmpp:sm:3'/>"));
+        QCOMPARE(authenticated.count(), 0);
+        QCOMPARE(reasons.first(), QStringLiteral("connection-timeout"));
+        for (int i = 0; i < 4; ++i) {
+            const int expected = Clock::scaled(std::min(maxMs, firstMs << i));
+            QVERIFY2(
+                waits[i] >= expected * 8 / 10,
+                qPrintable(
+                    QStringLiteral("wait %1: %2 ms, expected %3 ms").arg(i).arg(waits[i]).arg(expected)));
+        }
+        stream.disconnect();
+    }
+
     void deactivatedModuleDoesNothing() {
         RelayedStream s = makeSetup(QStringLiteral("inactive"));
         QVERIFY(s.stream->connectToServer());

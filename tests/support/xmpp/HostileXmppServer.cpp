@@ -38,7 +38,7 @@ void HostileXmppServer::accept() {
         ++m_accepted;
         socket->setParent(this);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        if (m_behaviour == Behaviour::Relay) {
+        if (m_behaviour == Behaviour::Relay || m_behaviour == Behaviour::RelayWithoutStreamManagementAnswer) {
             pipe(socket);
             continue;
         }
@@ -71,8 +71,10 @@ void HostileXmppServer::pipe(QTcpSocket *client) {
     const auto toUpstream = [this, client, upstream] {
         if (upstream->state() != QAbstractSocket::ConnectedState)
             return;
-        const QByteArray data = client->readAll();
+        QByteArray data = client->readAll();
         m_received += data;
+        if (m_behaviour == Behaviour::RelayWithoutStreamManagementAnswer)
+            data.replace(QByteArray("<enable xmlns='urn:xmpp:sm:3'/>"), QByteArray());
         upstream->write(data);
     };
     connect(client, &QTcpSocket::readyRead, upstream, toUpstream);

@@ -17,6 +17,8 @@ public:
         PlainOnly,      // opens the stream offering no STARTTLS and only SASL PLAIN
         SilentInSignIn, // opens the stream offering SCRAM-SHA-1 and PLAIN, then ignores the authentication
         Relay,          // pipes every connection to a real server (setUpstream()) until attack()
+        RelayWithoutStreamManagementAnswer, // as Relay, but the client's <enable/> never reaches the server,
+                                            // so it is never answered
     };
 
     enum class Attack {
