@@ -10,6 +10,7 @@
 
 #include "core/AppConfig.h"
 #include "core/AppState.h"
+#include "core/UnreadCount.h"
 #include "net/BaseEngine.h"
 #include "net/SignHeader.h"
 #include "platform/device/DBusLocalNotifier.h"
@@ -51,6 +52,9 @@ QPointer<AppDelegate> &currentDelegate() {
 AppDelegate::AppDelegate(QObject *parent)
     : QObject(parent) {
     currentDelegate() = this;
+    // On a desktop the badge is the count in the window title, always in sight: it follows every change of
+    // the count, not only the life-cycle moments a phone shows its icon at.
+    connect(&UnreadCount::instance(), &UnreadCount::changed, this, &AppDelegate::updateBadge);
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::applicationStateChanged, this,
                 &AppDelegate::onApplicationStateChanged);
@@ -258,7 +262,7 @@ bool AppDelegate::xmppReconnectShouldAttemptAutoReconnect() {
 }
 
 void AppDelegate::updateBadge() {
-    LocalNotifier::instance().setBadgeNumber(AppState::instance().unreadMessageCount);
+    LocalNotifier::instance().setBadgeNumber(UnreadCount::instance().count());
 }
 
 void AppDelegate::applicationDidEnterBackground() {

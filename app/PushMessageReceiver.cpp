@@ -1,7 +1,6 @@
 #include "PushMessageReceiver.h"
 
 #include "core/AppConfig.h"
-#include "core/AppState.h"
 #include "core/Clock.h"
 #include "core/LogText.h"
 #include "platform/device/LocalNotifier.h"
@@ -10,6 +9,7 @@
 #include "push/MessageMarkup.h"
 #include "push/PushBody.h"
 #include "push/XmppStream.h"
+#include "store/UnreadCountReader.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -178,9 +178,7 @@ void PushMessageReceiver::storeArrived() {
             landed.stored.append(arrived[i].pushed.message);
             landed.accountSessions.append(arrived[i].accountSession);
         }
-        landed.countedAccount = landed.stored.last().username;
-        // A count that cannot be read is no count: 0, never -1.
-        landed.unreadCount = std::max(0, storage.SearchuUreadMsgCount(landed.countedAccount));
+        landed.unread = UnreadCountReader::read(storage, landed.stored.last().username);
         QMetaObject::invokeMethod(
             this, [this, landed] { announceStored(landed); }, Qt::QueuedConnection);
     });
@@ -206,10 +204,10 @@ void PushMessageReceiver::handBack(const QList<DeferredAck> &acks) {
 }
 
 void PushMessageReceiver::announceStored(const Landed &landed) {
-    // Only what came for the account that is logged in now, in this session of it.
+    UnreadCount &unread = UnreadCount::instance();
+    unread.apply(landed.unread);
+    // Announced only what came for the account that is logged in now, in this session of it.
     const QString account = UserDefaults::standard().value(QStringLiteral("username")).toString();
-    if (landed.countedAccount != account)
-        return;
     QList<OfMessage> stored;
     for (qsizetype i = 0; i < landed.stored.size(); ++i) {
         if (landed.stored[i].username == account && landed.accountSessions[i] == m_accountSession)
@@ -217,8 +215,7 @@ void PushMessageReceiver::announceStored(const Landed &landed) {
     }
     if (stored.isEmpty())
         return;
-    const int unreadCount = landed.unreadCount;
-    AppState::instance().unreadMessageCount = unreadCount;
+    const int unreadCount = unread.count();
     m_notifications.setDelayMs(Clock::scaled(NotificationDelayMs));
     m_notifications.add(stored, m_clock.elapsed());
     scheduleNotifications();
@@ -258,6 +255,6 @@ void PushMessageReceiver::LoaclNotificationPush(const QString &body) {
     // Looked up in the application's translations, with the text itself as its key.
     notification.alertAction = QCoreApplication::translate("LocalNotification", "查看你的未读消息");
     notification.defaultSound = true;
-    notification.badge = AppState::instance().unreadMessageCount;
+    notification.badge = UnreadCount::instance().count();
     LocalNotifier::instance().scheduleNotification(notification, 0);
 }

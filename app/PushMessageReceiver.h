@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PushNotificationQueue.h"
+#include "core/UnreadCount.h"
 #include "push/DeferredAck.h"
 #include "push/XmppMessage.h"
 #include "store/DatabaseUtil.h"
@@ -37,10 +38,12 @@ class XmppStream;
 // acknowledging, also when the receiver had stored it meanwhile, and that is stored once. Everything the
 // stream delivered is stored before the receiver goes.
 //
-// A batch is counted and announced (the count, "ReceiveMsg", "ReloadMsg", the notifications) only when its
-// account is still the one logged in as it lands: a batch of an account that logged out, or of the one
-// before an account switch, is stored under its account and nothing more. endAccountSession() (the logout)
-// also drops the notifications still held.
+// A batch's count, read after its commit, goes to UnreadCount, which keeps it only for the account logged in
+// and only when no newer count (a mark-read's recount) came first. The batch is announced ("ReceiveMsg",
+// "ReloadMsg", the notifications) only when it came in the session of the account logged in as it lands: a
+// batch of an account that logged out, of the one before an account switch or of the same account's previous
+// session is stored under its account and nothing more. endAccountSession() (the logout) also drops the
+// notifications still held.
 //
 // Only messages from the configured push sender ([xmpp] pushSender: a bare JID, or a domain whose every
 // address counts) whose body is a JSON object with a title or a content are taken; anything else is dropped
@@ -76,6 +79,9 @@ public:
 
     // For tests: runs on the writer thread before each batch is written (a test holds the writer with it).
     void setBeforeWrite(std::function<void()> hook) { m_beforeWrite = std::move(hook); }
+    // For tests: blocks until the batches handed to the writer are written and counted (their announcements
+    // wait in the event queue).
+    void waitForWriter() { m_writer.waitForDone(); }
 
 private:
     struct Arrival {
@@ -86,8 +92,7 @@ private:
     struct Landed {
         QList<OfMessage> stored;
         QList<quint64> accountSessions; // of each stored message
-        QString countedAccount;
-        int unreadCount = 0;
+        UnreadCount::Reading unread;    // of the account of the last message, after the commit
     };
 
     void storeArrived();

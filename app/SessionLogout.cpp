@@ -4,6 +4,7 @@
 #include "AppDelegate.h"
 #include "PushMessageReceiver.h"
 
+#include "core/UnreadCount.h"
 #include "platform/device/UserDefaults.h"
 #include "platform/screens/NavigationController.h"
 #include "push/XMPPManager.h"
@@ -14,6 +15,7 @@
 
 void SessionLogout::logOut(NavigationController *navigation, bool animated) {
     UserDefaults::standard().setValue(QStringLiteral("isLogin"), false);
+    UnreadCount::instance().endSession();
     AccountCache::clear();
     UserDefaults::standard().synchronize();
 

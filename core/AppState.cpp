@@ -1,5 +1,7 @@
 #include "AppState.h"
 
+#include "UnreadCount.h"
+
 AppState &AppState::instance() {
     static AppState state;
     return state;
@@ -7,4 +9,5 @@ AppState &AppState::instance() {
 
 void AppState::reset() {
     instance() = AppState();
+    UnreadCount::instance().reset();
 }

@@ -11,9 +11,9 @@ struct AppState {
     bool networkReachable = false;
     double currentLatitude = 0;
     double currentLongitude = 0;
-    int unreadMessageCount = 0;
+    // The unread-message count is the account's: UnreadCount.
 
     static AppState &instance();
-    // Back to the values a fresh process starts with (tests).
+    // Back to the values a fresh process starts with, the unread count's too (tests).
     static void reset();
 };

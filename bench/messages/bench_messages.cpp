@@ -10,6 +10,7 @@
 #include "core/AppPaths.h"
 #include "core/AppState.h"
 #include "core/Clock.h"
+#include "core/UnreadCount.h"
 #include "platform/device/UserDefaults.h"
 #include "platform/screens/NavigationBarStyle.h"
 #include "platform/screens/NavigationController.h"
@@ -93,7 +94,7 @@ int main(int argc, char **argv) {
         storeMessages(sizes[size]);
         for (int round = 0; round < Rounds; ++round) {
             DatabaseUtil().execSql(QStringLiteral("update ofmessage set unread = 0"));
-            AppState::instance().unreadMessageCount = -1;
+            UnreadCount::instance().beginSession(Phone); // 0 until the list's recount lands
             settle();
             meter.start();
             auto *list = new MsgListViewController;
@@ -102,7 +103,7 @@ int main(int argc, char **argv) {
             const bool read = StallMeter::waitUntil(
                 [&] {
                     return list->msglistArray().size() == sizes[size] &&
-                           AppState::instance().unreadMessageCount == OtherUnread;
+                           UnreadCount::instance().count() == OtherUnread;
                 },
                 120000);
             settle();

@@ -1,10 +1,12 @@
 #include "app/AppDelegate.h"
 #include "app/LaunchScreen.h"
 #include "app/NotificationPermission.h"
+#include "app/SessionLogout.h"
 #include "core/AppConfig.h"
 #include "core/AppPaths.h"
 #include "core/AppState.h"
 #include "core/Clock.h"
+#include "core/UnreadCount.h"
 #include "net/BaseEngine.h"
 #include "platform/device/DBusLocalNotifier.h"
 #include "platform/device/RecordingLocalNotifier.h"
@@ -14,13 +16,23 @@
 #include "platform/screens/PhoneWindow.h"
 #include "push/XmppReconnect.h"
 #include "push/XmppStream.h"
-#include "push/XmppReconnect.h"
 #include "store/DatabaseUtil.h"
+#include "store/DatabaseWorker.h"
+#include "ui/shell/common/BadgeLabel.h"
+#include "ui/shell/home/HomePageViewController.h"
+#include "ui/shell/messages/MessageCategory.h"
 
 #include <QScopeGuard>
 #include <QtTest>
 
 #include <sqlite3.h>
+
+#include <future>
+
+namespace {
+const QString FirstAccount = QStringLiteral("13800000011");
+const QString NextAccount = QStringLiteral("13800000013");
+} // namespace
 
 class TestAppDelegate : public QObject {
     Q_OBJECT
@@ -152,15 +164,78 @@ private slots:
 
     void badgeFollowsUnreadCountOnLifeCycle() {
         AppDelegate delegate;
-        AppState::instance().unreadMessageCount = 3;
+        UnreadCount &unread = UnreadCount::instance();
+        unread.beginSession(FirstAccount);
+        QVERIFY(unread.apply({FirstAccount, 3, UnreadCount::takeSequence()}));
+        m_notifier.setBadgeNumber(7);
         delegate.applicationDidEnterBackground();
         QCOMPARE(m_notifier.badgeNumber(), 3);
-        AppState::instance().unreadMessageCount = 0;
+        m_notifier.setBadgeNumber(7);
         delegate.applicationWillEnterForeground();
-        QCOMPARE(m_notifier.badgeNumber(), 0);
-        AppState::instance().unreadMessageCount = 5;
+        QCOMPARE(m_notifier.badgeNumber(), 3);
+        QVERIFY(unread.apply({FirstAccount, 5, UnreadCount::takeSequence()}));
+        m_notifier.setBadgeNumber(7);
         delegate.applicationDidBecomeActive();
         QCOMPARE(m_notifier.badgeNumber(), 5);
+        // Logged out, the icon is given no count of the account that left.
+        unread.endSession();
+        delegate.applicationDidEnterBackground();
+        QCOMPARE(m_notifier.badgeNumber(), 0);
+    }
+
+    // The title (the icon badge on a desktop) shows the count of the account logged in: the home page's count
+    // at login, nothing after the logout, and nothing of that account for the next one, even from a recount
+    // of the message centre that was still on the database thread at the logout.
+    void windowTitleShowsTheCountOfTheAccountLoggedIn() {
+        DBusLocalNotifier notifier;
+        LocalNotifier::setInstance(&notifier);
+        AppDelegate delegate;
+        AppDelegate::LaunchOptions options;
+        options.redirectConsole = false;
+        options.installCrashHandler = false;
+        QVERIFY(delegate.didFinishLaunching(options));
+        PhoneWindow *window = delegate.makeKeyAndVisible();
+        NavigationController *navigation = window->rootNavigationController();
+        navigation->setViewControllers({new ViewController}, false);
+        DatabaseUtil database;
+        for (int type = 1; type <= 3; ++type) {
+            OfMessage message;
+            message.msgtitle = QStringLiteral("未读");
+            message.type = type;
+            message.username = FirstAccount;
+            database.InsertMsg(message);
+        }
+
+        UserDefaults::standard().setValues(
+            {{"username", FirstAccount}, {"userType", "1"}, {"isLogin", true}});
+        UnreadCount::instance().beginSession(FirstAccount);
+        auto *home = new HomePageViewController;
+        home->setProperty("isQuick", "1");
+        navigation->pushViewController(home, false);
+        QTRY_COMPARE(window->windowTitle(), QString("积点通 (3)"));
+        QCOMPARE(home->unreadlabel()->text(), QString("3"));
+
+        std::promise<void> release;
+        DatabaseWorker::shared().run([held = release.get_future().share()](DatabaseUtil &) { held.wait(); });
+        MessageCategory::RefrechPushBadgeNumber();
+        SessionLogout::logOut(navigation, false);
+        QCOMPARE(window->windowTitle(), QString("积点通"));
+        delegate.applicationDidEnterBackground();
+        QCOMPARE(window->windowTitle(), QString("积点通"));
+
+        UserDefaults::standard().setValues({{"username", NextAccount}, {"isLogin", true}});
+        UnreadCount::instance().beginSession(NextAccount);
+        QSignalSpy counts(&UnreadCount::instance(), &UnreadCount::changed);
+        QSignalSpy titles(window, &QWidget::windowTitleChanged);
+        release.set_value();
+        MessageCategory::RefrechPushBadgeNumber(); // the next account's own, landing after the held one
+        QVERIFY(counts.wait(10000));
+        QCOMPARE(counts.count(), 1);
+        QCOMPARE(counts.first().first().toInt(), 0);
+        QCOMPARE(window->windowTitle(), QString("积点通"));
+        for (const QList<QVariant> &title : std::as_const(titles))
+            QCOMPARE(title.first().toString(), QString("积点通"));
+        LocalNotifier::setInstance(&m_notifier);
     }
 
     // On a desktop the badge is a count in the window title, after the application's name.

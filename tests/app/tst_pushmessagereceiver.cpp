@@ -5,6 +5,7 @@
 #include "core/AppPaths.h"
 #include "core/AppState.h"
 #include "core/Clock.h"
+#include "core/UnreadCount.h"
 #include "platform/device/NotificationCenter.h"
 #include "platform/device/RecordingLocalNotifier.h"
 #include "platform/device/UserDefaults.h"
@@ -13,6 +14,7 @@
 #include "push/XmppReconnect.h"
 #include "push/XmppStream.h"
 #include "store/DatabaseUtil.h"
+#include "store/UnreadCountReader.h"
 #include "tests/support/xmpp/Prosody.h"
 #include "tests/support/xmpp/TcpRelay.h"
 #include "tests/support/xmpp/XmppPeer.h"
@@ -47,10 +49,10 @@ QString childText(const gloox::Tag &tag, const char *name) {
     return child ? QString::fromStdString(child->cdata()) : QString();
 }
 
-QString pushBody(const QString &title) {
+QString pushBody(const QString &title, const QString &content = QStringLiteral("c")) {
     return QStringLiteral(
-               R"({"sender":"s","title":"%1","content":"c","stime":"2024-01-06 10:00:00","type":1})")
-        .arg(title);
+               R"({"sender":"s","title":"%1","content":"%2","stime":"2024-01-06 10:00:00","type":1})")
+        .arg(title, content);
 }
 
 // The child process of the kill tests: a receiver of its own on the test's data folder, signed in through
@@ -123,6 +125,13 @@ private:
 
     int unreadCount() { return m_database.SearchuUreadMsgCount(Phone); }
 
+    // What reached the notifier besides the badge (which follows every change of the count).
+    QStringList notificationCalls() const {
+        QStringList names = m_notifier.callNames();
+        names.removeAll(QStringLiteral("setBadgeNumber"));
+        return names;
+    }
+
     // How many stored messages of the account carry the title.
     int storedWithTitle(const QString &title) {
         const QList<OfMessage> stored = m_database.SearchMsgWithType(1, Phone);
@@ -183,6 +192,7 @@ private:
     bool logIn() {
         UserDefaults::standard().setValue(QStringLiteral("username"), Phone);
         UserDefaults::standard().setValue(QStringLiteral("isLogin"), true);
+        UnreadCount::instance().beginSession(Phone);
         if (stream()->isAuthenticated())
             return true;
         QSignalSpy authenticated(stream(), &XmppStream::authenticated);
@@ -233,6 +243,7 @@ private slots:
         QCOMPARE(stream()->state(), XmppStream::State::Disconnected);
 
         UserDefaults::standard().setValue(QStringLiteral("username"), Phone);
+        UnreadCount::instance().beginSession(Phone);
         observe(QStringLiteral("ReceiveMsg"));
         observe(QStringLiteral("ReloadMsg"));
 
@@ -296,7 +307,7 @@ private slots:
         QVERIFY(deliver(*m_pushSender, body));
 
         QCOMPARE(unreadCount(), before + 1);
-        QCOMPARE(AppState::instance().unreadMessageCount, before + 1);
+        QCOMPARE(UnreadCount::instance().count(), before + 1);
         const QList<OfMessage> stored = m_database.SearchMsgWithType(2, Phone);
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored[0].sender, QStringLiteral("总部"));
@@ -317,9 +328,9 @@ private slots:
         QVERIFY(m_posted[1].object.isNull());
 
         // The notification waits a (scaled) second.
-        QVERIFY(m_notifier.calls().isEmpty());
+        QVERIFY(notificationCalls().isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(m_notifier.fired().size(), 1, 5000);
-        QCOMPARE(m_notifier.callNames(), (QStringList{"scheduleNotification", "fired"}));
+        QCOMPARE(notificationCalls(), (QStringList{"scheduleNotification", "fired"}));
         const RecordingLocalNotifier::Call fired = m_notifier.fired().first();
         QCOMPARE(fired.body, QStringLiteral("两个\n词"));
         QCOMPARE(fired.badge, before + 1);
@@ -357,7 +368,7 @@ private slots:
                                           .arg(i)
                                           .arg(i % 60, 2, 10, QLatin1Char('0')));
         QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 300, 20000);
-        QTRY_COMPARE(AppState::instance().unreadMessageCount, before + 300);
+        QTRY_COMPARE(UnreadCount::instance().count(), before + 300);
         QCOMPARE(unreadCount(), before + 300);
         QTRY_VERIFY(!m_posted.isEmpty() && m_posted.last().name == QStringLiteral("ReloadMsg"));
         const int announcements = int(m_posted.size()) / 2;
@@ -500,24 +511,28 @@ private slots:
 
     // A batch the writer stores while its session ends (the file held by another program meanwhile) is not
     // acknowledged to the server, which delivers it again on the next session: it is stored once. A batch
-    // that lands after its account logged out, another account logged in, is stored under its own account
-    // and announced to nobody.
+    // that lands after its account logged out is stored under its own account and announced to nobody, also
+    // when the same account has logged in again meanwhile; the count it takes after its commit is the
+    // account's, so it shows for that account's new session, never for another account.
     void pushStoredWhileItsSessionEndsIsStoredOnce_data() {
         QTest::addColumn<QString>("ending");
         QTest::newRow("connection cut") << "cut";
         QTest::newRow("logout, another account logs in") << "logout";
+        QTest::newRow("logout, the same account logs in again") << "relogin";
         QTest::newRow("acknowledgement never reaches the server") << "ack lost";
     }
     void pushStoredWhileItsSessionEndsIsStoredOnce() {
         QFETCH(QString, ending);
         signOutOtherSessions();
         QVERIFY(logIn());
-        const int unreadBefore = AppState::instance().unreadMessageCount;
         FileHolder holder(m_database.getDBfile());
         QSignalSpy delivered(stream(), &XmppStream::messageReceived);
         QSignalSpy disconnected(stream(), &XmppStream::disconnected);
         QStringList titles;
-        for (int i = 1; i <= 5; ++i) {
+        // A single push for the same account: the server delivers it again in the new session, where it must
+        // not count as new.
+        const int pushes = ending == "relogin" ? 1 : 5;
+        for (int i = 1; i <= pushes; ++i) {
             titles << QStringLiteral("%1-%2").arg(ending).arg(i);
             m_pushSender->sendMessage(stream()->myJID(), pushBody(titles.last()));
         }
@@ -527,20 +542,28 @@ private slots:
         if (ending == "cut") {
             m_relay->cutAll();
             QVERIFY(disconnected.wait(5000));
-        } else if (ending == "logout") {
+        } else if (ending == "logout" || ending == "relogin") {
             SessionLogout::logOut(nullptr, false);
             QCOMPARE(stream()->state(), XmppStream::State::Disconnected);
-            UserDefaults::standard().setValue(QStringLiteral("username"), NextAccount);
+            QCOMPARE(UnreadCount::instance().count(), 0);
+            if (ending == "logout") {
+                UserDefaults::standard().setValue(QStringLiteral("username"), NextAccount);
+                UnreadCount::instance().beginSession(NextAccount);
+            } else {
+                QVERIFY(logIn()); // the server delivers the batch again, behind the one held
+            }
         } else {
             m_relay->freezeAll();
         }
         const qsizetype postedBefore = m_posted.size();
         holder.release();
         QTRY_VERIFY_WITH_TIMEOUT(storedWithTitle(titles.first()) == 1, 10000);
-        if (ending == "logout") {
-            QTest::qWait(Clock::scaled(1000) + 200);
+        if (ending == "logout" || ending == "relogin") {
+            const int shown = ending == "logout" ? 0 : unreadCount();
+            QTRY_COMPARE(UnreadCount::instance().count(), shown);
+            QTest::qWait(Clock::scaled(1000) + 200); // past the notification delay
             QCOMPARE(m_posted.size(), postedBefore);
-            QCOMPARE(AppState::instance().unreadMessageCount, unreadBefore);
+            QCOMPARE(UnreadCount::instance().count(), shown);
             QVERIFY(m_notifier.fired().isEmpty());
             QVERIFY(logIn());
         } else if (ending == "ack lost") {
@@ -615,14 +638,47 @@ private slots:
             QCOMPARE(storedWithTitle(title), 1);
     }
 
-    // Notifications still held for an account that logs out are never shown.
+    // Notifications still held for an account that logs out are never shown, also not with those of a push
+    // that comes after the next login.
     void logoutDropsHeldNotifications() {
         QVERIFY(logIn());
-        QVERIFY(deliver(*m_pushSender, pushBody(QStringLiteral("held-notice"))));
+        QVERIFY(deliver(*m_pushSender, pushBody(QStringLiteral("held-notice"), QStringLiteral("held"))));
         SessionLogout::logOut(nullptr, false);
         QTest::qWait(Clock::scaled(1000) + 200);
         QVERIFY(m_notifier.fired().isEmpty());
         QVERIFY(logIn());
+
+        QVERIFY(deliver(*m_pushSender, pushBody(QStringLiteral("later-notice"), QStringLiteral("later"))));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_notifier.fired().isEmpty() && m_notifier.fired().last().body == QStringLiteral("later"), 5000);
+        QCOMPARE(m_notifier.fired().size(), 1);
+    }
+
+    // A push's count, taken after its commit, lands after the user has read the category and it was counted
+    // again: the newer count stays, and the push is announced with it.
+    void pushCountOlderThanARecountIsNotShown() {
+        QVERIFY(logIn());
+        auto held = std::make_shared<std::atomic<bool>>(true);
+        auto writing = std::make_shared<std::atomic<bool>>(false);
+        m_delegate->pushMessageReceiver()->setBeforeWrite([held, writing] {
+            *writing = true;
+            while (*held)
+                QThread::msleep(5);
+        });
+        m_pushSender->sendMessage(stream()->myJID(), pushBody(QStringLiteral("recounted")));
+        QTRY_VERIFY_WITH_TIMEOUT(*writing, 5000);
+        *held = false;
+        // Stored and counted; the count waits in the event queue while the category is read and recounted.
+        m_delegate->pushMessageReceiver()->waitForWriter();
+        QCOMPARE(storedWithTitle(QStringLiteral("recounted")), 1);
+        m_database.UpdateMsgtoIsread(1, Phone);
+        QVERIFY(UnreadCount::instance().apply(UnreadCountReader::read(m_database, Phone)));
+        const int recounted = unreadCount();
+        QCOMPARE(UnreadCount::instance().count(), recounted);
+
+        QTRY_COMPARE(m_posted.size(), 2);
+        QCOMPARE(m_posted[0].object, QVariant(QString::number(recounted)));
+        QCOMPARE(UnreadCount::instance().count(), recounted);
     }
 
     // A body without a title and a content is no message: dropped, and said so in the log, bounded.
@@ -692,7 +748,7 @@ private slots:
         QFETCH(QString, body);
         const int before = unreadCount();
         const int total = m_database.SearchMsgWithType(1, Phone).size();
-        AppState::instance().unreadMessageCount = 42;
+        QVERIFY(UnreadCount::instance().apply({Phone, 42, UnreadCount::takeSequence()}));
         // A message of another sender is logged by its address alone, never with its text.
         if (!fromPushSender)
             QTest::ignoreMessage(QtWarningMsg,
@@ -704,9 +760,9 @@ private slots:
         QTest::qWait(Clock::scaled(1000) + 20);
         QCOMPARE(unreadCount(), before);
         QCOMPARE(m_database.SearchMsgWithType(1, Phone).size(), total);
-        QCOMPARE(AppState::instance().unreadMessageCount, 42);
+        QCOMPARE(UnreadCount::instance().count(), 42);
         QVERIFY(m_posted.isEmpty());
-        QVERIFY(m_notifier.calls().isEmpty());
+        QVERIFY(notificationCalls().isEmpty());
     }
 
     void acceptsOnlyThePushSender_data() {

@@ -1,5 +1,5 @@
 #include "core/AppConfig.h"
-#include "core/AppState.h"
+#include "core/UnreadCount.h"
 #include "platform/device/NotificationCenter.h"
 #include "platform/device/UserDefaults.h"
 #include "platform/overlays/PopupView.h"
@@ -8,6 +8,7 @@
 #include "push/XMPPManager.h"
 #include "push/XmppStream.h"
 #include "store/DatabaseUtil.h"
+#include "store/DatabaseWorker.h"
 #include "tests/support/app/LogCapture.h"
 #include "tests/support/launch/LaunchedApp.h"
 #include "tests/support/xmpp/Prosody.h"
@@ -42,6 +43,17 @@ QString jsonText(const QJsonValue &value) {
     if (value.isArray())
         return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
     return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+}
+
+// A count of the account logged in, newer than every one before it.
+void setUnreadCount(int count) {
+    QVERIFY(UnreadCount::instance().apply({Phone, count, UnreadCount::takeSequence()}));
+}
+
+// The page's own count has been read and has landed.
+void waitForCounts() {
+    DatabaseWorker::shared().waitForDone();
+    AppHarness::settle();
 }
 
 QJsonArray twoFranchisees() {
@@ -88,8 +100,8 @@ private slots:
     void successfulChangeAsksForANewLogin();
 
     void badgeCountsUnreadMessages();
-    void badgeFollowsReceiveMsg_data();
-    void badgeFollowsReceiveMsg();
+    void badgeFollowsTheCount_data();
+    void badgeFollowsTheCount();
     void badgeShowsTheWholeCount_data();
     void badgeShowsTheWholeCount();
     void countArrivingAfterThePageWentIsDropped();
@@ -134,6 +146,7 @@ void TestHomePageViewController::setSession(int userType, int type) {
     UserDefaults &defaults = UserDefaults::standard();
     defaults.setValue("userId", UserId);
     defaults.setValue("username", Phone);
+    UnreadCount::instance().beginSession(Phone);
     defaults.setValue("userType", QString::number(userType));
     defaults.setValue("type", QString::number(type));
     defaults.setValue("FristLaunch", true);
@@ -529,41 +542,26 @@ void TestHomePageViewController::badgeCountsUnreadMessages() {
     QTRY_VERIFY(updated.count() >= 2); // the empty badge of the set-up, then the count
     QCOMPARE(page->unreadlabel()->text(), QString("3"));
     QVERIFY(page->unreadlabel()->styleSheet().contains("background: red"));
-    QCOMPARE(AppState::instance().unreadMessageCount, 3);
+    QCOMPARE(UnreadCount::instance().count(), 3);
 }
 
-void TestHomePageViewController::badgeFollowsReceiveMsg_data() {
-    QTest::addColumn<QString>("object");
-    QTest::addColumn<QString>("text");
+void TestHomePageViewController::badgeFollowsTheCount_data() {
     QTest::addColumn<int>("count");
-    QTest::newRow("five") << "5"
-                          << "5" << 5;
-    QTest::newRow("none") << "0"
-                          << "" << 0;
-    QTest::newRow("failed count") << "-1"
-                                  << "" << 0;
+    QTest::addColumn<QString>("text");
+    QTest::newRow("five") << 5 << "5";
+    QTest::newRow("none") << 0 << "";
 }
 
-void TestHomePageViewController::badgeFollowsReceiveMsg() {
-    QFETCH(QString, object);
-    QFETCH(QString, text);
+// The badge shows the process's one count, whoever set it; "ReceiveMsg" shows it again (its object is the
+// count the receiver has just set).
+void TestHomePageViewController::badgeFollowsTheCount() {
     QFETCH(int, count);
-    // No event runs between the page appearing and the message, so the count the page started (0: nothing
-    // is stored) comes back after it.
-    HomePageViewController *page = pushHomePage();
-    AppState::instance().unreadMessageCount = 77;
-    NotificationCenter::defaultCenter().post("ReceiveMsg", object);
+    QFETCH(QString, text);
+    HomePageViewController *page = showHomePage();
+    waitForCounts();
+    setUnreadCount(count);
     QCOMPARE(page->unreadlabel()->text(), text);
-    QThreadPool::globalInstance()->waitForDone();
-    AppHarness::settle();
-    // The older count changed nothing.
-    QCOMPARE(page->unreadlabel()->text(), text);
-    QCOMPARE(AppState::instance().unreadMessageCount, count);
     QCOMPARE(page->unreadlabel()->styleSheet().contains("background: red"), count > 0);
-
-    // Once the page is covered it no longer listens.
-    page->learnBtn()->click();
-    AppHarness::settle();
     NotificationCenter::defaultCenter().post("ReceiveMsg", QString("9"));
     QCOMPARE(page->unreadlabel()->text(), text);
 }
@@ -584,9 +582,8 @@ void TestHomePageViewController::badgeShowsTheWholeCount() {
     QFETCH(QString, count);
     QFETCH(int, circle);
     HomePageViewController *page = showHomePage();
-    QThreadPool::globalInstance()->waitForDone();
-    AppHarness::settle();
-    NotificationCenter::defaultCenter().post("ReceiveMsg", count);
+    waitForCounts();
+    setUnreadCount(count.toInt());
     BadgeLabel *badge = page->unreadlabel();
     const QWidget *tile = badge->parentWidget();
     QCOMPARE(badge->text(), count);
@@ -603,10 +600,10 @@ void TestHomePageViewController::badgeShowsTheWholeCount() {
         QCOMPARE(badge->font().pixelSize(), 26);
 
     // Back to no unread message: no badge, and the next count starts from a circle again.
-    NotificationCenter::defaultCenter().post("ReceiveMsg", QString("0"));
+    setUnreadCount(0);
     QVERIFY(badge->text().isEmpty());
     QVERIFY(!badge->styleSheet().contains("background: red"));
-    NotificationCenter::defaultCenter().post("ReceiveMsg", QString("3"));
+    setUnreadCount(3);
     QCOMPARE(badge->width(), 30);
     QCOMPARE(badge->font().pixelSize(), 26);
 }
@@ -615,10 +612,10 @@ void TestHomePageViewController::countArrivingAfterThePageWentIsDropped() {
     auto *page = new HomePageViewController;
     page->setProperty("isQuick", "1");
     m_app->harness().navigationController()->setViewControllers({page}, false);
-    AppState::instance().unreadMessageCount = 42;
     delete page; // before the count could come back
-    AppHarness::settle(100);
-    QCOMPARE(AppState::instance().unreadMessageCount, 42);
+    setUnreadCount(42);
+    waitForCounts();
+    QCOMPARE(UnreadCount::instance().count(), 42);
 }
 
 void TestHomePageViewController::conflictOnTheRealServerReturnsToLogin() {

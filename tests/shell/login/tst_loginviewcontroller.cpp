@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "core/AppPaths.h"
 #include "core/AppState.h"
+#include "core/UnreadCount.h"
 #include "net/BaseEngine.h"
 #include "platform/device/LocationTracker.h"
 #include "platform/device/NotificationCenter.h"
@@ -328,6 +329,8 @@ private slots:
         LoginViewController *login = showLogin();
         UserDefaults::standard().setValue("county", "旧区");
         UserDefaults::standard().setValue("savepassword", "left by an old build");
+        UnreadCount::instance().beginSession("13800000001"); // the account before, with a count of its own
+        QVERIFY(UnreadCount::instance().apply({"13800000001", 9, UnreadCount::takeSequence()}));
         login->usernameText()->setText("13800000011");
         login->passwordText()->setText("pass-1234");
         login->loginButton()->click();
@@ -371,6 +374,9 @@ private slots:
 
         QCOMPARE(home->isQuick, QString("1"));
         QVERIFY(home->appearedAnimated);
+        // The unread count is the new account's, none until its messages are counted.
+        QCOMPARE(UnreadCount::instance().account(), QString("13800000011"));
+        QCOMPARE(UnreadCount::instance().count(), 0);
     }
 
     void routingAfterLogin_data() {

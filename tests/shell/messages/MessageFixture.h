@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AppState.h"
+#include "core/UnreadCount.h"
 #include "platform/device/UserDefaults.h"
 #include "platform/screens/ViewController.h"
 #include "store/DatabaseUtil.h"
@@ -18,6 +18,7 @@ inline const QString OtherPhone = QStringLiteral("13800000002");
 inline void logIn(const QString &phone = Phone) {
     UserDefaults::resetStandard();
     UserDefaults::standard().setValue(QStringLiteral("username"), phone);
+    UnreadCount::instance().beginSession(phone);
     DatabaseUtil().initDB();
 }
 

@@ -2,7 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "core/AppConfig.h"
-#include "core/AppState.h"
+#include "core/UnreadCount.h"
 #include "platform/device/RecordingLocalNotifier.h"
 #include "platform/screens/NavigationController.h"
 #include "platform/screens/Storyboard.h"
@@ -128,9 +128,8 @@ void TestInformationViewController::rowsTakeTheirCategoryFromTheMessage() {
     QVERIFY(showsIcon(other, 3));
     QVERIFY(!other->msgCount()->isVisible());
     QVERIFY(showsIcon(screen->cellAt(2), 4));
-    // Opening the centre recounts the unread messages and puts them on the badge.
-    QCOMPARE(AppState::instance().unreadMessageCount, 2);
-    QCOMPARE(m_notifier.badgeNumber(), 2);
+    // Opening the centre recounts the unread messages into the process's count (which the badge shows).
+    QCOMPARE(UnreadCount::instance().count(), 2);
 }
 
 void TestInformationViewController::tapOpensTheRowsCategory() {
@@ -173,7 +172,7 @@ void TestInformationViewController::emptyingACategory() {
 
     InformationViewController *screen = open();
     QCOMPARE(screen->rows().size(), 3);
-    QCOMPARE(AppState::instance().unreadMessageCount, 2);
+    QCOMPARE(UnreadCount::instance().count(), 2);
     screen->longPressAtRow(row);
     AppHarness::settle();
     QCOMPARE(screen->confirmText(), question);
@@ -185,8 +184,7 @@ void TestInformationViewController::emptyingACategory() {
 
     QCOMPARE(screen->rows().size(), rowsLeft);
     QCOMPARE(byId(starred, 2).iscollect, starLeft);
-    QCOMPARE(AppState::instance().unreadMessageCount, unreadLeft);
-    QCOMPARE(m_notifier.badgeNumber(), unreadLeft);
+    QCOMPARE(UnreadCount::instance().count(), unreadLeft);
 }
 
 // A message pushed through a real server while the centre shows appears without leaving the screen.

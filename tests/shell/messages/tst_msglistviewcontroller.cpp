@@ -1,6 +1,6 @@
 #include "MessageFixture.h"
 
-#include "core/AppState.h"
+#include "core/UnreadCount.h"
 #include "platform/input/Pasteboard.h"
 #include "platform/screens/NavigationController.h"
 #include "platform/screens/Storyboard.h"
@@ -392,7 +392,7 @@ void TestMsgListViewController::openingMarksReadAndRecounts() {
     QCOMPARE(DatabaseUtil().SearchuUreadMsgCount(Phone), 3);
 
     MsgListViewController *list = open(type);
-    QCOMPARE(AppState::instance().unreadMessageCount, unreadAfter);
+    QCOMPARE(UnreadCount::instance().count(), unreadAfter);
     for (const OfMessage &message : list->msglistArray())
         QCOMPARE(message.unread, qint64(1));
     // Newest first.

@@ -5,9 +5,9 @@
 #include "ui/shell/common/Utils.h"
 
 #include "app/AppDelegate.h"
-#include "core/AppState.h"
 #include "core/LegacyNumber.h"
 #include "core/LogText.h"
+#include "core/UnreadCount.h"
 #include "net/BaseEngine.h"
 #include "platform/device/NotificationCenter.h"
 #include "platform/device/UserDefaults.h"
@@ -18,6 +18,7 @@
 #include "push/XMPPManager.h"
 #include "push/XmppStream.h"
 #include "store/DatabaseWorker.h"
+#include "store/UnreadCountReader.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -128,7 +129,8 @@ void HomePageViewController::initview() {
 
     m_unreadlabel = new BadgeLabel({30, 26, true, 8, QStringLiteral("red")}, m_setMsgView);
     m_unreadlabel->setObjectName(QStringLiteral("unreadlabel"));
-    showUnreadCount(0, QString());
+    connect(&UnreadCount::instance(), &UnreadCount::changed, this, &HomePageViewController::showUnreadCount);
+    showUnreadCount(UnreadCount::instance().count());
 
     layoutTiles();
 
@@ -224,34 +226,23 @@ void HomePageViewController::viewWillDisappear(bool animated) {
     NotificationCenter::defaultCenter().removeObserver(this, ReceiveMsgName);
 }
 
+// The count goes to the process's one count, which keeps it only while it is the logged-in account's newest;
+// the badge shows that count. When the page goes first, the count is dropped.
 void HomePageViewController::refreshUnreadCount() {
     const QString username = UserDefaults::standard().stringForKey(QStringLiteral("username"));
-    const quint64 generation = ++m_badgeGeneration;
     auto counting = DatabaseWorker::shared().run(
-        [username](DatabaseUtil &database) { return database.SearchuUreadMsgCount(username); });
-    // When the page goes first, the count is dropped.
-    DatabaseWorker::then(counting, this, [this, generation](int count) {
-        // A "ReceiveMsg" or a later count that came in meanwhile is newer than this one.
-        if (generation == m_badgeGeneration)
-            showUnreadCount(count, QString::number(count));
-    });
+        [username](DatabaseUtil &database) { return UnreadCountReader::read(database, username); });
+    DatabaseWorker::then(counting, this,
+                         [](const UnreadCount::Reading &reading) { UnreadCount::instance().apply(reading); });
 }
 
-void HomePageViewController::ReceiveMsg(const QVariant &object) {
-    ++m_badgeGeneration;
-    const QString text = object.toString();
-    showUnreadCount(LegacyNumber::intValue(text), text);
+// The receiver has put the count of the message into the process's count before it posts.
+void HomePageViewController::ReceiveMsg(const QVariant &) {
+    showUnreadCount(UnreadCount::instance().count());
 }
 
-void HomePageViewController::showUnreadCount(int count, const QString &text) {
-    // Below 1 (a failed count is negative) there is no badge.
-    if (count < 1) {
-        AppState::instance().unreadMessageCount = 0;
-        m_unreadlabel->setCount(QString());
-    } else {
-        AppState::instance().unreadMessageCount = count;
-        m_unreadlabel->setCount(text);
-    }
+void HomePageViewController::showUnreadCount(int count) {
+    m_unreadlabel->setCount(count < 1 ? QString() : QString::number(count));
     emit badgeUpdated();
 }
 

@@ -48,7 +48,7 @@ public:
     // kind "type" decides; empty where no centre exists.
     static QString personalCentreSegue(int userType, int type);
 
-    // "ReceiveMsg": the unread count as text.
+    // "ReceiveMsg": a push changed the unread count (its text is the object).
     void ReceiveMsg(const QVariant &object);
     // Asks the back end whether the terminal still has to choose a franchisee.
     void GetMexistShopFranchisees();
@@ -76,7 +76,7 @@ public:
     QPushButton *scancodeBtn() const { return m_scancodeBtn; }
 
 signals:
-    // The badge shows the count of an unread-count query or a "ReceiveMsg" (tests wait for it).
+    // The badge shows the process's unread count again (tests wait for it).
     void badgeUpdated();
 
 protected:
@@ -89,7 +89,7 @@ private:
     void applyTileImages();
     void observeStream();
     void refreshUnreadCount();
-    void showUnreadCount(int count, const QString &text);
+    void showUnreadCount(int count);
     void checkDistributor();
     void checkLicence();
     void onDistributorReply(const QJsonValue &reply);
@@ -114,7 +114,6 @@ private:
     QPushButton *m_settingBtn = nullptr;
     QPushButton *m_scancodeBtn = nullptr;
     BadgeLabel *m_unreadlabel = nullptr;
-    quint64 m_badgeGeneration = 0; // a count started before the newest badge change is dropped
     bool m_largeImages = false;
     bool m_imagesApplied = false;
 };

@@ -8,6 +8,7 @@
 #include "app/AccountCache.h"
 #include "app/AppDelegate.h"
 #include "core/LogText.h"
+#include "core/UnreadCount.h"
 #include "net/BaseEngine.h"
 #include "platform/device/LocationTracker.h"
 #include "platform/device/NotificationCenter.h"
@@ -298,6 +299,8 @@ void LoginViewController::completeLogin(const QJsonObject &reply) {
         m_xmppSignIn = new LoginXmppSignIn(this);
     m_xmppSignIn->signIn(m_usernameText->text());
     SaveUserInfo(reply);
+    // The unread count is this account's from now on: nothing of the previous one lands in it.
+    UnreadCount::instance().beginSession(UserDefaults::standard().stringForKey(QStringLiteral("username")));
     routeAfterLogin(reply);
 }
 

@@ -1,13 +1,11 @@
 #include "MessageCategory.h"
 
-#include "core/AppState.h"
-#include "platform/device/LocalNotifier.h"
+#include "core/UnreadCount.h"
 #include "platform/device/UserDefaults.h"
 #include "store/DatabaseWorker.h"
+#include "store/UnreadCountReader.h"
 
 #include <QCoreApplication>
-
-#include <algorithm>
 
 namespace {
 
@@ -41,12 +39,11 @@ QString MessageCategory::username() {
 void MessageCategory::RefrechPushBadgeNumber() {
     const QString user = username();
     auto counting = DatabaseWorker::shared().run(
-        [user](DatabaseUtil &database) { return std::max(0, database.SearchuUreadMsgCount(user)); });
-    // The count is the process's: it is kept when the screen that asked has gone.
-    DatabaseWorker::then(counting, QCoreApplication::instance(), [](int count) {
-        AppState::instance().unreadMessageCount = count;
-        LocalNotifier::instance().setBadgeNumber(count);
-    });
+        [user](DatabaseUtil &database) { return UnreadCountReader::read(database, user); });
+    // The count is the process's: it is kept when the screen that asked has gone, but only while it is the
+    // newest of the account logged in.
+    DatabaseWorker::then(counting, QCoreApplication::instance(),
+                         [](const UnreadCount::Reading &reading) { UnreadCount::instance().apply(reading); });
 }
 
 void MessageCategory::change(std::function<void(DatabaseUtil &)> statements) {

@@ -20,8 +20,8 @@ public:
     // The "username" of the session: every message operation is scoped to it.
     static QString username();
 
-    // Recounts the unread messages of types 1 to 3 on the database thread into the process-wide count (a
-    // count that cannot be read is 0) and puts it on the application badge.
+    // Recounts the unread messages of types 1 to 3 on the database thread into the process-wide count
+    // (UnreadCount, which the application badge shows); a count that cannot be read changes nothing.
     static void RefrechPushBadgeNumber();
     // A change of the account's messages, made on the database thread after the calls made before it.
     static void change(std::function<void(DatabaseUtil &)> statements);
