@@ -1,16 +1,19 @@
 // Pushes arriving in a burst, on the whole road: a real prosody, the back end's push sender on a thread of
 // its own, and the launched application delegate receiving on the UI thread, storing, counting and
-// notifying. A 1 ms heartbeat timer on the UI thread measures the longest stall from the first push sent
-// until every push is stored and its notifications are out. Each burst size runs several rounds; the
-// medians are compared.
-// Target: the longest stall while 1,000 pushes arrive within 5x the longest stall for 10 pushes.
+// notifying. Every push is a message of its own, as the back end sends them: its own stanza id, title and
+// time. A 1 ms heartbeat timer on the UI thread measures the longest stall from the first push sent until
+// every push is stored, counted and notified. Each burst size runs several rounds; the medians are compared.
+// Target: the longest stall while 1,000 pushes arrive within 5x the longest stall for 10 pushes; every push
+// stored once, counted and notified.
 
 #include "app/AppDelegate.h"
+#include "app/PushMessageReceiver.h"
 #include "bench/support/BenchReport.h"
 #include "bench/support/StallMeter.h"
 #include "core/AppConfig.h"
 #include "core/AppPaths.h"
 #include "core/AppState.h"
+#include "core/UnreadCount.h"
 #include "platform/device/RecordingLocalNotifier.h"
 #include "platform/device/UserDefaults.h"
 #include "push/XMPPManager.h"
@@ -20,12 +23,15 @@
 #include "tests/support/xmpp/XmppPeer.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdio>
 #include <memory>
 #include <vector>
+
+#include <gloox/tag.h>
 
 namespace {
 
@@ -65,16 +71,25 @@ public:
             Qt::BlockingQueuedConnection);
         return signedIn;
     }
+    // Each push has a number of its own over the whole run: its stanza id, its title and its time a second
+    // after the one before.
     void send(int count) {
         QMetaObject::invokeMethod(this, [this, count] {
+            const QDateTime start(QDate(2025, 6, 15), QTime(10, 0));
             for (int i = 0; i < count; ++i) {
-                const QString body = QStringLiteral(R"({"sender":"总部","title":"积分通知 %1","content":)"
-                                                    R"("第%1条<br>积分已到账","stime":"2025-06-15 10:00:%2",)"
-                                                    R"("type":%3})")
-                                         .arg(i)
-                                         .arg(i % 60, 2, 10, QLatin1Char('0'))
-                                         .arg(1 + i % 3);
-                m_peer->sendMessage(m_to, body);
+                const int number = ++m_sent;
+                const QString body =
+                    QStringLiteral(R"({"sender":"总部","title":"积分通知 %1","content":)"
+                                   R"("第%1条<br>积分已到账","stime":"%2","type":%3})")
+                        .arg(number)
+                        .arg(start.addSecs(number).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                        .arg(1 + number % 3);
+                gloox::Tag message("message");
+                message.addAttribute("to", m_to.toStdString());
+                message.addAttribute("type", "chat");
+                message.addAttribute("id", QStringLiteral("push-%1").arg(number).toStdString());
+                new gloox::Tag(&message, "body", body.toStdString());
+                m_peer->sendRaw(message);
             }
         });
     }
@@ -86,7 +101,19 @@ private:
     QString m_domain;
     QString m_to;
     std::unique_ptr<XmppPeer> m_peer;
+    int m_sent = 0;
 };
+
+// How many pushes the notifications fired so far stand for: one each, a burst's notice its count.
+int notifiedPushes(const RecordingLocalNotifier &notifier) {
+    static const QRegularExpression burst(QStringLiteral("^收到(\\d+)条新消息$"));
+    int pushes = 0;
+    for (const RecordingLocalNotifier::Call &call : notifier.fired()) {
+        const QRegularExpressionMatch match = burst.match(call.body);
+        pushes += match.hasMatch() ? match.captured(1).toInt() : 1;
+    }
+    return pushes;
+}
 
 FILE *logFile = nullptr;
 
@@ -132,6 +159,7 @@ int main(int argc, char **argv) {
     options.installCrashHandler = false;
     delegate.didFinishLaunching(options);
     UserDefaults::standard().setValue(QStringLiteral("username"), Phone);
+    UnreadCount::instance().beginSession(Phone);
 
     XmppStream *stream = XMPPManager::getInstance();
     stream->setHostName(server.host());
@@ -150,28 +178,28 @@ int main(int argc, char **argv) {
     StallMeter meter;
     std::vector<double> stalls[2];
     bool allStored = true;
+    bool allNotified = true;
     int notifications[2] = {0, 0};
     const int bursts[2] = {SmallBurst, LargeBurst};
-    for (int round = 0; round < Rounds; ++round) {
-        for (int size = 0; size < 2; ++size) {
+    for (int round = 0; round < Rounds && allStored && allNotified; ++round) {
+        for (int size = 0; size < 2 && allStored && allNotified; ++size) {
             const int before = database.SearchuUreadMsgCount(Phone);
-            // Quiet first: the previous burst's notifications are out.
-            StallMeter::waitUntil([] { return false; }, 1500);
             notifier.clear();
             meter.start();
             sender.send(bursts[size]);
-            const bool stored = StallMeter::waitUntil(
-                [&] { return AppState::instance().unreadMessageCount == before + bursts[size]; }, 60000);
-            // Until a second after the last push: its notification, or the burst's, is out.
-            StallMeter::waitUntil([] { return false; }, 1300);
+            const bool counted = StallMeter::waitUntil(
+                [&] { return UnreadCount::instance().count() == before + bursts[size]; }, 60000);
+            // Until the last push's notification, or its burst's, is out.
+            const bool notified = StallMeter::waitUntil(
+                [&] { return notifiedPushes(notifier) >= bursts[size]; }, counted ? 60000 : 0);
             stalls[size].push_back(meter.stopMs());
-            allStored = allStored && stored && database.SearchuUreadMsgCount(Phone) == before + bursts[size];
-            int scheduled = 0;
-            for (const RecordingLocalNotifier::Call &call : notifier.calls())
-                scheduled += call.name == QStringLiteral("scheduleNotification") ? 1 : 0;
-            notifications[size] = scheduled;
-            std::printf("round %d: %d pushes, longest stall %.1f ms, %d notifications\n", round + 1,
-                        bursts[size], stalls[size].back(), scheduled);
+            const int stored = database.SearchuUreadMsgCount(Phone) - before;
+            allStored = counted && stored == bursts[size];
+            allNotified = notified && notifiedPushes(notifier) == bursts[size];
+            notifications[size] = int(notifier.fired().size());
+            std::printf("round %d: %d pushes, %d stored, longest stall %.1f ms, %d notifications\n",
+                        round + 1, bursts[size], stored, stalls[size].back(), notifications[size]);
+            std::fflush(stdout);
         }
     }
     const double small = BenchReport::median(stalls[0]);
@@ -180,7 +208,8 @@ int main(int argc, char **argv) {
     report.figure("longest stall, 1,000 pushes", large, "ms");
     report.atMost("1,000 vs 10 pushes, longest stall", small > 0 ? large / small : -1, "x", Target);
     report.figure("notifications for 1,000 pushes", notifications[1], "");
-    report.check("every push stored and counted", allStored);
+    report.check("every push stored once and counted", allStored);
+    report.check("every push notified", allNotified);
     stream->disconnect();
     LocalNotifier::setInstance(nullptr);
     const int status = report.finish();
