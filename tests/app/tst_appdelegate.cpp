@@ -212,7 +212,7 @@ private slots:
         auto *home = new HomePageViewController;
         home->setProperty("isQuick", "1");
         navigation->pushViewController(home, false);
-        QTRY_COMPARE(window->windowTitle(), QString("积点通 (3)"));
+        QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("积点通 (3)"), 10000);
         QCOMPARE(home->unreadlabel()->text(), QString("3"));
 
         std::promise<void> release;

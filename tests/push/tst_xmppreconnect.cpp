@@ -230,7 +230,7 @@ private slots:
         XmppStream stream;
         stream.setHostName(m_server.host());
         stream.setHostPort(server.port());
-        stream.setConnectTimeoutMs(1500);
+        stream.setConnectTimeoutMs(4000); // past a sign-in on a loaded machine: the stall is at <enable/>
         QVERIFY(stream.setMyJID(Phone, m_server.domain(), QStringLiteral("unanswered")));
         XmppReconnect reconnect;
         reconnect.activate(&stream);
