@@ -138,6 +138,12 @@ int AlertView::defaultButtonIndex() const {
     return m_cancelIndex;
 }
 
+int AlertView::escapeButtonIndex() const {
+    if (m_cancelIndex >= 0)
+        return m_cancelIndex;
+    return int(m_buttons.indexOf(QStringLiteral("取消")));
+}
+
 bool AlertView::eventFilter(QObject *watched, QEvent *event) {
     // Keys reach the backdrop from the focused field too: a line edit passes Enter and Esc on.
     if (watched != m_view || event->type() != QEvent::KeyPress || !m_visible)
@@ -148,9 +154,9 @@ bool AlertView::eventFilter(QObject *watched, QEvent *event) {
         pressButton(defaultButtonIndex());
         return true;
     case Qt::Key_Escape:
-        if (m_cancelIndex < 0)
+        if (escapeButtonIndex() < 0)
             return false;
-        pressButton(m_cancelIndex);
+        pressButton(escapeButtonIndex());
         return true;
     default:
         return false;

@@ -12,7 +12,7 @@ class QWidget;
 // A classic alert inside the window (no nested event loop): title, message (plain text), buttons.
 // Button indices: the cancel button, when given, is 0; the other buttons follow in order.
 // A tap calls the click callback, then the will-dismiss callback, then hides the alert. The shown alert
-// takes the keyboard: Enter presses its default button, Esc its cancel button (when it has one).
+// takes the keyboard: Enter presses its default button, Esc the button that cancels (when it has one).
 // An alert without a QObject parent deletes itself once dismissed; one with a parent stays for reuse.
 class AlertView : public QObject {
     Q_OBJECT
@@ -40,6 +40,9 @@ public:
     int cancelButtonIndex() const { return m_cancelIndex; } // -1 without a cancel button
     // The first button other than cancel; the cancel button when it is the only one.
     int defaultButtonIndex() const;
+    // The button that cancels, which Esc presses: the cancel button, else the one titled "取消" (a
+    // confirmation may list it among its other buttons); -1 when there is neither.
+    int escapeButtonIndex() const;
 
     // The callbacks run only while context (when given) exists.
     void setCallback(Callback clicked, QObject *context = nullptr);

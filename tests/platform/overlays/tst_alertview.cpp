@@ -113,6 +113,15 @@ void TestAlertView::enterAndEscapePressTheirButtons_data() {
     QTest::newRow("esc on a one-button alert")
         << "确定" << QStringList() << false << int(Qt::Key_Escape) << 0;
     QTest::newRow("esc without cancel") << "" << QStringList({"好"}) << false << int(Qt::Key_Escape) << -1;
+    // A confirmation that lists 取消 among its other buttons: Esc presses it, wherever it stands.
+    QTest::newRow("esc presses 取消 listed after 确定")
+        << "" << QStringList({"确定", "取消"}) << false << int(Qt::Key_Escape) << 1;
+    QTest::newRow("esc presses 取消 among three")
+        << "" << QStringList({"确定", "取消", "稍后"}) << false << int(Qt::Key_Escape) << 1;
+    QTest::newRow("the cancel button wins over a 取消 among the others")
+        << "关闭" << QStringList({"取消", "确定"}) << false << int(Qt::Key_Escape) << 0;
+    QTest::newRow("enter still confirms beside a listed 取消")
+        << "" << QStringList({"确定", "取消"}) << false << int(Qt::Key_Return) << 0;
     QTest::newRow("enter in the field")
         << "取消" << QStringList({"确定"}) << true << int(Qt::Key_Return) << 1;
     QTest::newRow("esc in the field") << "取消" << QStringList({"确定"}) << true << int(Qt::Key_Escape) << 0;

@@ -293,6 +293,30 @@ private slots:
         QTRY_VERIFY(m_fixture.harness().topViewController() != screen);
     }
 
+    // The confirmation lists 取消 among its buttons, not as its cancel button: Esc still presses it, and
+    // only the next Esc goes back.
+    void escapeCancelsTheConfirmation() {
+        GetIntergerViewController *screen = openCollection();
+        QTRY_COMPARE(screen->useIntegerLable()->text(), QString("100"));
+        PhoneWindow *window = m_fixture.harness().window();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        screen->getUseIntegerText()->insert("10.5");
+        screen->getUnUseIntegerText()->setFocus();
+        QTest::keyClicks(screen->getUnUseIntegerText(), "20");
+        QTest::keyClick(screen->getUnUseIntegerText(), Qt::Key_Return);
+        QCOMPARE(m_fixture.alertText(), QString("确定提交单品积分10.5、非单品积分20到连锁总部"));
+        QCOMPARE(m_fixture.harness().visibleAlert()->cancelButtonIndex(), -1);
+
+        QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+        QVERIFY(!m_fixture.harness().visibleAlert());
+        QCOMPARE(m_fixture.harness().topViewController(), screen);
+        QCOMPARE(screen->getUseIntegerText()->text(), QString("10.5"));
+        QCOMPARE(screen->getUnUseIntegerText()->text(), QString("20"));
+        QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+        QTRY_VERIFY(m_fixture.harness().topViewController() != screen);
+        QVERIFY(m_fixture.backend().requests("/mt/api/insert").isEmpty());
+    }
+
     void leavingPostsRefreshInteger() {
         GetIntergerViewController *screen = openCollection();
         int posts = 0;
