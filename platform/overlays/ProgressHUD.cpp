@@ -3,13 +3,16 @@
 #include "core/Clock.h"
 #include "platform/overlays/OverlayLayer.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cmath>
 
@@ -19,6 +22,19 @@ using Mark = ProgressHUD::Mark;
 ProgressHUD::TouchPassage &touchPassage() {
     static ProgressHUD::TouchPassage passage;
     return passage;
+}
+
+ProgressHUD::KeyPassage &keyPassage() {
+    static ProgressHUD::KeyPassage passage;
+    return passage;
+}
+
+// Runs the HUD operations asked for so far (defined with the controller below).
+void applyQueuedOperations();
+
+bool isKeyboardEvent(QEvent::Type type) {
+    return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride ||
+           type == QEvent::InputMethod;
 }
 
 struct HudState {
@@ -46,6 +62,7 @@ public:
     void present(const HudState &state) {
         m_state = state;
         setAttribute(Qt::WA_TransparentForMouseEvents, !state.blocksTouches);
+        blockKeys(state.blocksTouches);
         if (state.mark == Mark::Spinner)
             m_spin.start();
         else
@@ -53,9 +70,41 @@ public:
         update();
     }
 
-    void stop() { m_spin.stop(); }
+    void stop() {
+        m_spin.stop();
+        blockKeys(false);
+    }
 
 protected:
+    // While it blocks touches, the keys of its window reach nothing either: the focused field, Tab, and
+    // Space or Enter on a button are as far out of reach as the mouse keeps them. A key comes to the
+    // window's QWindow before the focused widget, so a filter that watches widgets only (the barcode
+    // wedge) never sees one swallowed there, whichever of the two filters came first.
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (!isKeyboardEvent(event->type()) || !isInMyWindow(watched))
+            return false;
+        // A key pressed after the HUD was dismissed finds it gone, even when the dismissal is still queued
+        // (a reply's handler dismisses the HUD and shows an alert at once: the alert takes the key).
+        applyQueuedOperations();
+        if (!m_blocksKeys || !isInMyWindow(watched))
+            return false;
+        if (event->type() == QEvent::KeyPress && keyPassage() &&
+            keyPassage()(static_cast<QKeyEvent *>(event))) {
+            QWidget *phone = window();
+            if (watched == phone || watched == phone->windowHandle())
+                return false;
+            // Handed to the window itself, past whatever has the focus under the HUD.
+            const auto *key = static_cast<QKeyEvent *>(event);
+            QKeyEvent passed(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                             ushort(key->count()));
+            QCoreApplication::sendEvent(phone, &passed);
+            return true;
+        }
+        // An accepted shortcut override keeps any shortcut from running; the key press then comes here too.
+        event->accept();
+        return true;
+    }
+
     // A blocking HUD swallows touches, except those the window lets through (the back button): they go
     // on to that widget, press, moves and release alike.
     void mousePressEvent(QMouseEvent *event) override {
@@ -131,6 +180,26 @@ protected:
     }
 
 private:
+    void blockKeys(bool block) {
+        if (block == m_blocksKeys)
+            return;
+        m_blocksKeys = block;
+        if (block)
+            qApp->installEventFilter(this);
+        else
+            qApp->removeEventFilter(this);
+    }
+
+    bool isInMyWindow(QObject *receiver) const {
+        QWidget *phone = parentWidget() ? window() : nullptr;
+        if (!phone || !isVisible())
+            return false;
+        if (receiver == phone->windowHandle())
+            return true;
+        auto *widget = qobject_cast<QWidget *>(receiver);
+        return widget && widget->window() == phone;
+    }
+
     void passOn(QMouseEvent *event) {
         event->accept();
         if (!m_passTo)
@@ -145,6 +214,7 @@ private:
     QTimer m_spin;
     int m_angle = 0;
     QPointer<QWidget> m_passTo;
+    bool m_blocksKeys = false;
 };
 
 // Owns the state and applies the operations, each on the main queue in call order.
@@ -236,6 +306,10 @@ private:
     QTimer m_hideTimer;
     QPointer<HudView> m_view;
 };
+
+void applyQueuedOperations() {
+    QCoreApplication::sendPostedEvents(&HudController::instance(), QEvent::MetaCall);
+}
 } // namespace
 
 void ProgressHUD::show(const QString &status) {
@@ -305,8 +379,12 @@ void ProgressHUD::setTouchPassage(TouchPassage passage) {
     touchPassage() = std::move(passage);
 }
 
+void ProgressHUD::setKeyPassage(KeyPassage passage) {
+    keyPassage() = std::move(passage);
+}
+
 void ProgressHUD::flush() {
-    QCoreApplication::sendPostedEvents(&HudController::instance(), QEvent::MetaCall);
+    applyQueuedOperations();
 }
 
 void ProgressHUD::reset() {

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QKeyEvent;
 class QWidget;
 
 // The one progress HUD of the process, drawn above everything in the newest window.
@@ -15,7 +16,7 @@ class ProgressHUD {
 public:
     enum class Mark { None, Spinner, Error, Success };
 
-    static void show(const QString &status);            // busy; swallows every touch (clear mask)
+    static void show(const QString &status);            // busy; swallows every touch and key (clear mask)
     static void showNonBlocking(const QString &status); // busy; touches pass
     static void showError(const QString &status, double seconds);
     static void showSuccess(const QString &status, double seconds);
@@ -37,6 +38,11 @@ public:
     // it (the bar's back button, which leaves the load), or null.
     using TouchPassage = std::function<QWidget *(QWidget *window, const QPoint &windowPosition)>;
     static void setTouchPassage(TouchPassage passage);
+    // The keys a touch-blocking HUD still lets through, to its window itself rather than to the widget that
+    // has the focus (the window's back keys, which leave the load). Every other key pressed in that window,
+    // typed text included, reaches nothing while the HUD blocks.
+    using KeyPassage = std::function<bool(const QKeyEvent *event)>;
+    static void setKeyPassage(KeyPassage passage);
 
     // Applies the queued operations now (tests).
     static void flush();

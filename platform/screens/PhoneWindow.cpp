@@ -36,6 +36,7 @@ PhoneWindow::PhoneWindow(QWidget *parent)
         const bool onBack = back && QRect(back->mapTo(phone, QPoint(0, 0)), back->size()).contains(position);
         return onBack ? back : nullptr;
     });
+    ProgressHUD::setKeyPassage(&PhoneWindow::isBackKey);
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget *, QWidget *now) { keepFocusOnTheTopScreen(now); });
     connect(&KeyboardManager::shared(), &KeyboardManager::toolbarChanged, this, [this](QWidget *window) {
@@ -114,11 +115,14 @@ QAbstractButton *PhoneWindow::shownBackButton() const {
     return top->navigationBar()->shownBackButton();
 }
 
+bool PhoneWindow::isBackKey(const QKeyEvent *event) {
+    return event->key() == Qt::Key_Escape ||
+           (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier);
+}
+
 void PhoneWindow::keyPressEvent(QKeyEvent *event) {
-    // Keys an overlay (or a field) did not take arrive here.
-    const bool back = event->key() == Qt::Key_Escape ||
-                      (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier);
-    if (!back) {
+    // Keys an overlay (or a field) did not take arrive here; under a touch-blocking HUD only these come.
+    if (!isBackKey(event)) {
         QWidget::keyPressEvent(event);
         return;
     }

@@ -12,8 +12,9 @@ class QAbstractButton;
 // navigation stack ends above it, and the overlays (a dialog holding the field among them) cover it. The most
 // recently made window that still exists is current(). Esc and Alt+Left press the back button the top
 // stack's bar shows, except while a stack slides (as clicks then, they are ignored); under a touch-blocking
-// HUD that button still takes a click, and going back leaves the load, unless the screen waits for a change
-// on the back end (ViewController::setLeaveGuard). Only the screen on top holds the keyboard focus: a widget
+// HUD that button still takes a click and these keys still come (no other key reaches the screens then), and
+// going back leaves the load, unless the screen waits for a change on the back end
+// (ViewController::setLeaveGuard). Only the screen on top holds the keyboard focus: a widget
 // of any other screen (under a pushed or presented one, or on its way out) that gets it, by Qt's own moves
 // or by its screen's code, loses it.
 class PhoneWindow : public QWidget {
@@ -33,6 +34,8 @@ public:
     OverlayLayer *overlayLayer() const { return m_overlays; }
     // The back button the topmost stack's bar shows now; null when it shows none.
     QAbstractButton *shownBackButton() const;
+    // Esc, or Alt+Left.
+    static bool isBackKey(const QKeyEvent *event);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 
 namespace {
 // A screen with a field and a button; its back button is the bar's automatic one or its own.
@@ -184,6 +185,73 @@ private slots:
         // The load that is left ends; the one a change waits for goes on.
         QCOMPARE(harness.hud().showing, overlay == "hud" && top == "form");
         QCOMPARE(AlertView::topVisible() != nullptr, overlay == "alert");
+    }
+
+    // A HUD that blocks touches blocks the keys of its window too, however they come in: typing, Tab and
+    // Space on a button reach nothing under it (the back keys keep their rule, above). Once it no longer
+    // blocks, or shows without blocking, the keys reach the screen again.
+    void keysUnderATouchBlockingHudReachNothing_data() {
+        QTest::addColumn<QString>("hud");
+        QTest::addColumn<bool>("keysPass");
+        QTest::newRow("busy, blocking") << "busy" << false;
+        QTest::newRow("error mark while it still blocks") << "busy then dismiss with error" << false;
+        QTest::newRow("busy, not blocking") << "busy, not blocking" << true;
+        QTest::newRow("error HUD over the blocking one") << "busy then error" << true;
+        QTest::newRow("dismissed") << "busy then dismiss" << true;
+        // A reply's handler dismisses the HUD and shows an alert at once: the next key finds the HUD gone.
+        QTest::newRow("dismissed, the dismissal still queued") << "busy, dismissal queued" << true;
+    }
+    void keysUnderATouchBlockingHudReachNothing() {
+        QFETCH(QString, hud);
+        QFETCH(bool, keysPass);
+        AppHarness harness(AppHarness::Options{1.0}); // a timed hiding stays pending throughout
+        QVERIFY(QTest::qWaitForWindowActive(harness.window()));
+        RecordingScreen *form = formScreen("form", false);
+        harness.setRoot(form);
+        auto *field = form->findChild<QLineEdit *>("field");
+        auto *submit = form->findChild<QPushButton *>("submit");
+        submit->setFocusPolicy(Qt::StrongFocus);
+        QWidget::setTabOrder(field, submit);
+        int submitted = 0;
+        connect(submit, &QPushButton::clicked, [&submitted] { ++submitted; });
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+
+        if (hud == "busy, not blocking")
+            ProgressHUD::showNonBlocking("加载中...");
+        else
+            ProgressHUD::show("加载中...");
+        if (hud == "busy then dismiss with error")
+            ProgressHUD::dismissWithError("网络异常,请重试!", 60);
+        if (hud == "busy then error")
+            ProgressHUD::showError("网络异常,请重试!", 60);
+        if (hud == "busy then dismiss")
+            ProgressHUD::dismiss();
+        QCOMPARE(harness.hud().blocksTouches, !keysPass || hud == "busy, dismissal queued");
+        if (hud == "busy, dismissal queued")
+            ProgressHUD::dismiss();
+
+        // As a keyboard's keys come: to the window, which hands them to the focused widget.
+        QWindow *window = harness.window()->windowHandle();
+        QTest::keyClick(window, Qt::Key_A);
+        QTest::keyClick(window, Qt::Key_B);
+        QTest::keyClick(window, Qt::Key_Tab);
+        const bool tabbed = submit->hasFocus();
+        QTest::keyClick(window, Qt::Key_Space);
+        // Sent to the widgets themselves too, as another filter or a test would.
+        QTest::keyClicks(field, "c");
+        QTest::keyClick(submit, Qt::Key_Space);
+        QCOMPARE(field->text(), keysPass ? QString("abc") : QString());
+        QCOMPARE(tabbed, keysPass);
+        QCOMPARE(submitted, keysPass ? 2 : 0);
+        QCOMPARE(field->hasFocus(), !keysPass);
+
+        // Gone, the HUD leaves the keys to the screen.
+        ProgressHUD::dismiss();
+        QVERIFY(!harness.hud().showing);
+        submit->setFocus();
+        QTest::keyClick(window, Qt::Key_Space);
+        QCOMPARE(submitted, keysPass ? 3 : 1);
     }
 
     // A key pressed while a stack slides is ignored, as a click is: a second Esc pressed at once leaves

@@ -247,7 +247,7 @@ private slots:
     }
 
     void aSecondCollectionWaitsForTheFirst() {
-        // The busy HUD keeps the mouse off, not the keys: the button itself refuses while a collection runs.
+        // Neither the keys under the busy HUD nor the buttons themselves send a second collection.
         GetIntergerViewController *screen = openCollection();
         m_fixture.backend().setReply("/mt/api/insert",
                                      BackendReply::json(QJsonObject{{"result", "success"}}).delayed(1000));

@@ -292,6 +292,90 @@ private slots:
                  (QJsonObject{{"userName", "13800000011"}, {"passWord", "pass-1234"}}));
     }
 
+    // Under a busy HUD that blocks touches, the keys reach nothing under it either: Shift+Tab puts the focus
+    // nowhere, Return sends no second login, Tab Tab Space opens no 找回密码 and typing changes no field.
+    void keysUnderTheBusyHudReachNothing_data() {
+        QTest::addColumn<QString>("status");
+        QTest::newRow("login") << "登录中...";
+        QTest::newRow("version check") << "检测更新中...";
+    }
+    void keysUnderTheBusyHudReachNothing() {
+        QFETCH(QString, status);
+        const bool loggingIn = status == "登录中...";
+        m_backend.setReply("/mt/mobileLogin", FakeBackend::Reply::json(terminalReply()));
+        // Left unanswered, the version check keeps its HUD while the keys come.
+        m_backend.setReply("/mt/updateBySet", FakeBackend::Reply::silence());
+        AppHarness::registerStandInSegues({"to_resetpwd", "to_registernew"});
+        if (!loggingIn) {
+            prepareSession();
+            m_session.insert("FristLaunch", true);
+        }
+        LoginViewController *login = showLogin(1.0);
+        QVERIFY(QTest::qWaitForWindowActive(m_harness->window()));
+        login->usernameText()->setText("13800000011");
+        login->passwordText()->setText("pass-1234");
+        if (loggingIn) {
+            // No event loop runs from the press to the last key: the login is unanswered throughout.
+            login->loginButton()->click();
+            QCOMPARE(m_harness->hud().status, status);
+        } else {
+            QTRY_COMPARE(m_harness->hud().status, status);
+        }
+        QVERIFY(m_harness->hud().blocksTouches);
+
+        // Each key goes where the window would hand it: to the focused widget, else to the window.
+        QWidget *focused = QApplication::focusWidget();
+        const auto press = [this](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QWidget *receiver = QApplication::focusWidget();
+            QTest::keyClick(receiver ? receiver : m_harness->window(), key, modifiers);
+        };
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), focused);
+        press(Qt::Key_Return);
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab);
+        press(Qt::Key_Space);
+        press(Qt::Key_9);
+        QCOMPARE(QApplication::focusWidget(), focused);
+        QCOMPARE(login->usernameText()->text(), QString("13800000011"));
+        QCOMPARE(login->passwordText()->text(), QString("pass-1234"));
+        QCOMPARE(m_harness->topViewController(), login);
+        if (!loggingIn)
+            return;
+
+        // Answered, the one login opens one home page.
+        QVERIFY(m_harness->waitForTop<RecordingHomePage>());
+        BaseEngine *engine = AppDelegate::instance()->baseEngine();
+        QTRY_COMPARE(engine->runningRequests() + engine->queuedRequests(), 0);
+        QCOMPARE(m_backend.requests("/mt/mobileLogin").size(), 1);
+        QCOMPARE(m_harness->navigationController()->viewControllers().size(), 2);
+    }
+
+    // A press that comes while a login runs sends nothing (here before its HUD has come, which otherwise
+    // keeps the mouse and keys away); a login that failed, or was answered, may be sent again.
+    void aSecondPressWhileTheLoginRunsSendsNothing() {
+        m_backend.setReply("/mt/mobileLogin", FakeBackend::Reply::raw(500, "down"));
+        LoginViewController *login = showLogin();
+        login->usernameText()->setText("13800000011");
+        login->passwordText()->setText("pass-1234");
+        login->loginButton()->click();
+        login->loginButton()->click();
+        QVERIFY(m_harness->hud().showing);
+        QTRY_VERIFY(!m_harness->hud().showing); // the failure's mark has come and gone
+        QCOMPARE(m_backend.requests("/mt/mobileLogin").size(), 1);
+
+        m_backend.setReply("/mt/mobileLogin", FakeBackend::Reply::json(terminalReply()));
+        login->loginButton()->click();
+        login->passwordText()->setFocus();
+        QTest::keyClick(login->passwordText(), Qt::Key_Return);
+        login->loginButton()->click();
+        QVERIFY(m_harness->waitForTop<RecordingHomePage>());
+        BaseEngine *engine = AppDelegate::instance()->baseEngine();
+        QTRY_COMPARE(engine->runningRequests() + engine->queuedRequests(), 0);
+        QCOMPARE(m_backend.requests("/mt/mobileLogin").size(), 2);
+        QCOMPARE(m_harness->navigationController()->viewControllers().size(), 2);
+    }
+
     // The alert that answers Enter takes the next Enter, and the keys typed after it go to the password field
     // again: its editing ended when the form was sent, not for good.
     void keysAfterTheAlertGoBackToThePassword_data() {

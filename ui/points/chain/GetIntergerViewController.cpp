@@ -292,7 +292,8 @@ void GetIntergerViewController::postInteger(const QString &single, const QString
 }
 
 void GetIntergerViewController::setSubmitting(bool submitting) {
-    // The busy HUD keeps the mouse off but not the keys: the buttons themselves refuse a second collection.
+    // The buttons themselves refuse a second collection too: a press may come before the busy HUD has taken
+    // the mouse and the keys.
     FormRows::setBusy(m_sureButton, submitting);
     FormRows::setBusy(m_allPostButton, submitting);
 }

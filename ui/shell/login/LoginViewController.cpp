@@ -245,13 +245,17 @@ BaseEngine *LoginViewController::engine() const {
 }
 
 void LoginViewController::LoginAction() {
+    // One login at a time: a press that comes before the HUD has taken the keys and the mouse sends none.
+    if (m_loginRunning)
+        return;
     endEditing();
     if (!LocationVerification())
         return;
     const QJsonObject fields{{QStringLiteral("userName"), m_usernameText->text()},
                              {QStringLiteral("passWord"), m_passwordText->text()}};
     ProgressHUD::show(QStringLiteral("登录中..."));
-    auto onError = [](const NetworkError &) {
+    auto onError = [this](const NetworkError &) {
+        m_loginRunning = false;
         ProgressHUD::dismissWithError(QStringLiteral("网络请求超时,请重新登录!"), 1.5);
     };
     BaseEngine *client = engine();
@@ -259,9 +263,14 @@ void LoginViewController::LoginAction() {
         onError(NetworkError{});
         return;
     }
+    m_loginRunning = true;
     client->postEncrypted(
         QStringLiteral("/mt/mobileLogin"), fields, BaseEngine::SignVariant::LoginBefore, this,
-        [this](const QJsonValue &reply) { onLoginReply(reply); }, onError);
+        [this](const QJsonValue &reply) {
+            m_loginRunning = false;
+            onLoginReply(reply);
+        },
+        onError);
 }
 
 void LoginViewController::onLoginReply(const QJsonValue &value) {

@@ -84,4 +84,5 @@ private:
     LoginXmppSignIn *m_xmppSignIn = nullptr;
     QString m_updateUrl;
     bool m_observingGetLocation = false;
+    bool m_loginRunning = false;
 };
