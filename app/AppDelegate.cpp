@@ -200,11 +200,15 @@ void AppDelegate::initNav() {
         if (BaseEngine *engine = sharedEngine())
             engine->cancelRequests(screen);
     });
-    // Back waits for a change the screen sent: abandoned, its reply would go unread and the user would
-    // send it again.
+    // Back waits for a change the screen sent, or had the scan upload service send for it: abandoned, its
+    // reply would go unread and the user would send it again.
     ViewController::setLeaveGuard([](const ViewController *screen) {
         BaseEngine *engine = sharedEngine();
-        return !engine || !engine->hasChangesPending(screen);
+        if (engine && engine->hasChangesPending(screen))
+            return false;
+        AppDelegate *delegate = instance();
+        ScanUploadService *uploads = delegate ? delegate->scanUploadService() : nullptr;
+        return !uploads || !uploads->hasChangesPending(screen);
     });
 }
 

@@ -34,7 +34,31 @@ QStringList ScanUploadService::namedCodes(const QJsonValue &reply, MarkMode mode
 void ScanUploadService::upload(const QString &path, const QJsonObject &fields, MarkMode mode,
                                const QString &userId, QObject *screen, BaseEngine::Completion onReply,
                                BaseEngine::ErrorHandler onError) {
-    post(path, {}, fields, mode, userId, {screen, screen != nullptr}, std::move(onReply), std::move(onError));
+    post(path, {}, fields, mode, userId, waitingScreen(screen), std::move(onReply), std::move(onError));
+}
+
+ScanUploadService::Screen ScanUploadService::waitingScreen(QObject *screen) {
+    if (!screen)
+        return {};
+    const quint64 ticket = ++m_lastTicket;
+    m_pending.insert(ticket, screen);
+    return {screen, true, ticket};
+}
+
+void ScanUploadService::ended(const Screen &screen) {
+    m_pending.remove(screen.ticket);
+}
+
+bool ScanUploadService::hasChangesPending(const QObject *screen) const {
+    if (!screen)
+        return false;
+    for (const QPointer<QObject> &asker : m_pending) {
+        for (const QObject *object = asker; object; object = object->parent()) {
+            if (object == screen)
+                return true;
+        }
+    }
+    return false;
 }
 
 void ScanUploadService::uploadRecords(const QString &path, const QList<CodeRecord> &records,
@@ -46,13 +70,13 @@ void ScanUploadService::uploadRecords(const QString &path, const QList<CodeRecor
     };
     auto *making = new QFutureWatcher<Body>(this);
     // Sent also when the screen has gone meanwhile: the user asked for it.
-    const Screen screenGuard{screen, screen != nullptr};
+    const Screen asker = waitingScreen(screen);
     connect(making, &QFutureWatcher<Body>::finished, this,
             [=, this, onReply = std::move(onReply), onError = std::move(onError)]() mutable {
                 making->deleteLater();
                 const Body body = making->result();
-                post(path, body.form, body.fields, MarkMode::AllNamedCodes, userId, screenGuard,
-                     std::move(onReply), std::move(onError));
+                post(path, body.form, body.fields, MarkMode::AllNamedCodes, userId, asker, std::move(onReply),
+                     std::move(onError));
             });
     making->setFuture(QtConcurrent::run([records, fields = otherFields] {
         QJsonArray codes;
@@ -71,21 +95,22 @@ void ScanUploadService::uploadRecords(const QString &path, const QList<CodeRecor
 void ScanUploadService::post(const QString &path, const QVariantMap &form, const QJsonObject &fields,
                              MarkMode mode, const QString &userId, const Screen &screen,
                              BaseEngine::Completion onReply, BaseEngine::ErrorHandler onError) {
-    const QPointer<QObject> screenGuard = screen.object;
-    const bool hasScreen = screen.given;
-    auto completion = [this, mode, userId, screenGuard, hasScreen, onReply](const QJsonValue &reply) {
+    // The screen's callbacks run only while it exists; the send ends for it either way.
+    auto completion = [this, mode, userId, screen, onReply](const QJsonValue &reply) {
         auto marking = m_database->run([reply, mode, userId](DatabaseUtil &database) {
             if (const QStringList codes = namedCodes(reply, mode); !codes.isEmpty())
                 database.UpdateCodeRecords(1, codes, userId);
         });
-        DatabaseWorker::then(marking, this, [screenGuard, hasScreen, onReply, reply] {
-            if (onReply && (!hasScreen || screenGuard))
+        DatabaseWorker::then(marking, this, [this, screen, onReply, reply] {
+            if (onReply && (!screen.given || screen.object))
                 onReply(reply);
+            ended(screen);
         });
     };
-    auto failure = [screenGuard, hasScreen, onError](const NetworkError &error) {
-        if (onError && (!hasScreen || screenGuard))
+    auto failure = [this, screen, onError](const NetworkError &error) {
+        if (onError && (!screen.given || screen.object))
             onError(error);
+        ended(screen);
     };
     const QString header = SignHeader::withLoginSuccess();
     if (form.isEmpty() || header.isNull()) {

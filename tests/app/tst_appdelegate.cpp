@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/LaunchScreen.h"
 #include "app/NotificationPermission.h"
+#include "app/ScanUploadService.h"
 #include "app/SessionLogout.h"
 #include "core/AppConfig.h"
 #include "core/AppPaths.h"
@@ -14,6 +15,7 @@
 #include "platform/overlays/AlertView.h"
 #include "platform/screens/NavigationController.h"
 #include "platform/screens/PhoneWindow.h"
+#include "platform/screens/ViewController.h"
 #include "push/XmppReconnect.h"
 #include "push/XmppStream.h"
 #include "store/DatabaseUtil.h"
@@ -83,6 +85,28 @@ private slots:
         QVERIFY(QFile::exists(AppPaths::documents() + "/venora.sqlite"));
         QCOMPARE(m_notifier.callNames(), QStringList{"requestAuthorization"});
         QCOMPARE(delegate.xmppReconnect()->stableSessionMs(), 45000);
+    }
+
+    // The user's back waits for a scan send the screen had the upload service make, as it waits for the
+    // screen's own changes, until the screen has heard how it ended.
+    void backWaitsForTheScreensScanSend() {
+        AppConfig config = AppConfig::current();
+        config.backendHost = QStringLiteral("127.0.0.1:9"); // nothing listens there: the send fails
+        AppConfig::setCurrent(config);
+        AppDelegate delegate;
+        AppDelegate::LaunchOptions options;
+        options.redirectConsole = false;
+        options.installCrashHandler = false;
+        QVERIFY(delegate.didFinishLaunching(options));
+        ViewController screen;
+        ViewController other;
+        bool heard = false;
+        delegate.scanUploadService()->upload("/mt/s", {}, ScanUploadService::MarkMode::FirstNamedCode, "7",
+                                             &screen, {}, [&heard](const NetworkError &) { heard = true; });
+        QVERIFY(!screen.mayGoBack());
+        QVERIFY(other.mayGoBack());
+        QTRY_VERIFY_WITH_TIMEOUT(heard, 60000);
+        QVERIFY(screen.mayGoBack());
     }
 
     void baseUrlsFollowTheBackendScheme_data() {

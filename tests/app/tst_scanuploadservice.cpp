@@ -7,6 +7,7 @@
 #include "tests/support/backend/FakeBackend.h"
 
 #include <QJsonArray>
+#include <QSemaphore>
 #include <QtTest>
 
 namespace {
@@ -81,6 +82,52 @@ private slots:
                           });
         QTRY_COMPARE(errors, 1);
         QCOMPARE(m_database.SearchCodeRecord(0, "7", "T1").size(), 2);
+    }
+
+    // A send holds the screen that asked for it (the user's back waits) from the call until the screen has
+    // heard how it ended: through making the body, the request and the marking of the named codes, which
+    // here waits for a database thread kept busy after the reply has come. An object under the screen asks
+    // for it as the screen does; another screen is not held.
+    void aSendHoldsItsScreenUntilItHasHeard_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("scan accepted") << "scan" << true;
+        QTest::newRow("scan failed") << "scan" << false;
+        QTest::newRow("upload accepted") << "upload" << true;
+        QTest::newRow("upload failed") << "upload" << false;
+    }
+    void aSendHoldsItsScreenUntilItHasHeard() {
+        QFETCH(QString, kind);
+        QFETCH(bool, succeeds);
+        const QString path = kind == "scan" ? "/mt/s" : "/mt/s/";
+        m_backend->setReply(path, succeeds ? FakeBackend::Reply::json(replyNaming({"00000000000000000002"}))
+                                           : FakeBackend::Reply::raw(503, "down"));
+        QObject screen;
+        auto *cell = new QObject(&screen);
+        const QObject other;
+        int heard = 0;
+        const auto onReply = [&](const QJsonValue &) { ++heard; };
+        const auto onError = [&](const NetworkError &) { ++heard; };
+        if (kind == "scan")
+            m_service->upload(path, {{"codes", QJsonArray()}}, ScanUploadService::MarkMode::FirstNamedCode,
+                              "7", cell, onReply, onError);
+        else
+            m_service->uploadRecords(path, m_database.SearchCodeRecord(0, "7", "T1"), {{"userId", "7"}}, "7",
+                                     &screen, onReply, onError);
+        QVERIFY(m_service->hasChangesPending(&screen));
+        QVERIFY(!m_service->hasChangesPending(&other));
+
+        // The database thread is busy when the reply comes: the screen has not heard yet.
+        QSemaphore busy;
+        m_worker.run([&busy](DatabaseUtil &) { busy.acquire(); });
+        QTRY_COMPARE(m_backend->requests(path).size(), 1);
+        QTRY_COMPARE(m_engine->runningRequests() + m_engine->queuedRequests(), 0);
+        QCOMPARE(heard, succeeds ? 0 : 1); // a failure marks nothing: the screen hears of it at once
+        QCOMPARE(m_service->hasChangesPending(&screen), succeeds);
+        busy.release();
+        QTRY_COMPARE(heard, 1);
+        QVERIFY(!m_service->hasChangesPending(&screen));
+        QCOMPARE(m_database.SearchCodeRecord(1, "7", "T1").size(), succeeds ? 1 : 0);
     }
 
 private:
