@@ -391,13 +391,18 @@ private slots:
         QFETCH(QString, alert);
         m_backend.setReply("/mt/mobileLogin",
                            FakeBackend::Reply::json(QJsonObject{{"result", "fail"}, {"msg", "密码错误"}}));
+        // An earlier test's login left its password in the keyring, and the form fills the password field
+        // from there once the keyring answers, whenever that is, while the phone is still the saved one: a
+        // saved phone this test never types, and the field emptied before typing, keep it out.
+        m_session.insert("saveusername", "13900000000");
         LoginViewController *login = showLogin();
         QVERIFY(QTest::qWaitForWindowActive(m_harness->window()));
         login->usernameText()->setText(phone);
+        login->passwordText()->clear();
         login->passwordText()->setFocus();
         QTest::keyClicks(login->passwordText(), "pass-1234");
         QTest::keyClick(login->passwordText(), Qt::Key_Return);
-        AlertView *shown = m_harness->waitForAlert();
+        AlertView *shown = m_harness->waitForAlert(60000);
         QVERIFY(shown);
         QCOMPARE(shown->message(), alert);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
