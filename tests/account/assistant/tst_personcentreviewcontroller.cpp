@@ -7,6 +7,7 @@
 #include "platform/screens/BarButtonItem.h"
 #include "platform/screens/NavigationController.h"
 #include "platform/screens/NavigationItem.h"
+#include "platform/screens/PhoneWindow.h"
 #include "push/XMPPManager.h"
 #include "push/XmppStream.h"
 #include "tests/support/app/LogCapture.h"
@@ -17,6 +18,8 @@
 
 #include <gloox/tag.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,6 +78,7 @@ private slots:
     void storeChangeChecksThePhone();
     void clickOutsideTheStoreChangeFieldEndsTheEditing();
     void refusedStoreChangeStays();
+    void backWaitsForTheStoreChange();
     void storeChangeSignsTheStreamOut();
     void requiredOptionsReachTheLogBounded();
 
@@ -332,6 +336,35 @@ void TestPersonCentreViewController::refusedStoreChangeStays() {
     QCOMPARE(alert->message(), QString("您已在该门店"));
     QCOMPARE(m_fixture->harness().topViewController(), change);
     QCOMPARE(UserDefaults::standard().boolForKey("isLogin"), true);
+}
+
+// While the change of store runs, back waits for it, as it waits for every change: Esc, Alt+Left and the
+// bar's back button (which still takes a click under the HUD) leave nothing, and the user sees the change
+// end.
+void TestPersonCentreViewController::backWaitsForTheStoreChange() {
+    m_fixture->backend().setReply("/mt/exchangeShop", BackendReply::json(QJsonObject{{"result", "success"}}));
+    ChangeTerminalViewController *change = openStoreChange();
+    QVERIFY(change);
+    PhoneWindow *window = m_fixture->harness().window();
+    change->telTextField()->setText("13800000016");
+    change->SubmitAction();
+    AlertView *confirmation = m_fixture->harness().waitForAlert();
+    QVERIFY(confirmation);
+    // No event loop runs from the press to the last back: the change is unanswered throughout.
+    QVERIFY(confirmation->pressButton("确定"));
+    QVERIFY(m_fixture->harness().hud().blocksTouches);
+    QWidget *focused = QApplication::focusWidget();
+    QTest::keyClick(focused ? focused : window, Qt::Key_Escape);
+    QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+    QVERIFY(window->shownBackButton());
+    window->shownBackButton()->click();
+    QCOMPARE(m_fixture->harness().topViewController(), change);
+
+    AlertView *alert = m_fixture->harness().waitForAlert();
+    QVERIFY(alert);
+    QCOMPARE(alert->title(), QString("更换成功,返回重新登录"));
+    QCOMPARE(m_fixture->backend().requests("/mt/exchangeShop").size(), 1);
+    QCOMPARE(m_fixture->harness().topViewController(), change);
 }
 
 void TestPersonCentreViewController::storeChangeSignsTheStreamOut() {

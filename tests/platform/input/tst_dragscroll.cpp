@@ -34,6 +34,7 @@ private slots:
     void dragScrollsAndIsNoClick();
     void clickStillClicks_data();
     void clickStillClicks();
+    void aQuickDragFlingsAndOneThatRestedDoesNot_data();
     void aQuickDragFlingsAndOneThatRestedDoesNot();
 };
 
@@ -87,31 +88,51 @@ void TestDragScroll::clickStillClicks() {
     QCOMPARE(page.scrolled(), 0);
 }
 
-// The same quick drag, let go at once or after the pointer rested: only the first goes on.
+// Drags that end quickly go on after the release, however long they lasted; one whose pointer rested
+// before the release (longer than any stop of the scroller's) stays where it was let go.
+void TestDragScroll::aQuickDragFlingsAndOneThatRestedDoesNot_data() {
+    QTest::addColumn<int>("slowSteps"); // 10-pixel steps 40 ms apart before the quick ones
+    QTest::addColumn<bool>("rest");
+    QTest::addColumn<bool>("flings");
+    QTest::newRow("quick, let go at once") << 0 << false << true;
+    QTest::newRow("slow for long, then quick, let go at once") << 12 << false << true;
+    QTest::newRow("quick, then rested") << 0 << true << false;
+    QTest::newRow("slow for long, then quick, then rested") << 12 << true << false;
+}
+
 void TestDragScroll::aQuickDragFlingsAndOneThatRestedDoesNot() {
-    for (const bool rest : {false, true}) {
-        TallPage page;
-        page.area.widget()->setFixedHeight(8000);
-        DragScroll::install(&page.area, DragScroll::Press::AtOnce);
-        QVERIFY(QTest::qWaitForWindowExposed(&page.area));
-        QPoint at(180, 380);
-        QTest::mousePress(page.viewport(), Qt::LeftButton, {}, at);
-        for (int step = 0; step < 6; ++step) {
-            QTest::qWait(10);
-            at.ry() -= 50;
-            QTest::mouseMove(page.viewport(), at);
-        }
-        if (rest)
-            QTest::qWait(300);
-        const int released = page.scrolled();
-        QTest::mouseRelease(page.viewport(), Qt::LeftButton, {}, at);
-        QTRY_COMPARE(QScroller::scroller(page.viewport())->state(), QScroller::Inactive);
-        if (rest)
-            QVERIFY2(page.scrolled() - released < 20,
+    QFETCH(int, slowSteps);
+    QFETCH(bool, rest);
+    QFETCH(bool, flings);
+    TallPage page;
+    page.area.resize(375, 600);
+    page.area.widget()->setFixedHeight(8000);
+    DragScroll::install(&page.area, DragScroll::Press::AtOnce);
+    QVERIFY(QTest::qWaitForWindowExposed(&page.area));
+    QPoint at(180, 560);
+    QTest::mousePress(page.viewport(), Qt::LeftButton, {}, at);
+    for (int step = 0; step < slowSteps; ++step) {
+        QTest::qWait(40);
+        at.ry() -= 10;
+        QTest::mouseMove(page.viewport(), at);
+    }
+    for (int step = 0; step < 6; ++step) {
+        QTest::qWait(10);
+        at.ry() -= 50;
+        QTest::mouseMove(page.viewport(), at);
+    }
+    if (rest)
+        QTest::qWait(300);
+    const int released = page.scrolled();
+    QTest::mouseRelease(page.viewport(), Qt::LeftButton, {}, at);
+    QScroller *scroller = QScroller::scroller(page.viewport());
+    if (flings) {
+        QTRY_VERIFY2(page.scrolled() - released > 300,
                      qPrintable(QString::number(page.scrolled() - released)));
-        else
-            QVERIFY2(page.scrolled() - released > 300,
-                     qPrintable(QString::number(page.scrolled() - released)));
+        scroller->stop();
+    } else {
+        QTRY_COMPARE(scroller->state(), QScroller::Inactive);
+        QVERIFY2(page.scrolled() - released < 20, qPrintable(QString::number(page.scrolled() - released)));
     }
 }
 
