@@ -7,8 +7,11 @@
 #include "tests/support/backend/FakeBackend.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 QJsonObject replyNaming(const QStringList &codes, const QString &result = "success") {
@@ -118,13 +121,16 @@ private slots:
         QVERIFY(!m_service->hasChangesPending(&other));
 
         // The database thread is busy when the reply comes: the screen has not heard yet.
-        QSemaphore busy;
-        m_worker.run([&busy](DatabaseUtil &) { busy.acquire(); });
+        // The semaphore is shared with the database thread, which may wake in acquire() only after this test
+        // has let go of it and returned.
+        const auto busy = std::make_shared<QSemaphore>();
+        m_worker.run([busy](DatabaseUtil &) { busy->acquire(); });
+        const auto letGo = qScopeGuard([busy] { busy->release(); });
         QTRY_COMPARE(m_backend->requests(path).size(), 1);
         QTRY_COMPARE(m_engine->runningRequests() + m_engine->queuedRequests(), 0);
         QCOMPARE(heard, succeeds ? 0 : 1); // a failure marks nothing: the screen hears of it at once
         QCOMPARE(m_service->hasChangesPending(&screen), succeeds);
-        busy.release();
+        busy->release();
         QTRY_COMPARE(heard, 1);
         QVERIFY(!m_service->hasChangesPending(&screen));
         QCOMPARE(m_database.SearchCodeRecord(1, "7", "T1").size(), succeeds ? 1 : 0);
