@@ -33,7 +33,8 @@ struct CarriedTable {
     int DatabaseRecovery::Report::*count;
 };
 const CarriedTable CarriedTables[] = {
-    {"CodeRecord", "Id", "Id, userId, barCode, terminalCode, state, time", "state = 0", nullptr,
+    // Every scan record, sent or not: the records page lists the sent ones of the last seven days too.
+    {"CodeRecord", "Id", "Id, userId, barCode, terminalCode, state, time", nullptr, nullptr,
      &DatabaseRecovery::Report::carriedRecords},
     {"ofmessage", "Id", "Id, sender, msgtitle, content, stime, type, unread, iscollect, msgid, username",
      nullptr, nullptr, &DatabaseRecovery::Report::carriedMessages},
@@ -357,6 +358,6 @@ void DatabaseRecovery::carryOver(const QString &path, Report &report) {
             notCarried += std::exchange(report.*table.count, 0);
     }
     report.notCarried += notCarried;
-    qWarning("database: carried over from the damaged file: %d unsent scan records and %d messages%s",
+    qWarning("database: carried over from the damaged file: %d scan records and %d messages%s",
              report.carriedRecords, report.carriedMessages, report.lostData() ? ", not all it held" : "");
 }

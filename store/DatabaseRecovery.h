@@ -6,7 +6,7 @@
 
 // The launch check of the database file. A file that SQLite reports as damaged (it fails the quick integrity
 // check, or reading it ends in SQLITE_CORRUPT or SQLITE_NOTADB) is moved aside whole (next to it, named
-// with the time, and logged) so that a fresh one can be set up; every unsent scan record, every message and
+// with the time, and logged) so that a fresh one can be set up; every scan record, every message and
 // every identity of a push stored lately that can still be read from it is then carried into the new file. A
 // link where the file or one of SQLite's own files beside it belongs is damage too: the link itself is moved
 // aside, and nothing is read or written through it. A sound file that lacks some of the tables is kept; the
@@ -25,7 +25,7 @@ public:
         QStringList missingTables; // tables a sound file lacks (empty for a new or empty file)
 
         // What carryOver() did.
-        int carriedRecords = 0;    // unsent scan records
+        int carriedRecords = 0;    // scan records, sent or not
         int carriedMessages = 0;   // messages, favourite copies included, with their stars
         int carriedIdentities = 0; // identities of pushes stored lately
         bool unreadRows = false;   // some rows of the damaged file could not be read
@@ -38,7 +38,7 @@ public:
     // Also makes the file private to the user (0600), creating it empty when it is missing. A lock held by
     // another connection is waited for up to `waitMs`.
     static Report checkAtLaunch(const QString &path, const QDateTime &now, int waitMs);
-    // Once the new file at `path` is set up: copies every readable unsent scan record and message of the
+    // Once the new file at `path` is set up: copies every readable scan record and message of the
     // damaged file moved aside, row by row past the pages that cannot be read, keeping each row's id (a
     // favourite copy keeps pointing at its message), in one transaction. Nothing when no file was moved.
     static void carryOver(const QString &path, Report &report);

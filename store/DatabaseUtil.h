@@ -25,7 +25,7 @@ public:
     bool createTable(const QString &sql);
 
     // Run once per launch: the launch check of the file (a damaged file is moved aside and its readable
-    // unsent scan records and messages are carried into a new one; a link in the file's place is moved
+    // scan records and messages are carried into a new one; a link in the file's place is moved
     // aside; lost tables are made again), then the schema set-up and upgrade to version "2", the lookup
     // indexes and write-ahead logging. False when another program holds the file locked past the busy
     // timeout: the file is kept as it is and nothing is set up. `recovery` receives what the check found

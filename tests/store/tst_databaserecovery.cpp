@@ -375,8 +375,8 @@ private slots:
     }
 
     // Damaged pages lose the rows they hold and no others: every other message (with its star, its read
-    // mark, and favourite copies still naming their message) and every other unsent scan is carried over as
-    // it was, and the report says that something could not be. A damaged index loses nothing.
+    // mark, and favourite copies still naming their message) and every other scan, sent or not, is carried
+    // over as it was, and the report says that something could not be. A damaged index loses nothing.
     void damagedPagesLoseOnlyTheirRows_data() {
         QTest::addColumn<QStringList>("damagedLeaves"); // a leaf page from the middle of each
         QTest::addColumn<bool>("lost");
@@ -438,10 +438,9 @@ private slots:
             tableRows(path, "pushidentity", IdentityColumns, "rowid");
         QCOMPARE(identitiesBefore.size(), identities);
         const QMap<qint64, QString> messagesBefore = tableRows(path, "ofmessage", MessageColumns);
-        QMap<qint64, QString> unsentBefore = tableRows(path, "CodeRecord", RecordColumns);
-        unsentBefore.removeIf([](auto row) { return !row.value().contains("|1:0|"); });
+        const QMap<qint64, QString> recordsBefore = tableRows(path, "CodeRecord", RecordColumns);
         QCOMPARE(messagesBefore.size(), 2000);
-        QCOMPARE(unsentBefore.size(), 1000);
+        QCOMPARE(recordsBefore.size(), 1050);
 
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -473,12 +472,12 @@ private slots:
         QCOMPARE(damagedFiles().size(), 1);
         QMap<qint64, QString> messagesExpected = messagesBefore;
         messagesExpected.removeIf([&](auto row) { return lostMessages.contains(row.key()); });
-        QMap<qint64, QString> unsentExpected = unsentBefore;
-        unsentExpected.removeIf([&](auto row) { return lostRecords.contains(row.key()); });
+        QMap<qint64, QString> recordsExpected = recordsBefore;
+        recordsExpected.removeIf([&](auto row) { return lostRecords.contains(row.key()); });
         QCOMPARE(tableRows(path, "ofmessage", MessageColumns), messagesExpected);
-        QCOMPARE(tableRows(path, "CodeRecord", RecordColumns), unsentExpected);
+        QCOMPARE(tableRows(path, "CodeRecord", RecordColumns), recordsExpected);
         QCOMPARE(report.carriedMessages, int(messagesExpected.size()));
-        QCOMPARE(report.carriedRecords, int(unsentExpected.size()));
+        QCOMPARE(report.carriedRecords, int(recordsExpected.size()));
         QCOMPARE(tableRows(path, "pushidentity", IdentityColumns, "rowid").values(),
                  identitiesBefore.values());
         QCOMPARE(report.carriedIdentities, identities);
