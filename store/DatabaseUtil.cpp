@@ -108,27 +108,54 @@ template <typename Statements> int inTransaction(SqliteConnection &db, Statement
     return rc;
 }
 
+// How a read whose last step returned `rc` ended (a statement that could not be prepared left its reason on
+// the connection).
+void tellRead(DatabaseUtil::ReadResult *result, const SqliteConnection &db, const SqliteStatement &statement,
+              int rc) {
+    if (!result)
+        return;
+    if (rc == SQLITE_DONE) {
+        *result = DatabaseUtil::ReadResult::Read;
+        return;
+    }
+    const int reason = (statement.isValid() ? rc : sqlite3_errcode(db.handle())) & 0xff;
+    *result = reason == SQLITE_BUSY || reason == SQLITE_LOCKED ? DatabaseUtil::ReadResult::Held
+                                                               : DatabaseUtil::ReadResult::Failed;
+}
+
 // A "select count(*)": the count, 0 when the query cannot run, -1 when the file cannot be opened.
-template <typename Bind> int runCount(const QString &path, const char *sql, Bind bindValues) {
+template <typename Bind>
+int runCount(const QString &path, const char *sql, Bind bindValues,
+             DatabaseUtil::ReadResult *result = nullptr) {
     SqliteConnection db(path);
-    if (!db.isOpen())
+    if (!db.isOpen()) {
+        if (result)
+            *result = DatabaseUtil::ReadResult::Failed;
         return -1;
+    }
     SqliteStatement statement(db, sql);
     bindValues(statement);
-    return statement.nextRow() ? statement.columnInt(0) : 0;
+    const int rc = statement.step();
+    tellRead(result, db, statement, rc == SQLITE_ROW ? SQLITE_DONE : rc);
+    return rc == SQLITE_ROW ? statement.columnInt(0) : 0;
 }
 
 template <typename Model, typename Bind>
 QList<Model> runQuery(const QString &path, const char *sql, Bind bindValues,
-                      Model (*readRow)(const SqliteStatement &)) {
+                      Model (*readRow)(const SqliteStatement &), DatabaseUtil::ReadResult *result = nullptr) {
     QList<Model> rows;
     SqliteConnection db(path);
-    if (!db.isOpen())
+    if (!db.isOpen()) {
+        if (result)
+            *result = DatabaseUtil::ReadResult::Failed;
         return rows;
+    }
     SqliteStatement statement(db, sql);
     bindValues(statement);
-    while (statement.nextRow())
+    int rc;
+    while ((rc = statement.step()) == SQLITE_ROW)
         rows.append(readRow(statement));
+    tellRead(result, db, statement, rc);
     return rows;
 }
 
@@ -431,29 +458,31 @@ int DatabaseUtil::SearchuUreadMsgCount(const QString &username) {
         [&](SqliteStatement &s) { s.bind(1, 0).bind(2, username); });
 }
 
-int DatabaseUtil::SearchuUreadMsgCount(const QString &username, qint64 type) {
-    return runCount(getDBfile(),
-                    "select count(*) from ofmessage where unread = ? and type = ? and username = ?",
-                    [&](SqliteStatement &s) { s.bind(1, 0).bind(2, type).bind(3, username); });
+int DatabaseUtil::SearchuUreadMsgCount(const QString &username, qint64 type, ReadResult *result) {
+    return runCount(
+        getDBfile(), "select count(*) from ofmessage where unread = ? and type = ? and username = ?",
+        [&](SqliteStatement &s) { s.bind(1, 0).bind(2, type).bind(3, username); }, result);
 }
 
-QList<OfMessage> DatabaseUtil::SearchLastMsgWithType(qint64 type, const QString &username) {
+QList<OfMessage> DatabaseUtil::SearchLastMsgWithType(qint64 type, const QString &username,
+                                                     ReadResult *result) {
     return runQuery(
         getDBfile(), "select * from ofmessage where type = ? and username = ? order by stime desc limit 0,1",
-        [&](SqliteStatement &s) { s.bind(1, type).bind(2, username); }, readMessage);
+        [&](SqliteStatement &s) { s.bind(1, type).bind(2, username); }, readMessage, result);
 }
 
-QList<OfMessage> DatabaseUtil::SearchCollectMsg(const QString &username) {
+QList<OfMessage> DatabaseUtil::SearchCollectMsg(const QString &username, ReadResult *result) {
     return runQuery(
         getDBfile(), "select * from ofmessage where type = 4 and username = ? order by id desc limit 0,1",
-        [&](SqliteStatement &s) { s.bind(1, username); }, readMessage);
+        [&](SqliteStatement &s) { s.bind(1, username); }, readMessage, result);
 }
 
-QList<OfMessage> DatabaseUtil::SearchMsgWithType(qint64 type, const QString &username, int limit) {
+QList<OfMessage> DatabaseUtil::SearchMsgWithType(qint64 type, const QString &username, int limit,
+                                                 ReadResult *result) {
     return runQuery(
         getDBfile(), "select * from ofmessage where type = ? and username = ? order by stime desc limit ?",
         [&](SqliteStatement &s) { s.bind(1, type).bind(2, username).bind(3, limit < 0 ? -1 : limit); },
-        readMessage);
+        readMessage, result);
 }
 
 void DatabaseUtil::DeleteMsgWithType(qint64 type, const QString &username) {
@@ -480,6 +509,12 @@ void DatabaseUtil::UpdateMsgCollectState(const QString &username) {
 void DatabaseUtil::DeleteCollectWithMsgid(qint64 msgid, const QString &username) {
     logDeleted(runChange(getDBfile(), "delete from ofmessage where msgid = ? and type = 4 and username = ?",
                          [&](SqliteStatement &s) { s.bind(1, msgid).bind(2, username); }));
+}
+
+bool DatabaseUtil::HasCollectWithMsgid(qint64 msgid, const QString &username) {
+    return runCount(getDBfile(),
+                    "select count(*) from ofmessage where msgid = ? and type = 4 and username = ?",
+                    [&](SqliteStatement &s) { s.bind(1, msgid).bind(2, username); }) > 0;
 }
 
 void DatabaseUtil::DeleteOfmessageWithid(qint64 rowId, const QString &username) {

@@ -16,6 +16,11 @@
 // Every value is bound as a statement parameter.
 class DatabaseUtil {
 public:
+    // How a read ended: every row it asked for was read; the file is held locked by another program (or
+    // connection) past the busy timeout; or it could not be read for another reason. A read that did not
+    // end as Read returns only what it read before it stopped, often nothing: that is not "nothing there".
+    enum class ReadResult { Read, Held, Failed };
+
     QString getDBfile() const;
     bool isExistDB() const;
     bool createDB();
@@ -73,18 +78,23 @@ public:
     // -1 when the file cannot be opened: callers take a negative result as "no count" (show 0), never
     // as a number.
     int SearchuUreadMsgCount(const QString &username);
-    int SearchuUreadMsgCount(const QString &username, qint64 type);
+    // `result`, when given, says how each of the reads below ended.
+    int SearchuUreadMsgCount(const QString &username, qint64 type, ReadResult *result = nullptr);
     // At most one message: the newest by "stime" of the type.
-    QList<OfMessage> SearchLastMsgWithType(qint64 type, const QString &username);
+    QList<OfMessage> SearchLastMsgWithType(qint64 type, const QString &username,
+                                           ReadResult *result = nullptr);
     // At most one message: the newest favourite copy.
-    QList<OfMessage> SearchCollectMsg(const QString &username);
+    QList<OfMessage> SearchCollectMsg(const QString &username, ReadResult *result = nullptr);
     // Every message of the type, newest "stime" first; the first `limit` of them when it is not negative.
-    QList<OfMessage> SearchMsgWithType(qint64 type, const QString &username, int limit = -1);
+    QList<OfMessage> SearchMsgWithType(qint64 type, const QString &username, int limit = -1,
+                                       ReadResult *result = nullptr);
     void DeleteMsgWithType(qint64 type, const QString &username);
     void UpdateMsgtoIsread(qint64 type, const QString &username);
     void UpdateMsgWithCollect(int rowId, qint64 collect, const QString &username);
     void UpdateMsgCollectState(const QString &username); // clears every star of the account
     void DeleteCollectWithMsgid(qint64 msgid, const QString &username);
+    // Whether the message has its favourite copy (false also when that cannot be read).
+    bool HasCollectWithMsgid(qint64 msgid, const QString &username);
     void DeleteOfmessageWithid(qint64 rowId, const QString &username);
 
     // The v_info key/value table. get: true and `value` set when the key has a row, else `value` is left

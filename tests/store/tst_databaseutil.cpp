@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtConcurrent>
@@ -591,6 +592,52 @@ private slots:
         QVERIFY(m_db.SearchCodeRecord(0, "u1", "T1").isEmpty());
         QVERIFY(m_db.SearchMsgWithType(1, "138").isEmpty());
         m_db.initDB(); // must not crash
+    }
+
+    // A read says whether it read everything, or stopped at a file another connection holds or at a file
+    // that cannot be opened: what it returns then is no answer.
+    void readsSayHowTheyEnded_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<DatabaseUtil::ReadResult>("expected");
+        QTest::newRow("readable") << "sound" << DatabaseUtil::ReadResult::Read;
+        QTest::newRow("held by another connection") << "held" << DatabaseUtil::ReadResult::Held;
+        QTest::newRow("a folder in its place") << "folder" << DatabaseUtil::ReadResult::Failed;
+    }
+    void readsSayHowTheyEnded() {
+        QFETCH(QString, file);
+        QFETCH(DatabaseUtil::ReadResult, expected);
+        const QString path = m_db.getDBfile();
+        if (file == "folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            m_db.initDB();
+            m_db.InsertMsg(message("138", 1, 0));
+        }
+        sqlite3 *holder = nullptr;
+        const auto letGo = qScopeGuard([&] { sqlite3_close(holder); });
+        if (file == "held") {
+            QCOMPARE(sqlite3_open(path.toUtf8().constData(), &holder), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr,
+                                  nullptr),
+                     SQLITE_OK);
+        }
+        const bool read = expected == DatabaseUtil::ReadResult::Read;
+        // Each starts from the opposite answer, so that one it leaves as it was shows.
+        const auto unlike = [&] {
+            return read ? DatabaseUtil::ReadResult::Failed : DatabaseUtil::ReadResult::Read;
+        };
+        DatabaseUtil::ReadResult result = unlike();
+        QCOMPARE(m_db.SearchMsgWithType(1, "138", -1, &result).size(), read ? 1 : 0);
+        QCOMPARE(result, expected);
+        result = unlike();
+        QCOMPARE(m_db.SearchLastMsgWithType(1, "138", &result).size(), read ? 1 : 0);
+        QCOMPARE(result, expected);
+        result = unlike();
+        QVERIFY(m_db.SearchCollectMsg("138", &result).isEmpty());
+        QCOMPARE(result, expected);
+        result = unlike();
+        QCOMPARE(m_db.SearchuUreadMsgCount("138", 1, &result), read ? 1 : file == "folder" ? -1 : 0);
+        QCOMPARE(result, expected);
     }
 
     void missingTablesGiveFailureValuesAndLeaveNoHandleOpen() {

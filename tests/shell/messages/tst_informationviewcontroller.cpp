@@ -9,6 +9,7 @@
 #include "push/XMPPManager.h"
 #include "push/XmppStream.h"
 #include "tests/support/app/AppHarness.h"
+#include "tests/support/app/HeldDatabaseFile.h"
 #include "tests/support/launch/LaunchedApp.h"
 #include "tests/support/xmpp/Prosody.h"
 #include "tests/support/xmpp/XmppPeer.h"
@@ -22,6 +23,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <optional>
 
 using namespace MessageFixture;
 
@@ -52,6 +55,8 @@ private slots:
     void emptyingACategory_data();
     void emptyingACategory();
     void pushedMessageShowsWhileOpen();
+    void heldFileIsSaidNeverNoMessages_data();
+    void heldFileIsSaidNeverNoMessages();
 
 private:
     InformationViewController *open();
@@ -185,6 +190,49 @@ void TestInformationViewController::emptyingACategory() {
     QCOMPARE(screen->rows().size(), rowsLeft);
     QCOMPARE(byId(starred, 2).iscollect, starLeft);
     QCOMPARE(UnreadCount::instance().count(), unreadLeft);
+}
+
+void TestInformationViewController::heldFileIsSaidNeverNoMessages_data() {
+    QTest::addColumn<bool>("shownBefore"); // the rows showed, then a category's list opened
+    QTest::newRow("opened while another program holds the file") << false;
+    QTest::newRow("back from a list while another program holds the file") << true;
+}
+
+// Messages that cannot be read are not "暂无消息": the centre says why under the rows it showed, and reads
+// again when it comes back.
+void TestInformationViewController::heldFileIsSaidNeverNoMessages() {
+    QFETCH(bool, shownBefore);
+    store(2, "活动", "2026-12-02 10:00:00");
+    QPointer<InformationViewController> screen = new InformationViewController;
+    if (shownBefore) {
+        m_harness->showOver(screen, "home");
+        QCOMPARE(screen->rows().size(), 1);
+        m_harness->navigationController()->pushViewController(new StandInScreen, false);
+        AppHarness::settle();
+    }
+    std::optional<HeldDatabaseFile> held(std::in_place, DatabaseUtil().getDBfile());
+    QVERIFY(held->isHeld());
+    QSignalSpy reloaded(screen.data(), &InformationViewController::reloaded);
+    if (shownBefore)
+        m_harness->navigationController()->popViewController(false);
+    else
+        m_harness->showOver(screen, "home");
+    QTRY_VERIFY_WITH_TIMEOUT(!reloaded.isEmpty(), 30000); // each read waits out the busy timeout first
+    QCOMPARE(screen->footerLabel()->text(), QString("数据文件正被其他程序占用,暂时无法读取消息"));
+    QVERIFY(screen->footerLabel()->isVisible());
+    QCOMPARE(screen->rows().size(), shownBefore ? 1 : 0);
+    QCOMPARE(screen->footerLabel()->y(), shownBefore ? InformationViewController::RowHeight : 0);
+    if (shownBefore)
+        QVERIFY(screen->cellAt(0) && screen->cellAt(0)->isVisible());
+
+    held.reset();
+    settleDatabase();
+    m_harness->navigationController()->pushViewController(new StandInScreen, false);
+    AppHarness::settle();
+    m_harness->navigationController()->popViewController(false);
+    QTRY_COMPARE(screen->rows().size(), 1);
+    QTRY_VERIFY(!screen->footerLabel()->isVisible());
+    QCOMPARE(screen->unreadCounts(), (QStringList{"0", "1", "0", "0"}));
 }
 
 // A message pushed through a real server while the centre shows appears without leaving the screen.

@@ -6,12 +6,15 @@
 #include "platform/screens/Storyboard.h"
 #include "platform/screens/TableView.h"
 #include "tests/support/app/AppHarness.h"
+#include "tests/support/app/HeldDatabaseFile.h"
 #include "ui/shell/messages/MsgListCell.h"
 #include "ui/shell/messages/MsgListViewController.h"
 #include "ui/shell/messages/RowPressGesture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -81,6 +84,11 @@ private slots:
     void aStarWhileTheRestIsReadStays();
     void editsWhileTheRestIsReadAreKept_data();
     void editsWhileTheRestIsReadAreKept();
+    void editsWhileTheFirstRowsAreReadAgainStay_data();
+    void editsWhileTheFirstRowsAreReadAgainStay();
+    void aStarShownOffOnAStarredMessageMakesNoSecondCopy();
+    void unreadableMessagesAreSaidAndReadAgainOnReturn_data();
+    void unreadableMessagesAreSaidAndReadAgainOnReturn();
     void aStarOrADeleteChangesOnlyTheRowsItTouches();
     void aReusedRowShowsOnlyItsOwnMessage();
     void aRowTheListMovesWhileHeldIsNeitherTapNorLongPress();
@@ -588,6 +596,149 @@ void TestMsgListViewController::editsWhileTheRestIsReadAreKept() {
     AppHarness::settle();
     QVERIFY(messages(4).isEmpty());
     QCOMPARE(byId(edited, 1).iscollect, qint64(0));
+}
+
+void TestMsgListViewController::editsWhileTheFirstRowsAreReadAgainStay_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("a star") << "star";
+    QTest::newRow("a star taken back") << "unstar";
+    QTest::newRow("a delete") << "delete";
+}
+
+// Coming back from a message's page reads the first rows again; an edit made before that reading lands (the
+// database thread busy meanwhile) stays on screen as it is stored, and a second tap on the star acts on what
+// the star shows.
+void TestMsgListViewController::editsWhileTheFirstRowsAreReadAgainStay() {
+    QFETCH(QString, edit);
+    for (int i = 0; i < 4; ++i)
+        store(1, QString("消息%1").arg(i), QString("2026-12-01 10:0%1:00").arg(i));
+    MsgListViewController *list = open(1);
+    const int edited = list->msglistArray().at(1).keyid;
+    if (edit == "unstar") {
+        QTest::mouseClick(list->starButton(1), Qt::LeftButton);
+        QCOMPARE(messages(4).size(), 1);
+    }
+    m_harness->navigationController()->pushViewController(new StandInScreen, false);
+    AppHarness::settle();
+
+    std::optional<HeldDatabase> held(std::in_place);
+    m_harness->navigationController()->popViewController(false); // the first rows are asked for again
+    if (edit == "delete") {
+        list->longPressAtRow(1);
+        list->ChooseAtIndex(2);
+        QVERIFY(m_harness->visibleAlert());
+        QVERIFY(m_harness->visibleAlert()->pressButton("确定"));
+    } else {
+        QTest::mouseClick(list->starButton(1), Qt::LeftButton);
+    }
+    held.reset();
+    settleDatabase();
+
+    QList<int> shown;
+    for (const OfMessage &message : list->msglistArray())
+        shown << message.keyid;
+    QList<int> stored;
+    for (const OfMessage &message : messages(1))
+        stored << message.keyid;
+    QCOMPARE(shown, stored);
+    if (edit == "delete") {
+        QVERIFY(!shown.contains(edited));
+        return;
+    }
+    const qint64 starred = edit == "star" ? 1 : 0;
+    QCOMPARE(list->msglistArray().at(1).iscollect, starred);
+    QCOMPARE(byId(edited, 1).iscollect, starred);
+    QCOMPARE(messages(4).size(), int(starred));
+    QCOMPARE(list->starButton(1)->icon().pixmap(20).toImage(),
+             QIcon(starred ? ":/images/messages/scstar.png" : ":/images/messages/unscstar.png")
+                 .pixmap(20)
+                 .toImage());
+    QTest::mouseClick(list->starButton(1), Qt::LeftButton);
+    QCOMPARE(messages(4).size(), int(1 - starred));
+}
+
+// The message was starred after the list read it (its star shows off): a tap stars it, and it keeps its one
+// favourite copy.
+void TestMsgListViewController::aStarShownOffOnAStarredMessageMakesNoSecondCopy() {
+    const int id = store(1, "积分", "2026-12-01 10:00:00");
+    MsgListViewController *list = open(1);
+    QCOMPARE(list->msglistArray().first().iscollect, qint64(0));
+    OfMessage copy = byId(id, 1);
+    copy.type = 4;
+    copy.iscollect = 1;
+    copy.msgid = id;
+    copy.username = Phone;
+    DatabaseUtil().UpdateMsgWithCollect(id, 1, Phone);
+    DatabaseUtil().InsertMsg(copy);
+
+    QTest::mouseClick(list->starButton(0), Qt::LeftButton);
+    QCOMPARE(list->msglistArray().first().iscollect, qint64(1));
+    QCOMPARE(messages(4).size(), 1);
+    QCOMPARE(byId(id, 1).iscollect, qint64(1));
+}
+
+void TestMsgListViewController::unreadableMessagesAreSaidAndReadAgainOnReturn_data() {
+    QTest::addColumn<bool>("shownBefore"); // the list showed its rows, then a message's page opened
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("notice");
+    const QString held = "数据文件正被其他程序占用,暂时无法读取消息";
+    QTest::newRow("opened while another program holds the file") << false << "held" << held;
+    QTest::newRow("back from a page while another program holds the file") << true << "held" << held;
+    QTest::newRow("opened with a folder in the file's place") << false << "folder"
+                                                              << "暂时无法读取消息";
+}
+
+// Messages that cannot be read are never shown as no messages: the list says so (the rows it showed stay)
+// and reads them again when it comes back.
+void TestMsgListViewController::unreadableMessagesAreSaidAndReadAgainOnReturn() {
+    QFETCH(bool, shownBefore);
+    QFETCH(QString, cause);
+    QFETCH(QString, notice);
+    for (int i = 0; i < 3; ++i)
+        store(1, QString("消息%1").arg(i), QString("2026-12-01 10:0%1:00").arg(i));
+    QPointer<MsgListViewController> list = new MsgListViewController;
+    list->setType(1);
+    if (shownBefore) {
+        m_root = m_harness->showOver(list, "categories");
+        QCOMPARE(list->msglistArray().size(), 3);
+        m_harness->navigationController()->pushViewController(new StandInScreen, false);
+        AppHarness::settle();
+    }
+
+    const QString path = DatabaseUtil().getDBfile();
+    std::optional<HeldDatabaseFile> held;
+    if (cause == "held") {
+        held.emplace(path);
+        QVERIFY(held->isHeld());
+    } else {
+        QVERIFY(QFile::rename(path, path + ".aside"));
+        QVERIFY(QDir().mkdir(path));
+    }
+    if (shownBefore)
+        m_harness->navigationController()->popViewController(false);
+    else
+        m_root = m_harness->showOver(list, "categories");
+    // Each read waits out the busy timeout first.
+    QTRY_VERIFY_WITH_TIMEOUT(list->noticeLabel()->isVisible(), 30000);
+    QCOMPARE(list->noticeLabel()->text(), notice);
+    QCOMPARE(list->msglistArray().size(), shownBefore ? 3 : 0);
+    QCOMPARE(list->msgTableView()->y(), list->noticeLabel()->height());
+    if (shownBefore)
+        QVERIFY(list->rowView(0) && list->rowView(0)->isVisible());
+
+    held.reset();
+    settleDatabase();
+    if (cause == "folder") {
+        QVERIFY(QDir().rmdir(path));
+        QVERIFY(QFile::rename(path + ".aside", path));
+    }
+    m_harness->navigationController()->pushViewController(new StandInScreen, false);
+    AppHarness::settle();
+    m_harness->navigationController()->popViewController(false);
+    QTRY_VERIFY(!list->noticeLabel()->isVisible());
+    QCOMPARE(list->msglistArray().size(), 3);
+    QCOMPARE(list->msgTableView()->geometry(), list->rect());
+    QCOMPARE(list->rowTextLabel(0)->text(), QString("消息2"));
 }
 
 void TestMsgListViewController::storeFiveHundred() {

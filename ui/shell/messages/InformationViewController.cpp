@@ -10,6 +10,15 @@
 
 #include <QLabel>
 
+namespace {
+// What the centre reads in one go, and how the reading ended.
+struct CentreReading {
+    QList<OfMessage> rows;
+    QStringList unreadCounts;
+    DatabaseUtil::ReadResult result = DatabaseUtil::ReadResult::Read;
+};
+} // namespace
+
 InformationViewController::InformationViewController(QWidget *parent)
     : ViewController(parent) {}
 
@@ -30,6 +39,7 @@ void InformationViewController::viewDidLoad() {
     m_footerLabel->setObjectName(QStringLiteral("footerLabel"));
     m_footerLabel->setTextFormat(Qt::PlainText);
     m_footerLabel->setAlignment(Qt::AlignCenter);
+    m_footerLabel->setWordWrap(true);
     m_footerLabel->setStyleSheet(QStringLiteral("color: black;"));
     m_footerLabel->hide();
 }
@@ -46,38 +56,58 @@ void InformationViewController::viewWillDisappear(bool animated) {
     NotificationCenter::defaultCenter().removeObserver(this, QStringLiteral("ReloadMsg"));
 }
 
-QList<OfMessage> InformationViewController::GetLastInfo(DatabaseUtil &database, const QString &user) {
+// Each read of a held file waits out the busy timeout: after the first that fails, the others are not made.
+QList<OfMessage> InformationViewController::GetLastInfo(DatabaseUtil &database, const QString &user,
+                                                        DatabaseUtil::ReadResult *result) {
+    auto read = DatabaseUtil::ReadResult::Read;
     QList<OfMessage> rows;
-    for (qint64 type = 1; type <= 3; ++type)
-        rows.append(database.SearchLastMsgWithType(type, user));
-    rows.append(database.SearchCollectMsg(user));
+    for (qint64 type = 1; type <= 3 && read == DatabaseUtil::ReadResult::Read; ++type)
+        rows.append(database.SearchLastMsgWithType(type, user, &read));
+    if (read == DatabaseUtil::ReadResult::Read)
+        rows.append(database.SearchCollectMsg(user, &read));
+    if (result)
+        *result = read;
     return rows;
 }
 
-QStringList InformationViewController::GetUnreadWithType(DatabaseUtil &database, const QString &user) {
+QStringList InformationViewController::GetUnreadWithType(DatabaseUtil &database, const QString &user,
+                                                         DatabaseUtil::ReadResult *result) {
+    auto read = DatabaseUtil::ReadResult::Read;
     QStringList counts;
-    for (qint64 type = 1; type <= 4; ++type)
-        counts.append(QString::number(database.SearchuUreadMsgCount(user, type)));
+    for (qint64 type = 1; type <= 4 && read == DatabaseUtil::ReadResult::Read; ++type)
+        counts.append(QString::number(database.SearchuUreadMsgCount(user, type, &read)));
+    if (result)
+        *result = read;
     return counts;
 }
 
 // The rows and the unread counts are read on the database thread, after every change made before; the
-// screen shows them when they come.
+// screen shows them when they come. A reading that fails leaves the rows shown as they are.
 void InformationViewController::reloadAll() {
     const QString user = MessageCategory::username();
     auto reading = DatabaseWorker::shared().run([user](DatabaseUtil &database) {
-        return std::pair{GetLastInfo(database, user), GetUnreadWithType(database, user)};
+        CentreReading read;
+        read.rows = GetLastInfo(database, user, &read.result);
+        if (read.result == DatabaseUtil::ReadResult::Read)
+            read.unreadCounts = GetUnreadWithType(database, user, &read.result);
+        return read;
     });
-    DatabaseWorker::then(reading, this, [this](const std::pair<QList<OfMessage>, QStringList> &read) {
-        m_rows = read.first;
-        m_unreadCounts = read.second;
-        updateFooter();
+    DatabaseWorker::then(reading, this, [this](const CentreReading &read) {
+        if (read.result == DatabaseUtil::ReadResult::Read) {
+            m_rows = read.rows;
+            m_unreadCounts = read.unreadCounts;
+        }
+        updateFooter(read.result);
         reloadTable();
     });
 }
 
-void InformationViewController::updateFooter() {
-    if (m_rows.isEmpty()) {
+// Under the rows: "暂无消息" when there are none, or that they cannot be read now.
+void InformationViewController::updateFooter(DatabaseUtil::ReadResult result) {
+    if (result != DatabaseUtil::ReadResult::Read) {
+        m_footerLabel->setText(MessageCategory::unreadableText(result));
+        m_footerLabel->show();
+    } else if (m_rows.isEmpty()) {
         m_footerLabel->setText(QStringLiteral("暂无消息"));
         m_footerLabel->show();
     } else {
@@ -113,7 +143,8 @@ void InformationViewController::layoutRows() {
         return;
     const int w = width();
     m_tableView->setGeometry(0, 0, w, height());
-    m_footerLabel->setGeometry(0, 0, w, 30);
+    m_footerLabel->setGeometry(0, int(m_cells.size()) * RowHeight, w,
+                               std::max(30, m_footerLabel->heightForWidth(w)));
     for (int row = 0; row < int(m_cells.size()); ++row)
         m_cells[row]->setGeometry(0, row * RowHeight, w, RowHeight);
 }

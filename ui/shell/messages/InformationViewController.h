@@ -15,7 +15,9 @@ class QLabel;
 
 // The message centre: one row per category that holds messages (points, activity, other, favourites) with
 // its newest message and unread count. A tap opens the category's list; a long press offers to empty it.
-// New messages show while the screen is open.
+// New messages show while the screen is open. Messages that cannot be read (a file another program holds)
+// are said to be so under the rows shown, never taken for no messages, and read again at the next appearance
+// or message.
 class InformationViewController : public ViewController, public AlertViewUtilDelegate {
     Q_OBJECT
 public:
@@ -31,9 +33,12 @@ public:
                          const QVariant &sender) override;
 
     // Rows: the newest message of types 1, 2 and 3 and the newest favourite, each only when there is one.
-    static QList<OfMessage> GetLastInfo(DatabaseUtil &database, const QString &user);
+    // Both reads stop at the first read that fails, and `result` says how they ended.
+    static QList<OfMessage> GetLastInfo(DatabaseUtil &database, const QString &user,
+                                        DatabaseUtil::ReadResult *result = nullptr);
     // The unread counts of types 1 to 4 as text.
-    static QStringList GetUnreadWithType(DatabaseUtil &database, const QString &user);
+    static QStringList GetUnreadWithType(DatabaseUtil &database, const QString &user,
+                                         DatabaseUtil::ReadResult *result = nullptr);
     // Row actions.
     void didSelectRow(int row);
     void longPressAtRow(int row);
@@ -59,7 +64,7 @@ protected:
 private:
     void layoutRows();
     void reloadAll();
-    void updateFooter();
+    void updateFooter(DatabaseUtil::ReadResult result);
     void reloadTable();
     void configureCell(MsgTypeCell *cell, const OfMessage &message) const;
 

@@ -36,6 +36,13 @@ QString MessageCategory::username() {
     return UserDefaults::standard().value(QStringLiteral("username")).toString();
 }
 
+QString MessageCategory::unreadableText(DatabaseUtil::ReadResult result) {
+    // Worded as the launch's alert about a held file is.
+    return result == DatabaseUtil::ReadResult::Held
+               ? QStringLiteral("数据文件正被其他程序占用,暂时无法读取消息")
+               : QStringLiteral("暂时无法读取消息");
+}
+
 void MessageCategory::RefrechPushBadgeNumber() {
     const QString user = username();
     auto counting = DatabaseWorker::shared().run(

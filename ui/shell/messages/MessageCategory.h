@@ -1,10 +1,10 @@
 #pragma once
 
+#include "store/DatabaseUtil.h"
+
 #include <QString>
 
 #include <functional>
-
-class DatabaseUtil;
 
 // The four message categories by message type (1 points, 2 activity, 3 other, 4 favourites), and what the
 // message screens share about the logged-in account's messages.
@@ -19,6 +19,8 @@ public:
 
     // The "username" of the session: every message operation is scoped to it.
     static QString username();
+    // What a message screen says where messages that could not be read would be.
+    static QString unreadableText(DatabaseUtil::ReadResult result);
 
     // Recounts the unread messages of types 1 to 3 on the database thread into the process-wide count
     // (UnreadCount, which the application badge shows); a count that cannot be read changes nothing.

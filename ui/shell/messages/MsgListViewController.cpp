@@ -27,6 +27,17 @@ constexpr int EstimatedRowHeight = 80;
 // thread, so a category of thousands opens as fast as one of a hundred.
 constexpr int FirstRows = 60;
 
+// The messages of the type (the first `limit` of them when it is not negative), and how the reading ended.
+struct MessageRows {
+    QList<OfMessage> rows;
+    DatabaseUtil::ReadResult result = DatabaseUtil::ReadResult::Read;
+};
+MessageRows readMessages(DatabaseUtil &database, qint64 type, const QString &user, int limit) {
+    MessageRows read;
+    read.rows = database.SearchMsgWithType(type, user, limit, &read.result);
+    return read;
+}
+
 } // namespace
 
 MsgListViewController::MsgListViewController(QWidget *parent)
@@ -51,9 +62,18 @@ void MsgListViewController::viewDidLoad() {
     m_msgTableView = new TableView(this);
     m_msgTableView->setObjectName(QStringLiteral("msgTableView"));
     m_msgTableView->viewport()->setAutoFillBackground(false);
-    m_msgTableView->setGeometry(rect());
     m_msgTableView->setEstimatedRowHeight(EstimatedRowHeight);
     m_msgTableView->setDataSource(this);
+
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("noticeLabel"));
+    m_notice->setTextFormat(Qt::PlainText);
+    m_notice->setWordWrap(true);
+    m_notice->setAlignment(Qt::AlignCenter);
+    m_notice->setContentsMargins(10, 8, 10, 8);
+    m_notice->setStyleSheet(QStringLiteral("color: #555555; font-size: 14px;"));
+    m_notice->hide();
+    layoutList();
 }
 
 // Everything runs on the database thread in this order: the first rows are read (the list shows them as soon
@@ -62,25 +82,40 @@ void MsgListViewController::viewWillAppear(bool animated) {
     installStandardBackButton();
     const QString user = MessageCategory::username();
     const qint64 type = m_type;
+    readFirstRows();
+    MessageCategory::change([type, user](DatabaseUtil &database) { database.UpdateMsgtoIsread(type, user); });
+    MessageCategory::RefrechPushBadgeNumber();
+}
+
+// The first rows replace the list when they come, unless the list was edited after they were asked for: the
+// edit asks for them again, after itself.
+void MsgListViewController::readFirstRows() {
+    const QString user = MessageCategory::username();
+    const qint64 type = m_type;
     const int generation = ++m_rowsGeneration;
+    m_readingFirstRows = true;
     m_readingRows = false;
     const int atOnce = rowsReadAtOnce();
-    auto first = DatabaseWorker::shared().run([type, user, atOnce](DatabaseUtil &database) {
-        return database.SearchMsgWithType(type, user, atOnce);
-    });
-    DatabaseWorker::then(first, this, [this, generation, atOnce](QList<OfMessage> rows) {
+    auto first = DatabaseWorker::shared().run(
+        [type, user, atOnce](DatabaseUtil &database) { return readMessages(database, type, user, atOnce); });
+    DatabaseWorker::then(first, this, [this, generation, atOnce](MessageRows read) {
         if (generation != m_rowsGeneration)
             return;
+        m_readingFirstRows = false;
+        // The rows shown stay as they are.
+        if (read.result != DatabaseUtil::ReadResult::Read) {
+            showUnreadable(read.result);
+            return;
+        }
+        hideNotice();
         // Read just before the category is marked read: they are shown as they are about to be stored.
-        for (OfMessage &message : rows)
+        for (OfMessage &message : read.rows)
             message.unread = 1;
-        m_msglistArray = std::move(rows);
+        m_msglistArray = std::move(read.rows);
         reloadData();
         if (m_msglistArray.size() == atOnce)
             loadRemainingRows();
     });
-    MessageCategory::change([type, user](DatabaseUtil &database) { database.UpdateMsgtoIsread(type, user); });
-    MessageCategory::RefrechPushBadgeNumber();
 }
 
 // Coming back to the list (from a message's page), the rows down to those in sight are read at once as well,
@@ -100,13 +135,39 @@ void MsgListViewController::loadRemainingRows() {
     const qint64 type = m_type;
     const QString user = MessageCategory::username();
     auto reading = DatabaseWorker::shared().run(
-        [type, user](DatabaseUtil &database) { return database.SearchMsgWithType(type, user); });
-    DatabaseWorker::then(reading, this, [this, generation](QList<OfMessage> all) {
+        [type, user](DatabaseUtil &database) { return readMessages(database, type, user, -1); });
+    DatabaseWorker::then(reading, this, [this, generation](MessageRows read) {
         if (generation != m_rowsGeneration)
             return;
         m_readingRows = false;
-        takeAllRows(std::move(all));
+        // The rows shown stay as they are.
+        if (read.result != DatabaseUtil::ReadResult::Read) {
+            showUnreadable(read.result);
+            return;
+        }
+        takeAllRows(std::move(read.rows));
     });
+}
+
+void MsgListViewController::showUnreadable(DatabaseUtil::ReadResult result) {
+    m_notice->setText(MessageCategory::unreadableText(result));
+    m_notice->show();
+    layoutList();
+}
+
+void MsgListViewController::hideNotice() {
+    if (m_notice->isHidden())
+        return;
+    m_notice->hide();
+    layoutList();
+}
+
+// The notice, while it shows, stands above the rows.
+void MsgListViewController::layoutList() {
+    const int noticeHeight = m_notice->isHidden() ? 0 : m_notice->heightForWidth(width());
+    m_notice->setGeometry(0, 0, width(), noticeHeight);
+    // A new width measures the rows in sight anew.
+    m_msgTableView->setGeometry(0, noticeHeight, width(), height() - noticeHeight);
 }
 
 // Every message of the type: the rows shown stay where they are and the rest come after them, unless the
@@ -123,18 +184,18 @@ void MsgListViewController::takeAllRows(QList<OfMessage> all) {
         reloadData();
 }
 
-// The rows were edited (and the file with them): a reading of the rest that began before reads again.
+// The rows were edited (and the file with them): a reading that began before reads again, after the edit.
 void MsgListViewController::rowsEdited() {
-    if (m_readingRows)
+    if (m_readingFirstRows)
+        readFirstRows();
+    else if (m_readingRows)
         loadRemainingRows();
 }
 
 void MsgListViewController::resizeEvent(QResizeEvent *event) {
     ViewController::resizeEvent(event);
-    if (!m_msgTableView)
-        return;
-    // A new width measures the rows in sight anew.
-    m_msgTableView->setGeometry(rect());
+    if (m_msgTableView)
+        layoutList();
 }
 
 QString MsgListViewController::DisposeData(const OfMessage &message) {
@@ -261,7 +322,10 @@ void MsgListViewController::scAction(int row) {
         copy.username = user;
         MessageCategory::change([keyid, user, copy](DatabaseUtil &database) {
             database.UpdateMsgWithCollect(keyid, 1, user);
-            database.InsertMsg(copy);
+            // A star shown off on a message that has its copy (starred after the rows were read) makes
+            // no second one.
+            if (!database.HasCollectWithMsgid(keyid, user))
+                database.InsertMsg(copy);
         });
         // The row is starred now: a second tap removes the copy instead of writing another.
         message.iscollect = 1;
@@ -346,6 +410,7 @@ void MsgListViewController::onAlertAnswer(int tag, int buttonIndex) {
         // The older messages still being read are gone from the file: they must not come back while the list
         // leaves.
         ++m_rowsGeneration;
+        m_readingFirstRows = false;
         m_readingRows = false;
         if (NavigationController *navigation = navigationController())
             navigation->popViewController(true);

@@ -5,6 +5,7 @@
 #include "platform/screens/TableView.h"
 #include "platform/screens/TableViewDataSource.h"
 #include "platform/screens/ViewController.h"
+#include "store/DatabaseUtil.h"
 #include "store/OfMessage.h"
 
 #include <QHash>
@@ -17,7 +18,9 @@ class QLabel;
 // The messages of one category, newest first. A tap on a message with a link opens the link's page; the
 // star makes or removes the message's favourite copy; a long press offers copy, star, delete and delete all.
 // Opening the list marks its messages read. The newest messages are read at once and the rest on a worker
-// thread; only the messages in sight have rows, and a star or a delete changes the rows it touches.
+// thread; only the messages in sight have rows, and a star or a delete changes the rows it touches. Messages
+// that cannot be read (a file another program holds) are said to be so, and read again at the next
+// appearance.
 class MsgListViewController : public ViewController,
                               public MsgMenuChooseDelegate,
                               private TableViewDataSource {
@@ -59,6 +62,8 @@ public:
     QHash<QString, QString> keyDic() const { return m_keyDic; }
     int presseIndex() const { return m_presseIndex; }
     TableView *msgTableView() const { return m_msgTableView; }
+    // Says that the messages cannot be read now; hidden while they can.
+    QLabel *noticeLabel() const { return m_notice; }
     MsgOptionsMenu *msgOptionsMenu() const { return m_msgOptionsMenu; }
     // The widgets of a row in sight (null otherwise).
     QWidget *rowView(int row) const;
@@ -77,7 +82,11 @@ private:
     TableViewCell *cellForRow(TableView *table, int row) override;
 
     void reloadData();
+    void readFirstRows();
     int rowsReadAtOnce() const;
+    void showUnreadable(DatabaseUtil::ReadResult result);
+    void hideNotice();
+    void layoutList();
     void loadRemainingRows();
     void takeAllRows(QList<OfMessage> all);
     void rowsEdited();
@@ -94,8 +103,10 @@ private:
     // Counts the readings of the rows and the edits of them: a reading that finishes after another began
     // or after an edit is left unused.
     int m_rowsGeneration = 0;
+    bool m_readingFirstRows = false;
     bool m_readingRows = false;
     TableView *m_msgTableView = nullptr;
     QLabel *m_measure = nullptr; // lays a row's text out to measure it, never shown
+    QLabel *m_notice = nullptr;
     QPointer<MsgOptionsMenu> m_msgOptionsMenu;
 };
