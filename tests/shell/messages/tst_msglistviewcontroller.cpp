@@ -66,6 +66,7 @@ private slots:
     void longRowTextGetsAllItsLines_data();
     void longRowTextGetsAllItsLines();
     void firstAddressStaysForTheScreen();
+    void stripKeepsClearOfTheRowsRightEdge();
     void detailUrl_data();
     void detailUrl();
     void tapOpensTheFirstLink();
@@ -195,6 +196,22 @@ void TestMsgListViewController::longRowTextGetsAllItsLines() {
     QVERIFY(label && label->isVisible());
     QVERIFY(label->heightForWidth(label->width()) > label->fontMetrics().height()); // it wraps
     QVERIFY(label->height() >= label->heightForWidth(label->width()));
+}
+
+// The time keeps the text's margin from the grey row's right edge, shows whole, and the sender ends before
+// it.
+void TestMsgListViewController::stripKeepsClearOfTheRowsRightEdge() {
+    store(1, "积分", "2026-12-31 23:59:59", "积分系统管理中心");
+    MsgListViewController *list = open(1);
+    QWidget *background = list->rowView(0)->findChild<QWidget *>("msgRowBackground");
+    auto *time = list->rowView(0)->findChild<QLabel *>("msgTime");
+    auto *sender = list->rowView(0)->findChild<QLabel *>("msgSender");
+    QVERIFY(background && time && sender);
+    QCOMPARE(time->text(), QString("2026-12-31 23:59:59"));
+    const QRect timeInRow(time->mapTo(background, QPoint(0, 0)), time->size());
+    QCOMPARE(background->width() - 1 - timeInRow.right(), list->rowTextLabel(0)->x());
+    QVERIFY(time->width() >= time->fontMetrics().horizontalAdvance(time->text()));
+    QVERIFY(sender->geometry().right() < time->geometry().left());
 }
 
 void TestMsgListViewController::firstAddressStaysForTheScreen() {

@@ -14,6 +14,8 @@ const QString MsgListCell::Identifier = QStringLiteral("msgRow");
 namespace {
 
 constexpr int StarTagBase = 1000;
+// The text's margin inside the grey background; the time keeps the same margin from its right edge.
+constexpr int RowTextMargin = 5;
 
 // The row text with its first "信息详情" blue and underlined. The text itself stays text: it is escaped
 // before the one styled span goes in.
@@ -98,7 +100,7 @@ void MsgListCell::setMessage(const OfMessage &message, const QString &text, int 
                              int textHeight) {
     const int backgroundWidth = width - 10;
     setRowText(m_text, text);
-    m_text->setGeometry(5, 5, backgroundWidth - 10, textHeight);
+    m_text->setGeometry(RowTextMargin, RowTextMargin, backgroundWidth - 2 * RowTextMargin, textHeight);
 
     m_strip->setGeometry(0, textHeight + 10, backgroundWidth, 30);
     m_star->setProperty("tag", row + StarTagBase);
@@ -109,9 +111,10 @@ void MsgListCell::setMessage(const OfMessage &message, const QString &text, int 
     QFont stripFont = m_time->font();
     stripFont.setPixelSize(12);
     const int timeWidth = std::max(120, QFontMetrics(stripFont).horizontalAdvance(message.stime) + 6);
-    m_time->setGeometry(backgroundWidth - timeWidth, 2, timeWidth, 25);
+    const int timeLeft = backgroundWidth - RowTextMargin - timeWidth;
+    m_time->setGeometry(timeLeft, 2, timeWidth, 25);
     m_sender->setText(message.sender);
-    m_sender->setGeometry(backgroundWidth - timeWidth - 20 - 120, 2, 120, 25);
+    m_sender->setGeometry(timeLeft - 20 - 120, 2, 120, 25);
 
     m_background->setGeometry(5, 3, backgroundWidth, textHeight + 40);
 }
