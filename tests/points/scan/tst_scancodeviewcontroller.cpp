@@ -1,4 +1,5 @@
 #include "app/SessionLogout.h"
+#include "core/AppPaths.h"
 #include "core/AppState.h"
 #include "core/Clock.h"
 #include "platform/camera/CameraSource.h"
@@ -11,7 +12,9 @@
 #include "platform/screens/NavigationItem.h"
 #include "platform/screens/Storyboard.h"
 #include "store/DatabaseUtil.h"
+#include "tests/support/RequiredService.h"
 #include "tests/support/app/DatabaseSettle.h"
+#include "tests/support/app/HeldDatabaseFile.h"
 #include "tests/support/frames/SyntheticFrame.h"
 #include "tests/support/launch/LaunchedApp.h"
 #include "ui/points/PointsScenes.h"
@@ -21,15 +24,24 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QLabel>
 #include <QMediaDevices>
+#include <QMutex>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QVideoSink>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <optional>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 const QString code = QStringLiteral("69012345678901234567");
@@ -44,6 +56,104 @@ QJsonObject replyNaming(const QString &barCode) {
 // Stands in for the screens the scan screen opens, so that each test sees only the scan screen at work.
 class StandInScreen : public ViewController {
     Q_OBJECT
+};
+
+// The texts a label showed, each as it came into view: a message that is shown and hidden again before the
+// test looks is still seen.
+class ShownTexts : public QObject {
+public:
+    explicit ShownTexts(QLabel *label)
+        : m_label(label) {
+        label->installEventFilter(this);
+    }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Show)
+            texts << m_label->text();
+        return false;
+    }
+
+private:
+    QLabel *m_label;
+};
+
+// The database's log lines while it exists, each with whether the UI thread wrote it (the thread that met
+// the held file and waited for it).
+class DatabaseLines {
+public:
+    DatabaseLines() { m_previous = qInstallMessageHandler(&DatabaseLines::keep); }
+    ~DatabaseLines() { qInstallMessageHandler(m_previous); }
+    DatabaseLines(const DatabaseLines &) = delete;
+    DatabaseLines &operator=(const DatabaseLines &) = delete;
+
+    static QStringList onUiThread() { return lines(true); }
+    static QStringList elsewhere() { return lines(false); }
+
+private:
+    static QStringList lines(bool uiThread) {
+        QMutexLocker lock(&mutex());
+        return kept().value(uiThread);
+    }
+    static QMutex &mutex() {
+        static QMutex m;
+        return m;
+    }
+    static QHash<bool, QStringList> &kept() {
+        static QHash<bool, QStringList> k;
+        return k;
+    }
+    static void keep(QtMsgType, const QMessageLogContext &, const QString &message) {
+        if (!message.startsWith(QLatin1String("database:")))
+            return;
+        QMutexLocker lock(&mutex());
+        kept()[QThread::currentThread() == qApp->thread()] << message;
+    }
+    QtMessageHandler m_previous;
+};
+
+// A small tmpfs of its own mounted over a folder, which can be filled to its last byte and emptied again.
+// Lazily unmounted when it goes, so that it never outlives the test.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const QString &folder)
+        : m_folder(QFile::encodeName(folder)) {
+        m_mounted =
+            ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0700") == 0;
+        if (!m_mounted)
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ~SmallFileSystem() {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem &) = delete;
+    SmallFileSystem &operator=(const SmallFileSystem &) = delete;
+
+    bool isMounted() const { return m_mounted; }
+    QString error() const { return m_error; }
+
+    // Writes a file until the file system has no byte left; true when a write was refused for want of space.
+    bool fill() {
+        const int fd = ::open(filler().constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        const QByteArray block(4096, 'x');
+        while (::write(fd, block.constData(), size_t(block.size())) > 0) {
+        }
+        const bool full = errno == ENOSPC;
+        ::close(fd);
+        return full;
+    }
+    void empty() { ::unlink(filler().constData()); }
+
+private:
+    QByteArray filler() const { return m_folder + "/filler"; }
+
+    QByteArray m_folder;
+    bool m_mounted = false;
+    QString m_error;
 };
 } // namespace
 
@@ -65,7 +175,14 @@ private slots:
     void cameraCodeChecks();
     void offlineScanningWithoutNetworkStoresAndFailsQuietly();
     void withoutNetworkAndOfflineOffNothingIsStored();
+    void databaseFailureShowsScanFailed_data();
     void databaseFailureShowsScanFailed();
+    void fullFileSystemSaysScanFailedNeverSuccess();
+    void heldFileSaysScanFailedWithoutHoldingTheScreen();
+    void everyHeldCopyOfTheCodeIsADuplicate_data();
+    void everyHeldCopyOfTheCodeIsADuplicate();
+    void codeTypedWhileAScanIsStoredSendsEachItsOwn();
+    void replyNamingAnotherCodeMarksThatCode();
     void replyMarksTheCodeSentAfterTheScreenIsGone();
     void feedbackFollowsTheSettings_data();
     void feedbackFollowsTheSettings();
@@ -88,8 +205,14 @@ private slots:
 
     void balanceBelongsToTheLoggedInAccount_data();
     void balanceBelongsToTheLoggedInAccount();
+    void freshAccountsBalanceIsRead_data();
+    void freshAccountsBalanceIsRead();
 
 private:
+    // A new application launched over the data folder as it stands, with the session and the stand-ins.
+    void launchApp();
+    // Types the code into the manual-entry dialog and presses 确定, without running the event loop.
+    void typeCode(ScanCodeViewController *screen, const QString &typed);
     // Types the phone and the password into the login screen and clicks 登录, as a user does; waits for
     // the home page.
     void logIn(LoginViewController *login, const QString &phone);
@@ -115,6 +238,10 @@ void TestScanCodeViewController::initTestCase() {
 
 void TestScanCodeViewController::init() {
     m_app = std::make_unique<LaunchedApp>(0.05); // arming every 100 ms, HUD and hiding delays shrunk alike
+    launchApp();
+}
+
+void TestScanCodeViewController::launchApp() {
     QVERIFY(m_app->launch());
     AppState::instance().networkReachable = true;
     setSession();
@@ -199,6 +326,8 @@ void TestScanCodeViewController::loadsWithTitleBalanceAndRegion() {
     ScanCodeViewController *screen = pushScreen();
     QCOMPARE(screen->title(), QString("扫描条码"));
     QCOMPARE(screen->integralLabel()->text(), QString("可用积分:120"));
+    AppHarness::settle(50);
+    QCOMPARE(m_app->backend().requestCount(), 0); // a stored balance is not read again
     QVERIFY(screen->isScan());
     QVERIFY(screen->flashlightOff());
     QVERIFY(screen->navigationItem()->leftBarButtonItem());
@@ -316,7 +445,7 @@ void TestScanCodeViewController::cameraCodeChecks() {
     screen->scanTimer()->stop();
     if (!armed) {
         screen->captureOutput(code); // disarms
-        settleDatabase(); // the record is stored on the database thread
+        settleDatabase();            // the record is stored on the database thread
         QCOMPARE(storedCount(0) + storedCount(1), 1);
     }
     screen->captureOutput(scanned);
@@ -358,26 +487,200 @@ void TestScanCodeViewController::withoutNetworkAndOfflineOffNothingIsStored() {
     QCOMPARE(m_app->backend().requests("/mt/s").size(), 0);
 }
 
+void TestScanCodeViewController::typeCode(ScanCodeViewController *screen, const QString &typed) {
+    screen->InputCodeAction();
+    QTest::keyClicks(screen->inputCodeAlertView()->textField(), typed);
+    QVERIFY(screen->inputCodeAlertView()->pressButton("确定"));
+}
+
+void TestScanCodeViewController::databaseFailureShowsScanFailed_data() {
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("a camera code") << false;
+    QTest::newRow("a typed code") << true;
+}
+
+// A code that could not be stored says so after the code, typed or scanned, and nothing is sent.
 void TestScanCodeViewController::databaseFailureShowsScanFailed() {
+    QFETCH(bool, typed);
     ScanCodeViewController *screen = pushScreen();
     DatabaseUtil database;
     QVERIFY(database.execSql("DROP TABLE CodeRecord"));
-    screen->captureOutput(code);
+    ShownTexts shown(screen->alertLabel());
+    if (typed)
+        typeCode(screen, code);
+    else
+        screen->captureOutput(code);
     settleDatabase(); // the record is stored on the database thread
-    QCOMPARE(screen->alertLabel()->text(), code + "扫描失败");
+    QCOMPARE(shown.texts, QStringList{code + "扫描失败"});
+    QCOMPARE(screen->feedback()->soundCount(), 0);
     AppHarness::settle(50);
     QCOMPARE(m_app->backend().requests("/mt/s").size(), 0);
+    // A typed code's message goes, as the message without a network does.
+    if (typed)
+        QTRY_VERIFY(!screen->alertLabel()->isVisible());
+}
+
+// The file system holding the database is full: a scan, typed or by the camera, says it failed and never that
+// it was stored, and nothing is sent; once there is room again the next scan is stored and sent.
+void TestScanCodeViewController::fullFileSystemSaysScanFailedNeverSuccess() {
+    m_app.reset();
+    m_app = std::make_unique<LaunchedApp>(0.05);
+    SmallFileSystem disk(AppPaths::documents());
+    VENORA_REQUIRE_SERVICE(disk.isMounted(), "a small file system (mounting a tmpfs: " + disk.error() + ")");
+    launchApp();
+    ScanCodeViewController *screen = pushScreen();
+    screen->scanTimer()->stop();
+    QVERIFY(disk.fill());
+
+    ShownTexts shown(screen->alertLabel());
+    screen->captureOutput(code);
+    settleDatabase();
+    QCOMPARE(shown.texts, QStringList{code + "扫描失败"});
+    QVERIFY(screen->alertLabel()->isVisible());
+    screen->AlertLabelDissmiss(); // the code has left the picture
+    const QString typed = QStringLiteral("69012345678900000001");
+    typeCode(screen, typed);
+    settleDatabase();
+    QCOMPARE(shown.texts, (QStringList{code + "扫描失败", typed + "扫描失败"}));
+    QCOMPARE(screen->feedback()->soundCount(), 0);
+    AppHarness::settle(50);
+    QCOMPARE(m_app->backend().requests("/mt/s").size(), 0);
+
+    disk.empty();
+    screen->isScanCode(); // the re-arming tick
+    screen->captureOutput(code);
+    settleDatabase();
+    QCOMPARE(screen->alertLabel()->text(), code + "扫描成功");
+    QTRY_COMPARE(m_app->backend().requests("/mt/s").size(), 1);
+    QCOMPARE(storedCount(0), 1);
+    QCOMPARE(DatabaseUtil().SearchCodeRecord(0, userId, "T1").first().barCode, code);
+    delete m_screen;
+    m_app.reset(); // before the file system goes
+}
+
+// Another program holds the file: the screen goes on while the scan waits for it, then says it could not be
+// stored; once the file is let go the code is stored and sent.
+void TestScanCodeViewController::heldFileSaysScanFailedWithoutHoldingTheScreen() {
+    ScanCodeViewController *screen = pushScreen();
+    screen->scanTimer()->stop();
+    ShownTexts shown(screen->alertLabel());
+    auto held = std::make_unique<HeldDatabaseFile>(DatabaseUtil().getDBfile());
+    QVERIFY(held->isHeld());
+    std::optional<DatabaseLines> log(std::in_place);
+    {
+        // Until the scan is handed over: a screen that waited for its result would read the file itself.
+        HeldDatabaseThread handedOver;
+        screen->captureOutput(code);
+        QVERIFY2(shown.texts.isEmpty(), "the screen waited for the file");
+        screen->captureOutput("6901234567892"); // the screen still answers meanwhile
+        QCOMPARE(shown.texts, QStringList{"该条码不符合20位标准"});
+    }
+    // The store waits out the busy timeout first.
+    QTRY_COMPARE_WITH_TIMEOUT(screen->alertLabel()->text(), code + "扫描失败", 30000);
+    // The database thread met the lock, not the screen's.
+    QCOMPARE(DatabaseLines::onUiThread(), QStringList());
+    QVERIFY(!DatabaseLines::elsewhere().filter("locked").isEmpty());
+    log.reset();
+    QCOMPARE(screen->feedback()->soundCount(), 0);
+    held.reset();
+    AppHarness::settle(50);
+    QCOMPARE(m_app->backend().requests("/mt/s").size(), 0);
+    QCOMPARE(storedCount(0), 0);
+
+    screen->isScanCode();
+    screen->captureOutput(code);
+    settleDatabase();
+    QCOMPARE(screen->alertLabel()->text(), code + "扫描成功");
+    QTRY_COMPARE(m_app->backend().requests("/mt/s").size(), 1);
+}
+
+void TestScanCodeViewController::everyHeldCopyOfTheCodeIsADuplicate_data() {
+    QTest::addColumn<int>("copies");
+    QTest::newRow("one copy") << 1;
+    QTest::newRow("two copies (another terminal, sent)") << 2;
+}
+
+// However many records of the user already hold the code, the scan is a duplicate: nothing is stored or sent.
+void TestScanCodeViewController::everyHeldCopyOfTheCodeIsADuplicate() {
+    QFETCH(int, copies);
+    for (int copy = 0; copy < copies; ++copy)
+        QVERIFY(
+            DatabaseUtil().execSql(QString("insert into CodeRecord(userId,barCode,terminalCode,state,time) "
+                                           "values ('%1','%2','T%3',%3,'2026-01-0%4')")
+                                       .arg(userId, code)
+                                       .arg(copy)
+                                       .arg(copy + 1)));
+    ScanCodeViewController *screen = pushScreen();
+    screen->captureOutput(code);
+    settleDatabase();
+    QCOMPARE(screen->alertLabel()->text(), code + "重复扫描");
+    QCOMPARE(screen->feedback()->soundCount(), 0);
+    AppHarness::settle(50);
+    QCOMPARE(m_app->backend().requests("/mt/s").size(), 0);
+    QCOMPARE(storedCount(0), 0);
+}
+
+// A code typed while a camera code waits to be stored: each is sent with its own record once stored, in the
+// order they were taken.
+void TestScanCodeViewController::codeTypedWhileAScanIsStoredSendsEachItsOwn() {
+    m_app->backend().setHandler("/mt/s", [](const RecordedRequest &request) {
+        return FakeBackend::Reply::json(
+            replyNaming(request.fields.value("codes").toArray().first()["barCode"].toString()));
+    });
+    ScanCodeViewController *screen = pushScreen();
+    const QString typed = QStringLiteral("69012345678900000002");
+    {
+        HeldDatabaseThread held;
+        screen->captureOutput(code);
+        typeCode(screen, typed);
+    }
+    QTRY_COMPARE(m_app->backend().requests("/mt/s").size(), 2);
+    QStringList sent;
+    for (const RecordedRequest &request : m_app->backend().requests("/mt/s")) {
+        const QJsonArray codes = request.fields.value("codes").toArray();
+        QCOMPARE(codes.size(), 1);
+        sent << codes.first()["barCode"].toString();
+    }
+    QCOMPARE(sent, (QStringList{code, typed}));
+    QTRY_COMPARE(storedCount(1), 2);
+    QCOMPARE(screen->alertLabel()->text(), code + "扫描成功"); // the typed code writes no message
+}
+
+// The back end's "success" names the code that becomes sent, even when it is not the one just sent.
+void TestScanCodeViewController::replyNamingAnotherCodeMarksThatCode() {
+    const QString other = QStringLiteral("69012345678900000003");
+    CodeRecord earlier;
+    earlier.userId = userId;
+    earlier.barCode = other;
+    earlier.terminalCode = "T1";
+    earlier.time = "2026-01-02";
+    QCOMPARE(DatabaseUtil().InsertCodeRecord(earlier), 0);
+    m_app->backend().setReply("/mt/s", FakeBackend::Reply::json(replyNaming(other)));
+    ScanCodeViewController *screen = pushScreen();
+    screen->captureOutput(code);
+    QTRY_COMPARE(storedCount(1), 1);
+    QCOMPARE(DatabaseUtil().SearchCodeRecord(1, userId, "T1").first().barCode, other);
+    QCOMPARE(DatabaseUtil().SearchCodeRecord(0, userId, "T1").first().barCode, code);
+    QCOMPARE(m_app->backend()
+                 .requests("/mt/s")
+                 .first()
+                 .fields.value("codes")
+                 .toArray()
+                 .first()["barCode"]
+                 .toString(),
+             code);
 }
 
 void TestScanCodeViewController::replyMarksTheCodeSentAfterTheScreenIsGone() {
-    m_app->backend().setReply("/mt/s", FakeBackend::Reply::json(replyNaming(code)).delayed(200));
+    // The screen leaves and goes as the request arrives, before its reply is written.
+    m_app->backend().setHandler("/mt/s", [this](const RecordedRequest &) {
+        m_app->harness().navigationController()->popViewController(false);
+        delete m_screen;
+        return FakeBackend::Reply::json(replyNaming(code));
+    });
     ScanCodeViewController *screen = pushScreen();
     screen->captureOutput(code);
-    settleDatabase(); // the record is stored on the database thread
-    QCOMPARE(storedCount(0), 1);
-    m_app->harness().navigationController()->popViewController(false);
     QTRY_VERIFY(m_screen.isNull());
-    QCOMPARE(storedCount(0), 1);
     QTRY_COMPARE(storedCount(1), 1);
     QCOMPARE(storedCount(0), 0);
 }
@@ -414,7 +717,8 @@ void TestScanCodeViewController::manualEntryOfNineteenDigitsShowsHudThenDialogAg
 
     const QString nineteen = code.left(19);
     QTest::keyClicks(dialog->textField(), nineteen);
-    QVERIFY(m_app->harness().pressAlertButton("确定"));
+    // Pressed without running the event loop: the HUD's second (shrunk) has not passed when it is looked at.
+    QVERIFY(dialog->pressButton("确定"));
     const AppHarness::Hud hud = m_app->harness().hud();
     QVERIFY(hud.showing);
     QCOMPARE(hud.status, QString("请输入20位条形码!"));
@@ -434,7 +738,8 @@ void TestScanCodeViewController::manualEntryOfNineteenDigitsShowsHudThenDialogAg
     QCOMPARE(dialog->textField()->text(), QString());
 
     // An empty entry also comes back, with the HUD.
-    QVERIFY(m_app->harness().pressAlertButton("确定"));
+    QVERIFY(dialog->pressButton("确定"));
+    QVERIFY(m_app->harness().hud().showing);
     QCOMPARE(m_app->harness().hud().status, QString("请输入20位条形码!"));
     QTRY_VERIFY(dialog->isVisible());
 }
@@ -470,7 +775,7 @@ void TestScanCodeViewController::manualEntryStoresAndSendsWithoutArming() {
     ScanCodeViewController *screen = pushScreen();
     screen->scanTimer()->stop();
     screen->captureOutput("11111111111111111111"); // disarms
-    settleDatabase(); // the record is stored on the database thread
+    settleDatabase();                              // the record is stored on the database thread
     QVERIFY(!screen->isScan());
     const QString shown = screen->alertLabel()->text();
 
@@ -556,9 +861,9 @@ void TestScanCodeViewController::manualDuplicateSendsNothing() {
 void TestScanCodeViewController::manualEntryWithoutNetworkShowsAndHidesTheMessage() {
     AppState::instance().networkReachable = false;
     ScanCodeViewController *screen = pushScreen();
-    screen->InputCodeAction();
-    QTest::keyClicks(screen->inputCodeAlertView()->textField(), code);
-    QVERIFY(m_app->harness().pressAlertButton("确定"));
+    // Typed and confirmed without running the event loop: the shrunk hiding delay has not passed when the
+    // message is looked at.
+    typeCode(screen, code);
     QCOMPARE(screen->alertLabel()->text(), QString("网络连接断开并且离线扫码功能关闭!"));
     QVERIFY(screen->alertLabel()->isVisible());
     QVERIFY(screen->isAlertHidingPending());
@@ -566,9 +871,7 @@ void TestScanCodeViewController::manualEntryWithoutNetworkShowsAndHidesTheMessag
     QCOMPARE(storedCount(0), 0);
 
     // A pending hiding is cancelled by a later 20-digit camera code.
-    screen->InputCodeAction();
-    QTest::keyClicks(screen->inputCodeAlertView()->textField(), code);
-    QVERIFY(m_app->harness().pressAlertButton("确定"));
+    typeCode(screen, code);
     QVERIFY(screen->isAlertHidingPending());
     AppState::instance().networkReachable = true;
     screen->captureOutput(code);
@@ -577,17 +880,20 @@ void TestScanCodeViewController::manualEntryWithoutNetworkShowsAndHidesTheMessag
     QCOMPARE(screen->alertLabel()->text(), code + "扫描成功");
 }
 
+// The scan disarms and the next screen opens before the event loop runs again, so that no re-arming tick
+// can come between them; from then on only the screen's pause keeps it disarmed.
 void TestScanCodeViewController::timersPauseWhileHiddenAndRearmOnReturn() {
     ScanCodeViewController *screen = pushScreen();
     QVERIFY(screen->scanTimer()->isActive());
     QVERIFY(screen->lineTimer()->isActive());
     screen->captureOutput(code);
-    settleDatabase(); // the record is stored on the database thread
     QVERIFY(!screen->isScan());
 
     screen->CodeRecordAction();
-    AppHarness::settle();
+    QVERIFY(!screen->scanTimer()->isActive());
+    QVERIFY(!screen->lineTimer()->isActive());
     QTRY_VERIFY(qobject_cast<StandInScreen *>(m_app->harness().topViewController()));
+    AppHarness::settle(); // the record is stored on the database thread
     QVERIFY(!screen->scanTimer()->isActive());
     QVERIFY(!screen->lineTimer()->isActive());
     QVERIFY(!screen->isScan()); // kept while hidden
@@ -694,8 +1000,10 @@ void TestScanCodeViewController::keyboardWedgeScannerTakesTheCameraRoad() {
         QTest::mouseClick(screen->recordButton(), Qt::LeftButton);
     AppHarness::settle();
 
+    // The message may come and go (the shrunk hiding delay) before the test looks: each one shown is seen.
+    ShownTexts shown(screen->alertLabel());
     typeKeys(typed, gapMs);
-    QCOMPARE(screen->alertLabel()->isVisible() ? screen->alertLabel()->text() : QString(), message);
+    QCOMPARE(shown.texts, message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(storedCount(0) + storedCount(1), stored);
     if (stored)
         QTRY_COMPARE(m_app->backend().requests("/mt/s").size(), 1);
@@ -769,10 +1077,60 @@ void TestScanCodeViewController::balanceBelongsToTheLoggedInAccount() {
     }
     QTRY_COMPARE(m_app->harness().topViewController(), login);
 
+    m_app->backend().setReply(
+        "/mt/person/getIntegralIOS",
+        FakeBackend::Reply::json(QJsonObject{{"result", "success"}, {"availableIntegral", "861.50"}}));
     logIn(login, "13800000001");
-    QCOMPARE(openScanScreen()->integralLabel()->text(), QString("可用积分:"));
-    for (const QString key : {"banlance", "baseIntegral", "baseDpIntegral"})
+    // The assistant's own balance, read for it.
+    QTRY_COMPARE(openScanScreen()->integralLabel()->text(), QString("可用积分:861.50"));
+    QCOMPARE(m_app->backend().requests("/mt/person/getIntegralIOS").last().fields.value("userId").toString(),
+             QString("10001"));
+    QCOMPARE(UserDefaults::standard().stringForKey("banlance"), QString("861.50"));
+    for (const QString key : {"baseIntegral", "baseDpIntegral"})
         QVERIFY2(!UserDefaults::standard().contains(key), qPrintable(key));
+}
+
+void TestScanCodeViewController::freshAccountsBalanceIsRead_data() {
+    QTest::addColumn<QString>("userType");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("balance");
+    QTest::newRow("shop assistant") << "1"
+                                    << "/mt/person/getIntegralIOS"
+                                    << "861.50";
+    QTest::newRow("chain store") << "2"
+                                 << "/mt/shop/getIntegralIOS"
+                                 << "1132.50";
+}
+
+// An account without a stored balance (just logged in, straight to the scan screen) has it read as its points
+// centre reads it, and shown; the next opening shows it without asking again.
+void TestScanCodeViewController::freshAccountsBalanceIsRead() {
+    QFETCH(QString, userType);
+    QFETCH(QString, path);
+    QFETCH(QString, balance);
+    UserDefaults::standard().removeObject("banlance");
+    UserDefaults::standard().setValue("userType", userType);
+    m_app->backend().setReply(
+        "/mt/person/getIntegralIOS",
+        FakeBackend::Reply::json(
+            QJsonObject{{"result", "success"}, {"availableIntegral", "861.50"}, {"allIntegral", "900"}}));
+    m_app->backend().setReply(
+        "/mt/shop/getIntegralIOS",
+        FakeBackend::Reply::json(
+            QJsonObject{{"result", "success"}, {"baseIntegral", "1132.50"}, {"baseDpIntegral", "80.25"}}));
+    ScanCodeViewController *screen = pushScreen();
+    QTRY_COMPARE(screen->integralLabel()->text(), "可用积分:" + balance);
+    QCOMPARE(UserDefaults::standard().stringForKey("banlance"), balance);
+    const QList<RecordedRequest> asked = m_app->backend().requests(path);
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(asked.first().signValid());
+    QCOMPARE(asked.first().fields, (QJsonObject{{"userId", userId}}));
+    QCOMPARE(m_app->backend().requestCount(), 1);
+
+    delete m_screen;
+    QCOMPARE(pushScreen()->integralLabel()->text(), "可用积分:" + balance);
+    AppHarness::settle(50);
+    QCOMPARE(m_app->backend().requestCount(), 1);
 }
 
 QTEST_MAIN(TestScanCodeViewController)

@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSemaphore>
 #include <QSet>
 #include <QTest>
 #include <QTextDocument>
@@ -28,29 +27,6 @@
 #include <optional>
 
 using namespace MessageFixture;
-
-namespace {
-
-// Holds the database thread: the calls made meanwhile wait until letRun (or until the object goes).
-class HeldDatabase {
-public:
-    HeldDatabase() {
-        DatabaseWorker::shared().run([this](DatabaseUtil &) { m_gate.acquire(); });
-    }
-    ~HeldDatabase() { letRun(); }
-    void letRun() {
-        if (m_released)
-            return;
-        m_released = true;
-        m_gate.release();
-    }
-
-private:
-    QSemaphore m_gate;
-    bool m_released = false;
-};
-
-} // namespace
 
 // The list of one category: row text and links, the star and its favourite copies, the option menu's
 // copy, delete and delete all, and the unread count.
@@ -556,7 +532,7 @@ void TestMsgListViewController::editsWhileTheRestIsReadAreKept() {
     QPointer<MsgListViewController> list = new MsgListViewController;
     list->setType(1);
     m_harness->navigationController()->pushViewController(list, false);
-    std::optional<HeldDatabase> held(std::in_place); // the first rows come, the older messages wait
+    std::optional<HeldDatabaseThread> held(std::in_place); // the first rows come, the older messages wait
     QTRY_VERIFY(!list->msglistArray().isEmpty());
     const QList<OfMessage> shown = list->msglistArray();
     QVERIFY2(shown.size() < 500, qPrintable(QString::number(shown.size())));
@@ -638,7 +614,7 @@ void TestMsgListViewController::editsWhileTheFirstRowsAreReadAgainStay() {
     m_harness->navigationController()->pushViewController(new StandInScreen, false);
     AppHarness::settle();
 
-    std::optional<HeldDatabase> held(std::in_place);
+    std::optional<HeldDatabaseThread> held(std::in_place);
     m_harness->navigationController()->popViewController(false); // the first rows are asked for again
     if (edit == "delete") {
         list->longPressAtRow(1);

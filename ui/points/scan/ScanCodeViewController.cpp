@@ -6,6 +6,7 @@
 #include "app/ScanUploadService.h"
 #include "core/AppState.h"
 #include "core/Clock.h"
+#include "net/BaseEngine.h"
 #include "platform/camera/CameraPreview.h"
 #include "platform/camera/CameraSource.h"
 #include "platform/device/ScanFeedback.h"
@@ -18,6 +19,7 @@
 #include "platform/screens/NavigationController.h"
 #include "platform/screens/NavigationItem.h"
 #include "store/DatabaseWorker.h"
+#include "ui/shell/common/JsonText.h"
 #include "ui/shell/common/Utils.h"
 
 #include <QJsonArray>
@@ -37,6 +39,8 @@ const QString suffixStored = QStringLiteral("扫描成功");
 const QString messageCameraAccess =
     QStringLiteral("请在iPhone的“设置-隐私-相机”选项中，允许积点通访问您的相机");
 const QString manualEntryHud = QStringLiteral("请输入20位条形码!");
+const QString balanceKey = QStringLiteral("banlance");
+const QString balancePrefix = QStringLiteral("可用积分:");
 
 constexpr int CodeLength = 20;
 constexpr int RegionTop = 110;
@@ -143,7 +147,36 @@ void ScanCodeViewController::initdata() {
     m_isScan = true;
     m_flashlight = true;
     m_codeRecord = CodeRecord();
-    m_integralLabel->setText(QStringLiteral("可用积分:") + sessionText(QStringLiteral("banlance")));
+    m_integralLabel->setText(balancePrefix + sessionText(balanceKey));
+    if (sessionText(balanceKey).isEmpty())
+        loadBalance();
+}
+
+// An account that has no balance stored yet (one just logged in, before its points centre or mall opened)
+// has it read as the points centre reads it: a shop assistant's available points, a terminal's
+// non-single-product points. It is stored for the next opening.
+void ScanCodeViewController::loadBalance() {
+    BaseEngine *engine = AppDelegate::sharedEngine();
+    if (!engine)
+        return;
+    const bool person = sessionText(QStringLiteral("userType")) == QLatin1String("1");
+    const QString path =
+        person ? QStringLiteral("/mt/person/getIntegralIOS") : QStringLiteral("/mt/shop/getIntegralIOS");
+    const QString key = person ? QStringLiteral("availableIntegral") : QStringLiteral("baseIntegral");
+    engine->postEncrypted(
+        path, QJsonObject{{QStringLiteral("userId"), sessionText(QStringLiteral("userId"))}},
+        BaseEngine::SignVariant::LoginSuccess, this,
+        [this, key](const QJsonValue &value) {
+            const QJsonObject reply = value.toObject();
+            const QJsonValue result = reply.value(QStringLiteral("result"));
+            if ((!result.isUndefined() && result.toString() != QLatin1String("success")) ||
+                !reply.contains(key))
+                return;
+            const QString balance = JsonText::text(reply.value(key));
+            UserDefaults::standard().setValue(balanceKey, balance);
+            m_integralLabel->setText(balancePrefix + balance);
+        },
+        [](const NetworkError &) {});
 }
 
 void ScanCodeViewController::initView() {
@@ -529,8 +562,14 @@ void ScanCodeViewController::storeTypedCode(const QString &code) {
         scheduleAlertHiding();
         return;
     }
-    // A typed code neither tests nor changes the arming, and a stored one writes no message.
-    storeCode(code, [this](int result) {
+    // A typed code neither tests nor changes the arming; a stored one writes no message and a duplicate is
+    // refused silently, but one that could not be stored is said to be, as the camera's is.
+    storeCode(code, [this, code](int result) {
+        if (result < 0) {
+            showAlertMessage(code + suffixFailed);
+            scheduleAlertHiding();
+            return;
+        }
         if (result != 0)
             return;
         AlertSoundShake();

@@ -110,6 +110,7 @@ protected:
 
 private:
     void initdata();
+    void loadBalance();
     void initView();
     void buildBottomButtons();
     void makeInputCodeAlertView();
