@@ -70,8 +70,7 @@ void MsgListViewController::viewDidLoad() {
     m_notice->setTextFormat(Qt::PlainText);
     m_notice->setWordWrap(true);
     m_notice->setAlignment(Qt::AlignCenter);
-    m_notice->setContentsMargins(10, 8, 10, 8);
-    m_notice->setStyleSheet(QStringLiteral("color: #555555; font-size: 14px;"));
+    m_notice->setStyleSheet(QStringLiteral("color: #555555; font-size: 14px; padding: 8px 10px;"));
     m_notice->hide();
     layoutList();
 }
