@@ -2,18 +2,21 @@
 
 #include "TableViewCell.h"
 #include "TableViewDataSource.h"
+#include "ViewController.h"
 
 #include "platform/input/DragScroll.h"
 #include "platform/input/ScrollIndicator.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QScroller>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 // What one wheel notch's line is worth, as in a scroll area.
@@ -149,6 +152,12 @@ void TableView::scrollToEnd() {
 }
 
 void TableView::keyPressEvent(QKeyEvent *event) {
+    // Only the plain keys move the list. A key with a modifier means something else (Alt+Left goes back), and
+    // the keys a list has no use for (Esc, Left, Right) go on to the screen and the window.
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        event->ignore();
+        return;
+    }
     QScrollBar *bar = verticalScrollBar();
     switch (event->key()) {
     case Qt::Key_Home:
@@ -163,11 +172,42 @@ void TableView::keyPressEvent(QKeyEvent *event) {
     case Qt::Key_PageDown:
         bar->triggerAction(QScrollBar::SliderPageStepAdd);
         break;
+    case Qt::Key_Up:
+        bar->triggerAction(QScrollBar::SliderSingleStepSub);
+        break;
+    case Qt::Key_Down:
+        bar->triggerAction(QScrollBar::SliderSingleStepAdd);
+        break;
     default:
-        QAbstractScrollArea::keyPressEvent(event);
+        event->ignore();
         return;
     }
     event->accept();
+}
+
+void TableView::wheelEvent(QWheelEvent *event) {
+    // A list the user scrolls takes the keys, as one clicked does (Qt gives the wheel's focus only to a real
+    // device's turn, and takes it from a field being edited as well: the list is what the user moves now).
+    const QPoint turn = event->pixelDelta().isNull() ? event->angleDelta() : event->pixelDelta();
+    if (std::abs(turn.y()) > std::abs(turn.x()))
+        takeKeys();
+    QAbstractScrollArea::wheelEvent(event);
+}
+
+// Only a list of the screen on top takes them: one whose screen slides in or out (the wheel still reaches it
+// then) or lies under another leaves the focus where it is.
+void TableView::takeKeys() {
+    QWidget *focus = QApplication::focusWidget();
+    if (focus == this || isAncestorOf(focus) || !isVisible() || !isEnabled())
+        return;
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto *screen = qobject_cast<ViewController *>(w)) {
+            if (screen->appearance() != ViewController::Appearance::Appeared)
+                return;
+            break;
+        }
+    }
+    setFocus(Qt::MouseFocusReason);
 }
 
 void TableView::resizeEvent(QResizeEvent *event) {

@@ -24,8 +24,10 @@ class TableViewDataSource;
 // reloadRows (or reloadData for all).
 //
 // The rows move as a finger moves them: a mouse drag scrolls them and a quick drag flings them; the wheel
-// scrolls; a scroll indicator at the right edge shows while they move and can be dragged. With the focus,
-// Page Up and Page Down move a screen, Home and End go to the first and the last row.
+// scrolls; a scroll indicator at the right edge shows while they move and can be dragged. A click on a row or
+// a turn of the wheel gives the list the focus; with it, Page Up and Page Down move a screen, Home and End go
+// to the first and the last row, Up and Down a step. Keys with a modifier are not the list's: they go on
+// (Alt+Left goes back).
 class TableView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -56,10 +58,12 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    void takeKeys();
     int offsetOf(int row) const { return m_heights.top(row); }
     void measureRow(int row);
     void measureRowsInSight(int top);

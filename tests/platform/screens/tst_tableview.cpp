@@ -1,12 +1,15 @@
+#include "RecordingScreen.h"
 #include "core/Clock.h"
 #include "platform/input/ScrollIndicator.h"
 #include "platform/screens/TableView.h"
 #include "platform/screens/TableViewCell.h"
 #include "platform/screens/TableViewDataSource.h"
+#include "tests/support/app/AppHarness.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QScroller>
 #include <QtTest>
@@ -85,6 +88,24 @@ struct LongList {
     QScrollBar *bar() { return table.verticalScrollBar(); }
     ScrollIndicator *indicator() { return table.scrollIndicator(); }
     QPoint handleCentre() { return indicator()->handleRect().center(); }
+};
+
+// A screen pushed over a root screen: a field at its top and a long list under it.
+struct ListScreen {
+    NumberRows rows{1000, [](int) { return 50; }};
+    AppHarness harness{AppHarness::Options{1.0}}; // screens slide as they do for the user
+    RecordingScreen *screen = new RecordingScreen(QStringLiteral("list"), nullptr);
+    QLineEdit *field = new QLineEdit(screen);
+    TableView *table = new TableView(screen);
+
+    ListScreen() {
+        field->setGeometry(10, 10, 355, 30);
+        table->setGeometry(0, 50, 375, 500);
+        table->setDataSource(&rows);
+        harness.setRoot(new RecordingScreen(QStringLiteral("root"), nullptr));
+        harness.navigationController()->pushViewController(screen, false);
+        AppHarness::settle();
+    }
 };
 
 } // namespace
@@ -279,6 +300,64 @@ private slots:
         QCOMPARE(list.bar()->value(), 0);
         QCOMPARE(shown(list.table, 0), QString("0"));
         QCOMPARE(list.table.cellForRow(0)->y(), 0);
+    }
+
+    // A click on a row or a turn of the wheel takes the keys from the field being edited, and the keys then
+    // move the list.
+    void aClickOrAWheelGivesTheListTheKeys_data() {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("click on a row") << "click";
+        QTest::newRow("wheel") << "wheel";
+    }
+    void aClickOrAWheelGivesTheListTheKeys() {
+        QFETCH(QString, action);
+        ListScreen list;
+        QVERIFY(QTest::qWaitForWindowActive(list.harness.window()));
+        list.field->setFocus();
+        QTRY_VERIFY(list.field->hasFocus());
+        if (action == "click")
+            QTest::mouseClick(list.table->cellForRow(2), Qt::LeftButton, {}, QPoint(100, 20));
+        else
+            wheel(*list.table, 1);
+        QTRY_VERIFY(list.table->hasFocus());
+        QTest::keyClick(list.harness.window()->windowHandle(), Qt::Key_End);
+        QCOMPARE(list.table->verticalScrollBar()->value(), list.table->verticalScrollBar()->maximum());
+        QCOMPARE(shown(*list.table, 999), QString("999"));
+    }
+
+    // The list of a screen sliding away never takes the focus, though the wheel still reaches it.
+    void aListOfAScreenSlidingAwayTakesNoKeys() {
+        ListScreen list;
+        QVERIFY(QTest::qWaitForWindowActive(list.harness.window()));
+        list.harness.navigationController()->pushViewController(new RecordingScreen("next", nullptr), true);
+        QVERIFY(list.harness.navigationController()->isInTransition());
+        QSignalSpy focusMoves(qApp, &QApplication::focusChanged);
+        wheel(*list.table, 1);
+        QVERIFY(list.table->verticalScrollBar()->value() > 0);
+        QCOMPARE(focusMoves.count(), 0);
+    }
+
+    // The back keys go back from a list that has the keys; with a modifier no key moves the list.
+    void backKeysLeaveAListThatHasTheKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Alt+Left") << int(Qt::Key_Left) << int(Qt::AltModifier);
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << 0;
+    }
+    void backKeysLeaveAListThatHasTheKeys() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        ListScreen list;
+        QVERIFY(QTest::qWaitForWindowActive(list.harness.window()));
+        QTest::mouseClick(list.table->cellForRow(2), Qt::LeftButton, {}, QPoint(100, 20));
+        QTRY_VERIFY(list.table->hasFocus());
+        QTest::keyClick(list.table, Qt::Key_PageDown);
+        QCOMPARE(list.table->verticalScrollBar()->value(), 500);
+        QTest::keyClick(list.table, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(list.table, Qt::Key_Down, Qt::AltModifier);
+        QCOMPARE(list.table->verticalScrollBar()->value(), 500);
+        QTest::keyClick(list.table, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_COMPARE(list.harness.topName(), QString("root"));
     }
 
     // A quick drag flings the list on after the button is let go; the indicator shows while it moves.
