@@ -9,6 +9,7 @@
 #include "platform/screens/ViewController.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QList>
@@ -43,6 +44,7 @@ PhoneWindow::PhoneWindow(QWidget *parent)
         if (window == this)
             layoutForKeyboard();
     });
+    qApp->installEventFilter(this);
 }
 
 QRect PhoneWindow::contentRect() const {
@@ -62,6 +64,7 @@ PhoneWindow::~PhoneWindow() {
     // window that is no longer a PhoneWindow.
     disconnect(&KeyboardManager::shared(), nullptr, this, nullptr);
     disconnect(qApp, nullptr, this, nullptr);
+    qApp->removeEventFilter(this);
     windows().removeAll(this);
 }
 
@@ -118,6 +121,19 @@ QAbstractButton *PhoneWindow::shownBackButton() const {
 bool PhoneWindow::isBackKey(const QKeyEvent *event) {
     return event->key() == Qt::Key_Escape ||
            (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier);
+}
+
+// A key press goes from the focused widget up through its parents until one takes it. A scroll area on the
+// way would take Alt+Left for a step sideways: the key passes it by, on to the window.
+bool PhoneWindow::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    auto *area = qobject_cast<QAbstractScrollArea *>(watched);
+    if (!area || area->window() != this || key->key() != Qt::Key_Left || key->modifiers() != Qt::AltModifier)
+        return false;
+    key->ignore();
+    return true;
 }
 
 void PhoneWindow::keyPressEvent(QKeyEvent *event) {

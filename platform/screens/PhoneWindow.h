@@ -14,9 +14,10 @@ class QAbstractButton;
 // stack's bar shows, except while a stack slides (as clicks then, they are ignored); under a touch-blocking
 // HUD that button still takes a click and these keys still come (no other key reaches the screens then), and
 // going back leaves the load, unless the screen waits for a change on the back end
-// (ViewController::setLeaveGuard). Only the screen on top holds the keyboard focus: a widget
-// of any other screen (under a pushed or presented one, or on its way out) that gets it, by Qt's own moves
-// or by its screen's code, loses it.
+// (ViewController::setLeaveGuard). Alt+Left reaches the window past any scroll area on its way from the
+// focused widget (a scroll area takes Left with any modifier, for a step sideways). Only the screen on top
+// holds the keyboard focus: a widget of any other screen (under a pushed or presented one, or on its way out)
+// that gets it, by Qt's own moves or by its screen's code, loses it.
 class PhoneWindow : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +39,7 @@ public:
     static bool isBackKey(const QKeyEvent *event);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 

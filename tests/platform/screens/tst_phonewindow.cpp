@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolBar>
 #include <QWindow>
@@ -252,6 +253,27 @@ private slots:
         submit->setFocus();
         QTest::keyClick(window, Qt::Key_Space);
         QCOMPARE(submitted, keysPass ? 3 : 1);
+    }
+
+    // A scroll area between the edited field and the window (a form that scrolls) lets Alt+Left pass on to
+    // the window; a plain Left still moves in the field.
+    void altLeftGoesBackFromAFieldInAScrollArea() {
+        AppHarness harness;
+        QVERIFY(QTest::qWaitForWindowActive(harness.window()));
+        harness.setRoot(new RecordingScreen("root", nullptr));
+        auto *form = new RecordingScreen("form", nullptr);
+        auto *scroll = new QScrollArea(form);
+        scroll->setGeometry(0, 0, 375, 400);
+        auto *field = new QLineEdit(QStringLiteral("13800000001"));
+        scroll->setWidget(field);
+        harness.navigationController()->pushViewController(form, false);
+        AppHarness::settle();
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_Left);
+        QCOMPARE(field->cursorPosition(), 10);
+        QTest::keyClick(field, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(harness.topName(), QString("root"));
     }
 
     // A key pressed while a stack slides is ignored, as a click is: a second Esc pressed at once leaves
