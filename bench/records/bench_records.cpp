@@ -22,13 +22,13 @@
 #include "tests/support/app/AppHarness.h"
 #include "tests/support/backend/FakeBackend.h"
 #include "tests/support/launch/LaunchedApp.h"
+#include "ui/points/records/CodeRecordTable.h"
 #include "ui/points/records/CodeRecordViewController.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QListView>
 #include <QScrollBar>
 #include <QThread>
 
@@ -103,7 +103,7 @@ int storedOnPage(const CodeRecordDayModel *model) {
 }
 
 // The page's list is laid out down to its last row.
-bool laidOut(const QListView *table, int records, int days) {
+bool laidOut(const TableView *table, int records, int days) {
     const int height = days * 30 + records * 60 - table->viewport()->height();
     return table->verticalScrollBar()->maximum() >= height;
 }
@@ -198,7 +198,7 @@ int main(int argc, char **argv) {
             auto *screen = new CodeRecordViewController;
             harness.navigationController()->setViewControllers({screen}, false);
             CodeRecordDayModel *model = screen->pageModel(CodeRecordViewController::UnsentPage);
-            QListView *table = screen->tableView(CodeRecordViewController::UnsentPage);
+            TableView *table = screen->tableView(CodeRecordViewController::UnsentPage);
             const bool listed = StallMeter::waitUntil(
                 [&] {
                     return model->sectionCount() == 7 && storedOnPage(model) == storedSizes[size] &&

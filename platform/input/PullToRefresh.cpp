@@ -4,8 +4,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QScroller>
 #include <QTimer>
 #include <QWheelEvent>
+
+#include <cmath>
 
 namespace {
 // How long after the last wheel turn an unfinished wheel pull springs back.
@@ -132,7 +135,7 @@ bool PullToRefresh::eventFilter(QObject *watched, QEvent *event) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton && m_state != State::Refreshing) {
             m_dragging = true;
-            m_dragStartY = mouse->globalPosition().y();
+            m_dragStart = mouse->globalPosition();
         }
         return false;
     }
@@ -140,9 +143,14 @@ bool PullToRefresh::eventFilter(QObject *watched, QEvent *event) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (!m_dragging || !(mouse->buttons() & Qt::LeftButton))
             return false;
-        const int distance = int(mouse->globalPosition().y() - m_dragStartY);
-        if (distance > 0 && atTop()) {
-            setPull(distance);
+        const QPointF moved = mouse->globalPosition() - m_dragStart;
+        // Down more than across: a sideways drag is the pager's.
+        if (moved.y() > 0 && moved.y() > std::abs(moved.x()) && atTop()) {
+            // The list's drag scroller has seen the press and the first small moves, and would take the
+            // next ones for a drag of its own (before any filter sees them): the pull is not its.
+            if (QScroller::hasScroller(watched))
+                QScroller::scroller(watched)->stop();
+            setPull(int(moved.y()));
             return true; // the view must not drag-select or scroll while the content is pulled
         }
         if (m_pull > 0)

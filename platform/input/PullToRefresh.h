@@ -53,5 +53,5 @@ private:
     int m_pull = 0;
     int m_wheelPull = 0;
     bool m_dragging = false;
-    qreal m_dragStartY = 0;
+    QPointF m_dragStart;
 };

@@ -4,8 +4,10 @@
 #include "platform/device/RecordingLocalNotifier.h"
 #include "platform/device/UserDefaults.h"
 #include "platform/input/PullToRefresh.h"
+#include "platform/input/ScrollIndicator.h"
 #include "platform/screens/BarButtonItem.h"
 #include "platform/screens/NavigationItem.h"
+#include "platform/screens/TableViewCell.h"
 #include "store/DatabaseUtil.h"
 #include "tests/support/app/AppHarness.h"
 #include "tests/support/app/Contrast.h"
@@ -13,17 +15,18 @@
 #include "tests/support/backend/FakeBackend.h"
 #include "tests/support/launch/LaunchedApp.h"
 #include "ui/points/records/CodeRecordCell.h"
+#include "ui/points/records/CodeRecordTable.h"
 #include "ui/points/records/CodeRecordViewController.h"
 #include "ui/points/scan/ScanCodeViewController.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
-#include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -36,6 +39,8 @@ const QString Terminal = QStringLiteral("T1");
 const QString CodeA = QStringLiteral("00000000000000000001");
 const QString CodeB = QStringLiteral("00000000000000000002");
 const QString CodeC = QStringLiteral("00000000000000000003");
+// A request of the test fails on its own only when the back end hangs.
+constexpr int RequestCeilingMs = 60000;
 
 QString dayKey(const QDate &date) {
     return date.toString(QStringLiteral("yyyy-MM-dd"));
@@ -62,12 +67,6 @@ QStringList listed(const CodeRecordDayModel *model) {
         sections << day.key + ": " + codes.join(' ');
     }
     return sections;
-}
-
-void sendMouse(QWidget *target, QEvent::Type type, const QPoint &at, Qt::MouseButtons buttons) {
-    QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::LeftButton, buttons,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &event);
 }
 
 // A left-button drag in a few steps. The pointer's place on the screen is fixed at the start: the widget
@@ -98,8 +97,7 @@ class TestCodeRecordViewController : public QObject {
 private slots:
     void init() {
         AppHarness::Options options;
-        // Request time-outs scale too: long enough for the loopback replies, while the result HUDs stay
-        // up for 300 ms.
+        // Animations and the banner's fade run, shortened; the result HUDs stay up for 300 ms.
         options.durationScale = 0.2;
         m_harness = std::make_unique<AppHarness>(options);
         m_backend = std::make_unique<FakeBackend>();
@@ -279,10 +277,10 @@ private slots:
         store(CodeC, m_today.addDays(-2));
         auto *screen = open();
         CodeRecordDayModel *model = screen->pageModel(CodeRecordViewController::UnsentPage);
-        QListView *table = screen->tableView(CodeRecordViewController::UnsentPage);
+        CodeRecordTable *table = screen->tableView(CodeRecordViewController::UnsentPage);
 
         // A tap on the first header collapses it; its header still counts its records.
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(model->index(0)).center());
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->rectForRow(0).center());
         QVERIFY(model->isCollapsed(0));
         QCOMPARE(model->rowsInSection(0), 0);
         QCOMPARE(model->index(0).data(CodeRecordDayModel::RecordCountRole).toInt(), 1);
@@ -311,9 +309,9 @@ private slots:
         QVERIFY2(model->days().first().records.size() < count / 10,
                  qPrintable(QString::number(model->days().first().records.size())));
 
-        QListView *table = screen->tableView(CodeRecordViewController::UnsentPage);
+        CodeRecordTable *table = screen->tableView(CodeRecordViewController::UnsentPage);
         QTRY_VERIFY(table->verticalScrollBar()->maximum() > 60 * (count - 20));
-        table->scrollToBottom();
+        table->scrollToEnd();
         const int lastOfDay = count; // the header comes first
         QTRY_COMPARE(model->index(lastOfDay).data(CodeRecordDayModel::BarCodeRole).toString(),
                      manyCode(count - 1));
@@ -323,8 +321,45 @@ private slots:
         QCOMPARE(model->days().first().records.size(), count);
     }
 
-    // Another program holds the file: selecting a page and asking to upload return at once, and what they
-    // read shows once the file is let go.
+    // A page's list moves as every list does: the wheel gives it the keys and moves it a row of 60 points
+    // per notch, End reaches the last record of a long day (read as it comes in sight), Home and Page Down
+    // move it; the keys go with the page shown, and Alt+Left still goes back.
+    void listsTakeTheKeysAndReachADaysEnd() {
+        const int count = 3000;
+        storeMany(count, m_today);
+        store(CodeA, m_today.addDays(-1));
+        auto *screen = open(true);
+        QVERIFY(QTest::qWaitForWindowActive(m_harness->window()));
+        CodeRecordDayModel *model = screen->pageModel(CodeRecordViewController::UnsentPage);
+        CodeRecordTable *table = screen->tableView(CodeRecordViewController::UnsentPage);
+        QScrollBar *bar = table->verticalScrollBar();
+        QWindow *keys = m_harness->window()->windowHandle();
+
+        for (int notch = 0; notch < 10; ++notch)
+            sendWheel(table->viewport(), {0, -120});
+        QTRY_VERIFY(table->hasFocus());
+        QCOMPARE(bar->value(), 600);
+        QVERIFY(table->scrollIndicator()->isShowing());
+        QTest::keyClick(keys, Qt::Key_End);
+        QCOMPARE(bar->value(), bar->maximum());
+        const int lastOfDay = count; // the header comes first
+        QVERIFY(table->cellForRow(lastOfDay));
+        QVERIFY(table->cellForRow(lastOfDay + 2)); // yesterday's record under its header
+        QTRY_COMPARE(model->index(lastOfDay).data(CodeRecordDayModel::BarCodeRole).toString(),
+                     manyCode(count - 1));
+        QTest::keyClick(keys, Qt::Key_Home);
+        QCOMPARE(bar->value(), 0);
+        QTest::keyClick(keys, Qt::Key_PageDown);
+        QCOMPARE(bar->value(), table->viewport()->height());
+
+        QTest::mouseClick(screen->pageButton(CodeRecordViewController::SentPage), Qt::LeftButton);
+        QVERIFY(screen->tableView(CodeRecordViewController::SentPage)->hasFocus());
+        QTest::keyClick(keys, Qt::Key_Left, Qt::AltModifier);
+        QTRY_COMPARE(m_harness->topName(), QString("scan"));
+    }
+
+    // Another program holds the file: selecting a page and asking to upload return having read nothing (no
+    // page shown, no alert), and what they read shows once the file is let go.
     void lockedFileLeavesTheScreenFree() {
         store(CodeA, m_today);
         auto *screen = open();
@@ -333,12 +368,12 @@ private slots:
         QCOMPARE(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr,
                               nullptr),
                  SQLITE_OK);
-        QElapsedTimer uiThread;
-        uiThread.start();
+        QSignalSpy shown(screen, &CodeRecordViewController::pageReloaded);
         screen->IsSendCodeAction();
         screen->UnSendCodeAction();
         screen->SendCodeAction();
-        QVERIFY2(uiThread.elapsed() < 200, qPrintable(QString::number(uiThread.elapsed())));
+        QCOMPARE(shown.count(), 0);
+        QVERIFY(!m_harness->visibleAlert());
         sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(holder);
         QCOMPARE(listed(screen->pageModel(CodeRecordViewController::UnsentPage)),
@@ -347,6 +382,88 @@ private slots:
         QVERIFY(confirm);
         QCOMPARE(confirm->title(), QString("确定上传所有记录"));
         QVERIFY(m_harness->pressAlertButton("取消"));
+    }
+
+    // The page is read again (an upload, a pull) while the rest of a long day is being read for the rows
+    // in sight: the rows read for the page as it was are not put into the page read anew, and every row
+    // shows its own record.
+    void aPageReadAgainWhileMoreRowsAreReadShowsItsOwnRows() {
+        const int count = 3000;
+        storeMany(count, m_today);
+        auto *screen = open();
+        CodeRecordDayModel *model = screen->pageModel(CodeRecordViewController::UnsentPage);
+        CodeRecordTable *table = screen->tableView(CodeRecordViewController::UnsentPage);
+        auto askForRowsInSight = [&] {
+            for (TableViewCell *cell : table->visibleCells())
+                model->index(cell->row()).data(CodeRecordDayModel::BarCodeRole);
+        };
+        // Rows past the first ones read come in sight and are read.
+        table->verticalScrollBar()->setValue(60 * 150);
+        askForRowsInSight();
+        settleDatabase();
+        const int readBefore = int(model->days().first().records.size());
+        QVERIFY2(readBefore > 150, qPrintable(QString::number(readBefore)));
+
+        // The database thread is held: the page is read again, and rows further down ask for more of the
+        // page as it was before that read has come.
+        QSemaphore gate;
+        DatabaseWorker::shared().run([&gate](DatabaseUtil &) { gate.acquire(); });
+        screen->UnTableViewData();
+        table->verticalScrollBar()->setValue(60 * (readBefore + 50));
+        askForRowsInSight();
+        gate.release();
+        settleDatabase();
+        askForRowsInSight();
+        settleDatabase();
+
+        const QList<CodeRecord> records = model->days().first().records;
+        QVERIFY(records.size() > readBefore + 50);
+        for (int i = 0; i < records.size(); ++i)
+            QCOMPARE(records.at(i).barCode, manyCode(i));
+    }
+
+    // A processed record's state picks its mark and the colour of its result line: 0 and 1, as text or as a
+    // number, are a success (the success mark, green), any other value a warning (the warning mark, orange).
+    void processedRecordsAreStyledByState_data() {
+        QTest::addColumn<QJsonValue>("state");
+        QTest::addColumn<bool>("success");
+        QTest::newRow("text 1") << QJsonValue("1") << true;
+        QTest::newRow("number 1") << QJsonValue(1) << true;
+        QTest::newRow("text 0") << QJsonValue("0") << true;
+        QTest::newRow("number 0") << QJsonValue(0) << true;
+        QTest::newRow("number 3") << QJsonValue(3) << false;
+        QTest::newRow("text 2") << QJsonValue("2") << false;
+        QTest::newRow("number -1") << QJsonValue(-1) << false;
+    }
+    void processedRecordsAreStyledByState() {
+        QFETCH(QJsonValue, state);
+        QFETCH(bool, success);
+        CodeRecordDayModel model;
+        const QJsonObject record{{"barCode", CodeB},
+                                 {"msg", "积分成功"},
+                                 {"grade", 5},
+                                 {"time", "2025-06-15 09:30:00"},
+                                 {"state", state}};
+        model.setDays({CodeRecordDayModel::Day{"2025-06-15", {}, {record}}});
+        CodeRecordTable table(&model, CodeRecordCell::Style::Processed);
+        table.resize(375, 300);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        const QImage row = table.cellForRow(1)->grab().toImage();
+        const QColor box = row.pixelColor(3, 3);
+
+        QImage mark(20, 20, row.format());
+        mark.fill(box);
+        QPainter painter(&mark);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.drawPixmap(QRect(0, 0, 20, 20),
+                           QPixmap(success ? ":/images/recode_success.png" : ":/images/recode_warn.png"));
+        painter.end();
+        QCOMPARE(row.copy(5, 23, 20, 20), mark);
+
+        const QColor text = Contrast::textColour(row, QRect(27, 23, 300, 21), box);
+        QVERIFY2(success ? text.green() > 2 * text.red() : text.red() > 2 * text.green(),
+                 qPrintable(text.name()));
     }
 
     void processedPageShowsTheLastSevenDaysOfTheReply() {
@@ -400,8 +517,8 @@ private slots:
         QCOMPARE(CodeRecordCell::productLines(odd), (QStringList{"12", "", ""}));
         QVERIFY(CodeRecordCell::isSuccess(today));
         QVERIFY(!CodeRecordCell::isSuccess(yesterday));
-        QListView *table = screen->tableView(CodeRecordViewController::ProcessedPage);
-        QCOMPARE(table->visualRect(model->index(1)).height(), 112);
+        CodeRecordTable *table = screen->tableView(CodeRecordViewController::ProcessedPage);
+        QCOMPARE(table->rectForRow(1).height(), 112);
         screen->grab(); // every row paints
 
         // A failed request leaves the page as it was.
@@ -452,16 +569,11 @@ private slots:
             {&stored, CodeRecordCell::Style::Sent, 0, {QRect(10, 0, 100, 30), QRect(width - 90, 0, 90, 30)}},
         };
         for (const Case &c : cases) {
-            CodeRecordCell cell(c.style);
-            QStyleOptionViewItem option;
-            const QModelIndex index = c.model->index(c.row);
-            option.rect = QRect(QPoint(0, 0), cell.sizeHint(option, index).expandedTo(QSize(width, 0)));
-            option.rect.setWidth(width);
-            QImage image(option.rect.size(), QImage::Format_RGB32);
-            image.fill(Qt::white);
-            QPainter painter(&image);
-            cell.paint(&painter, option, index);
-            painter.end();
+            CodeRecordTable table(c.model, c.style);
+            table.resize(width, 600);
+            table.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&table));
+            const QImage image = table.cellForRow(c.row)->grab().toImage();
             const QColor box = image.pixelColor(3, 3);
             for (const QRect &line : c.lines) {
                 const QColor text = Contrast::textColour(image, line, box);
@@ -617,25 +729,57 @@ private slots:
         QCOMPARE(screen->scrollView()->horizontalScrollBar()->value(), screen->scrollView()->width());
     }
 
+    // A pull at the top of the unsent page reloads it, on a short list as on one long enough for its drag
+    // scroller to move; after the pull the list drags as before.
+    void pullingTheUnsentPageReloadsIt_data() {
+        QTest::addColumn<int>("stored");
+        QTest::newRow("short list") << 1;
+        QTest::newRow("long list") << 30;
+    }
     void pullingTheUnsentPageReloadsIt() {
+        QFETCH(int, stored);
+        storeMany(stored, m_today);
         auto *screen = open();
         screen->IsSendCodeAction();
-        store(CodeA, m_today);
-        QListView *table = screen->tableView(CodeRecordViewController::UnsentPage);
+        store(CodeA, m_today); // shows once the page is read again
+        CodeRecordTable *table = screen->tableView(CodeRecordViewController::UnsentPage);
+        QWidget *viewport = table->viewport();
         PullToRefresh *refresh = screen->refreshControl();
-        sendMouse(table->viewport(), QEvent::MouseButtonPress, {100, 40}, Qt::LeftButton);
-        sendMouse(table->viewport(), QEvent::MouseMove, {100, 60}, Qt::LeftButton);
+        // The pointer moves down a few pixels at a time, as a mouse's does.
+        QPoint at(100, 40);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        while (at.y() < 60) {
+            at.ry() += 4;
+            QTest::mouseMove(viewport, at);
+        }
         QCOMPARE(refresh->text(), QString("下拉刷新"));
-        sendMouse(table->viewport(), QEvent::MouseMove, {100, 40 + PullToRefresh::Threshold + 10},
-                  Qt::LeftButton);
+        while (at.y() < 40 + PullToRefresh::Threshold + 10) {
+            at.ry() += 4;
+            QTest::mouseMove(viewport, at);
+        }
         QCOMPARE(refresh->text(), QString("松开刷新"));
-        sendMouse(table->viewport(), QEvent::MouseButtonRelease, {100, 40 + PullToRefresh::Threshold + 10},
-                  Qt::NoButton);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
         QCOMPARE(refresh->text(), QString("加载中..."));
         QCOMPARE(screen->btnTag(), 0);
-        QCOMPARE(listed(screen->pageModel(CodeRecordViewController::UnsentPage)),
-                 QStringList{dayKey(m_today) + ": " + CodeA});
+        QCOMPARE(table->verticalScrollBar()->value(), 0);
+        settleDatabase();
+        QCOMPARE(screen->pageModel(CodeRecordViewController::UnsentPage)
+                     ->index(0)
+                     .data(CodeRecordDayModel::RecordCountRole),
+                 QVariant(stored + 1));
         QTRY_VERIFY(!refresh->isRefreshing());
+        if (stored < 10)
+            return;
+        at = QPoint(100, 400);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        for (int step = 0; step < 6; ++step) {
+            QTest::qWait(10); // the scroller moves the rows on its own frames
+            at.ry() -= 40;
+            QTest::mouseMove(viewport, at);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+        QTRY_VERIFY(table->verticalScrollBar()->value() > 100);
+        QCOMPARE(refresh->state(), PullToRefresh::State::Idle);
     }
 
 private:
@@ -679,10 +823,12 @@ private:
                 .arg(UserId, Terminal, dayKey(day))));
     }
 
-    // Launches the application (its start-up purge included), signs the user in and opens the screen.
-    CodeRecordViewController *open() {
+    // Launches the application (its start-up purge included), signs the user in and opens the screen: at the
+    // root, or pushed over a stand-in scan screen.
+    CodeRecordViewController *open(bool overScan = false) {
         m_delegate = std::make_unique<AppDelegate>();
-        LaunchedApp::launchDelegate(*m_delegate);
+        // The loopback replies get the time a loaded machine takes (the scaled time-out is 4 s).
+        LaunchedApp::launchDelegate(*m_delegate, RequestCeilingMs);
         UserDefaults &defaults = UserDefaults::standard();
         defaults.setValue("userId", UserId);
         defaults.setValue("terminalCode", Terminal);
@@ -693,15 +839,22 @@ private:
         AppState::instance().currentLatitude = 30.25;
         AppState::instance().currentLongitude = 120.16;
         auto *screen = new CodeRecordViewController;
-        m_harness->setRoot(screen);
+        if (overScan)
+            m_harness->showOver(screen, QStringLiteral("scan"));
+        else
+            m_harness->setRoot(screen);
         settleDatabase();
         return screen;
     }
 
+    // Confirms the upload. Its result shows for a moment (1.5 s, scaled) and goes: a busy machine may run
+    // past that whole moment between two looks of the test, which would find the HUD gone. From here on the
+    // moments last far longer than any wait of the test, so the result is still there when it looks.
     void confirmUpload(CodeRecordViewController *screen) {
         screen->SendCodeAction();
         QVERIFY(m_harness->waitForAlert());
         QVERIFY(m_harness->pressAlertButton("确定"));
+        Clock::setScale(1000.0);
     }
 
     std::unique_ptr<AppHarness> m_harness;

@@ -19,11 +19,43 @@ void drawLine(QPainter *painter, const QRect &rect, const QString &text, int fla
 }
 } // namespace
 
-CodeRecordCell::CodeRecordCell(Style style, QObject *parent)
-    : QStyledItemDelegate(parent)
+CodeRecordCell::CodeRecordCell(Style style, bool header, const CodeRecordDayModel *model)
+    : TableViewCell(identifier(style, header))
     , m_style(style)
-    , m_successIcon(QStringLiteral(":/images/recode_success.png"))
-    , m_warnIcon(QStringLiteral(":/images/recode_warn.png")) {}
+    , m_model(model) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (style == Style::Processed && !header) {
+        m_successIcon = QPixmap(QStringLiteral(":/images/recode_success.png"));
+        m_warnIcon = QPixmap(QStringLiteral(":/images/recode_warn.png"));
+    }
+}
+
+QString CodeRecordCell::identifier(Style style, bool header) {
+    if (header)
+        return QStringLiteral("header");
+    switch (style) {
+    case Style::Unsent:
+        return QStringLiteral("cell1");
+    case Style::Sent:
+        return QStringLiteral("cell2");
+    case Style::Processed:
+        break;
+    }
+    return QStringLiteral("cell3");
+}
+
+int CodeRecordCell::rowHeight(const CodeRecordDayModel *model, int row) {
+    const QModelIndex index = model->index(row);
+    switch (CodeRecordDayModel::RowKind(index.data(CodeRecordDayModel::RowKindRole).toInt())) {
+    case CodeRecordDayModel::RowKind::Header:
+        return HeaderHeight;
+    case CodeRecordDayModel::RowKind::Stored:
+        return StoredRowHeight;
+    case CodeRecordDayModel::RowKind::Processed:
+        return processedRowHeight(index.data(CodeRecordDayModel::ProcessedRecordRole).toJsonObject());
+    }
+    return StoredRowHeight;
+}
 
 QStringList CodeRecordCell::productLines(const QJsonObject &record) {
     QStringList lines;
@@ -53,58 +85,43 @@ QString CodeRecordCell::jsonText(const QJsonValue &value) {
     return {};
 }
 
-QSize CodeRecordCell::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
-    const auto kind = CodeRecordDayModel::RowKind(index.data(CodeRecordDayModel::RowKindRole).toInt());
-    const int width = option.rect.width();
-    switch (kind) {
+void CodeRecordCell::paintEvent(QPaintEvent *) {
+    if (row() < 0)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QModelIndex index = m_model->index(row());
+    switch (CodeRecordDayModel::RowKind(index.data(CodeRecordDayModel::RowKindRole).toInt())) {
     case CodeRecordDayModel::RowKind::Header:
-        return {width, HeaderHeight};
-    case CodeRecordDayModel::RowKind::Stored:
-        return {width, StoredRowHeight};
-    case CodeRecordDayModel::RowKind::Processed:
-        return {width,
-                processedRowHeight(index.data(CodeRecordDayModel::ProcessedRecordRole).toJsonObject())};
-    }
-    return {width, StoredRowHeight};
-}
-
-void CodeRecordCell::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                           const QModelIndex &index) const {
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const auto kind = CodeRecordDayModel::RowKind(index.data(CodeRecordDayModel::RowKindRole).toInt());
-    switch (kind) {
-    case CodeRecordDayModel::RowKind::Header:
-        paintHeader(painter, option.rect, index);
+        paintHeader(&painter);
         break;
     case CodeRecordDayModel::RowKind::Stored:
-        paintStored(painter, option.rect, index);
+        paintStored(&painter);
         break;
     case CodeRecordDayModel::RowKind::Processed:
-        paintProcessed(painter, option.rect,
-                       index.data(CodeRecordDayModel::ProcessedRecordRole).toJsonObject());
+        paintProcessed(&painter, index.data(CodeRecordDayModel::ProcessedRecordRole).toJsonObject());
         break;
     }
-    painter->restore();
 }
 
-void CodeRecordCell::paintHeader(QPainter *painter, const QRect &rect, const QModelIndex &index) const {
-    painter->fillRect(rect, HeaderBackground);
+void CodeRecordCell::paintHeader(QPainter *painter) const {
+    const QModelIndex index = m_model->index(row());
+    painter->fillRect(rect(), HeaderBackground);
     painter->setPen(Qt::white);
     QFont font = painter->font();
     font.setPixelSize(15);
     painter->setFont(font);
-    const int width = rect.width();
-    drawLine(painter, QRect(rect.x() + 10, rect.y(), 100, rect.height()),
-             index.data(CodeRecordDayModel::DayKeyRole).toString(), Qt::AlignLeft | Qt::AlignVCenter);
-    drawLine(painter, QRect(rect.x() + width - 90, rect.y(), 80, rect.height()),
+    drawLine(painter, QRect(10, 0, 100, height()), index.data(CodeRecordDayModel::DayKeyRole).toString(),
+             Qt::AlignLeft | Qt::AlignVCenter);
+    drawLine(painter, QRect(width() - 90, 0, 80, height()),
              QStringLiteral("%1条").arg(index.data(CodeRecordDayModel::RecordCountRole).toInt()),
              Qt::AlignRight | Qt::AlignVCenter);
 }
 
-void CodeRecordCell::paintStored(QPainter *painter, const QRect &rect, const QModelIndex &index) const {
+void CodeRecordCell::paintStored(QPainter *painter) const {
+    const QModelIndex index = m_model->index(row());
     const bool unsent = m_style == Style::Unsent;
-    const QRect box(rect.x() + 2, rect.y() + (unsent ? 2 : 1), rect.width() - 4, unsent ? 56 : 58);
+    const QRect box(2, unsent ? 2 : 1, width() - 4, unsent ? 56 : 58);
     painter->fillRect(box, CellBox);
     painter->setPen(Qt::white);
     QFont font = painter->font();
@@ -116,32 +133,29 @@ void CodeRecordCell::paintStored(QPainter *painter, const QRect &rect, const QMo
              index.data(CodeRecordDayModel::TimeRole).toString(), Qt::AlignCenter);
 }
 
-void CodeRecordCell::paintProcessed(QPainter *painter, const QRect &rect, const QJsonObject &record) const {
+void CodeRecordCell::paintProcessed(QPainter *painter, const QJsonObject &record) const {
     const QStringList products = productLines(record);
-    const int x = rect.x();
-    const int y = rect.y();
-    const int textWidth = rect.width() - 10;
-    painter->fillRect(QRect(x + 2, y + 1, rect.width() - 4, 68 + LineHeight * int(products.size())), CellBox);
+    const int textWidth = width() - 10;
+    painter->fillRect(QRect(2, 1, width() - 4, 68 + LineHeight * int(products.size())), CellBox);
     QFont font = painter->font();
     font.setPixelSize(14);
     painter->setFont(font);
     const int flags = Qt::AlignLeft | Qt::AlignVCenter;
 
     painter->setPen(Qt::white);
-    drawLine(painter, QRect(x + 5, y + 2, textWidth, LineHeight), jsonText(record.value("barCode")), flags);
+    drawLine(painter, QRect(5, 2, textWidth, LineHeight), jsonText(record.value("barCode")), flags);
 
     const bool success = isSuccess(record);
     const QPixmap &icon = success ? m_successIcon : m_warnIcon;
     if (!icon.isNull())
-        painter->drawPixmap(QRect(x + 5, y + 23, 20, 20), icon);
+        painter->drawPixmap(QRect(5, 23, 20, 20), icon);
     painter->setPen(success ? SuccessText : WarnText);
-    drawLine(painter, QRect(x + 27, y + 23, textWidth - 22, LineHeight),
+    drawLine(painter, QRect(27, 23, textWidth - 22, LineHeight),
              QStringLiteral("%1 %2分").arg(jsonText(record.value("msg")), jsonText(record.value("grade"))),
              flags);
 
     painter->setPen(Qt::white);
-    drawLine(painter, QRect(x + 5, y + 44, textWidth, LineHeight), jsonText(record.value("time")), flags);
+    drawLine(painter, QRect(5, 44, textWidth, LineHeight), jsonText(record.value("time")), flags);
     for (int line = 0; line < products.size(); ++line)
-        drawLine(painter, QRect(x + 5, y + 65 + LineHeight * line, textWidth, LineHeight), products.at(line),
-                 flags);
+        drawLine(painter, QRect(5, 65 + LineHeight * line, textWidth, LineHeight), products.at(line), flags);
 }

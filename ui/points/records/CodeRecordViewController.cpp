@@ -1,6 +1,7 @@
 #include "CodeRecordViewController.h"
 
 #include "CodeRecordCell.h"
+#include "CodeRecordTable.h"
 #include "app/AppDelegate.h"
 #include "app/ScanUploadService.h"
 #include "core/AppState.h"
@@ -23,7 +24,6 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QLabel>
-#include <QListView>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
@@ -46,7 +46,6 @@ constexpr int RefreshEndMs = 1500;
 constexpr double ResultHudSeconds = 1.5;
 // The records of each day read with its count, more than a screen shows; the rest as the rows come in sight.
 constexpr int FirstRecordsOfDay = 100;
-constexpr int LayoutBatch = 1000;
 
 const QColor LoadButtonColor(255, 20, 20);
 const QColor SelectedButtonColor(225, 20, 20);
@@ -154,7 +153,7 @@ CodeRecordDayModel *CodeRecordViewController::pageModel(Page page) const {
     return m_pages[page].model;
 }
 
-QListView *CodeRecordViewController::tableView(Page page) const {
+CodeRecordTable *CodeRecordViewController::tableView(Page page) const {
     return m_pages[page].table;
 }
 
@@ -266,39 +265,21 @@ void CodeRecordViewController::initview() {
     layoutPages();
 }
 
-QListView *CodeRecordViewController::makeTable(Page page, QWidget *parent, int tag) {
+CodeRecordTable *CodeRecordViewController::makeTable(Page page, QWidget *parent, int tag) {
     static const char *names[3] = {"unTableView", "isTableView", "reTableView"};
     static const CodeRecordCell::Style styles[3] = {
         CodeRecordCell::Style::Unsent, CodeRecordCell::Style::Sent, CodeRecordCell::Style::Processed};
-    auto *table = new QListView(parent);
+    auto *table = new CodeRecordTable(m_pages[page].model, styles[page], parent);
     table->setObjectName(QLatin1String(names[page]));
     table->setProperty("tag", tag);
-    table->setFrameShape(QFrame::NoFrame);
-    table->setSelectionMode(QAbstractItemView::NoSelection);
-    table->setFocusPolicy(Qt::NoFocus);
-    table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setUniformItemSizes(false);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QPalette clear = table->palette();
-    clear.setColor(QPalette::Base, Qt::transparent);
-    table->setPalette(clear);
-    // Laid out a batch of rows per turn of the event loop: a week of 300,000 records shows its first rows at
-    // once and never holds the loop for all of them.
-    table->setLayoutMode(QListView::Batched);
-    table->setBatchSize(LayoutBatch);
-    table->setModel(m_pages[page].model);
+    table->viewport()->setAutoFillBackground(false);
     if (page != ProcessedPage)
         connect(m_pages[page].model, &CodeRecordDayModel::recordsWanted, this,
                 [this, page](int generation, int section, int from, int to) {
                     readMoreRecords(page, generation, section, from, to);
                 });
-    table->setItemDelegate(new CodeRecordCell(styles[page], table));
-    connect(table, &QListView::clicked, this, [this, page](const QModelIndex &index) {
-        if (index.data(CodeRecordDayModel::RowKindRole).toInt() == int(CodeRecordDayModel::RowKind::Header))
-            headerClicked(page, index.data(CodeRecordDayModel::SectionRole).toInt());
-    });
+    connect(table, &CodeRecordTable::headerTapped, this,
+            [this, page](int section) { headerClicked(page, section); });
     m_pages[page].table = table;
     return table;
 }
@@ -393,8 +374,12 @@ void CodeRecordViewController::selectPage(Page page) {
         ProgressHUD::dismiss();
 
     m_btnTag = page;
-    for (int other = 0; other < 3; ++other)
+    for (int other = 0; other < 3; ++other) {
         colourButton(m_pages[other].button, other == page ? SelectedButtonColor : ButtonColor);
+        // The keys go with the page: a list that has them hands them to the list now shown.
+        if (other != page && m_pages[other].table->hasFocus())
+            m_pages[page].table->setFocus(Qt::OtherFocusReason);
+    }
     setTitle(PageTitles[page]);
 
     scrollToPage(page, page != ProcessedPage);

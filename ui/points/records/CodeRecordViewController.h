@@ -9,10 +9,9 @@
 #include <QPointer>
 #include <QStringList>
 
-class CodeRecordCell;
+class CodeRecordTable;
 class PullToRefresh;
 
-class QListView;
 class QPushButton;
 class QScrollArea;
 class QVariantAnimation;
@@ -57,7 +56,7 @@ public:
 
     int btnTag() const { return m_btnTag; }
     CodeRecordDayModel *pageModel(Page page) const;
-    QListView *tableView(Page page) const;
+    CodeRecordTable *tableView(Page page) const;
     QLabel *emptyImage(Page page) const;
     QPushButton *pageButton(Page page) const;
     QLabel *reIntegralLabel() const { return m_reIntegralLabel; }
@@ -76,14 +75,14 @@ protected:
 private:
     struct PageView {
         CodeRecordDayModel *model = nullptr;
-        QListView *table = nullptr;
+        CodeRecordTable *table = nullptr;
         QLabel *emptyImage = nullptr;
         QPushButton *button = nullptr;
     };
 
     void initdata();
     void initview();
-    QListView *makeTable(Page page, QWidget *parent, int tag);
+    CodeRecordTable *makeTable(Page page, QWidget *parent, int tag);
     void makeBanner();
     void layoutPages();
     void selectPage(Page page);
