@@ -429,13 +429,10 @@ void TestTerminalRegistrationForm::regionChoiceAsksForTheAreasFranchisees() {
     QCOMPARE(form->pickerView()->titles(), QStringList{"请选择"});
     QVERIFY(form->pickerView()->isVisible());
 
-    const int typedSize = QFontInfo(form->terminalNameTextField()->font()).pixelSize();
     chooseArea(form);
-    // A chosen region reads at 20; the typed fields keep their size.
+    // A chosen region reads as every other field does.
     for (QLineEdit *region : {form->provinceTextField(), form->cityTextField(), form->districtTextField()})
-        QCOMPARE(QFontInfo(region->font()).pixelSize(), 20);
-    QCOMPARE(QFontInfo(form->terminalNameTextField()->font()).pixelSize(), typedSize);
-    QVERIFY(typedSize != 20);
+        QCOMPARE(region->font(), form->terminalNameTextField()->font());
     // Leaving the province field asked how its franchisee is assigned.
     QVERIFY(QTest::qWaitFor([form] { return captionOf(form->franchiseesLabel()) == "* 所属专营商:"; }, 5000));
     QCOMPARE(

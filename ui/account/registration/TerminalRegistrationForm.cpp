@@ -296,8 +296,6 @@ void TerminalRegistrationForm::regionPicked(int row) {
         break;
     }
     chosen->setText(*name);
-    // A chosen region reads larger than the typed fields.
-    chosen->setStyleSheet(QStringLiteral("QLineEdit { font-size: 20px; }"));
     ResetFranchiseesEntenterprise();
 }
 
