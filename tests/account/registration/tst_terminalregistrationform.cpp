@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSysInfo>
 #include <QTextBlock>
@@ -78,6 +79,7 @@ private slots:
     void checksInOrder();
 
     void regionChoiceAsksForTheAreasFranchisees();
+    void aChoiceClosesItsPicker();
     void franchiseeChoiceAndTheEnterprise_data();
     void franchiseeChoiceAndTheEnterprise();
     void failedLookupLeavesNothingToChoose();
@@ -466,6 +468,42 @@ void TestTerminalRegistrationForm::regionChoiceAsksForTheAreasFranchisees() {
     RegistrationFixture::focus(form->provinceTextField());
     QTest::keyClicks(form->provinceTextField(), "abc");
     QCOMPARE(form->provinceTextField()->text(), QString("江苏省"));
+}
+
+// A choice closes its picker: a click meant for the next field reaches that field instead of choosing
+// another row of the picker. The field chosen in stays edited, and Down opens its picker again.
+void TestTerminalRegistrationForm::aChoiceClosesItsPicker() {
+    TerminalRegistrationForm *form = openForm(6);
+    QVERIFY(form);
+    QVERIFY(RegistrationFixture::pick(form->provinceTextField(), form->pickerView(), "浙江省"));
+    QVERIFY(RegistrationFixture::pick(form->cityTextField(), form->pickerView(), "杭州市"));
+    RegistrationFixture::focus(form->districtTextField());
+    PickerView *picker = form->pickerView();
+    QVERIFY(picker->isVisible());
+    QWindow *window = m_fixture->harness().window()->windowHandle();
+    auto clickOn = [window](QWidget *widget, const QPoint &at) {
+        QTest::mouseClick(window, Qt::LeftButton, {}, widget->mapTo(widget->window(), at));
+        AppHarness::settle();
+    };
+
+    auto *list = picker->findChild<QListWidget *>();
+    const int row = int(picker->titles().indexOf("上城区"));
+    list->scrollToItem(list->item(row));
+    clickOn(list->viewport(), list->visualItemRect(list->item(row)).center());
+    QCOMPARE(form->districtTextField()->text(), QString("上城区"));
+    QVERIFY(!picker->isVisible());
+    QVERIFY(form->districtTextField()->hasFocus());
+
+    QTest::keyClick(form->districtTextField(), Qt::Key_Down);
+    QVERIFY(picker->isVisible());
+    QCOMPARE(picker->selectedRow(), row);
+    QTest::keyClick(form->districtTextField(), Qt::Key_Return);
+    QVERIFY(!picker->isVisible());
+
+    clickOn(form->franchiseesField(), form->franchiseesField()->rect().center());
+    QTRY_VERIFY(form->franchiseesField()->hasFocus());
+    QVERIFY(form->pickerView2()->isVisible());
+    QCOMPARE(form->districtTextField()->text(), QString("上城区"));
 }
 
 void TestTerminalRegistrationForm::franchiseeChoiceAndTheEnterprise_data() {

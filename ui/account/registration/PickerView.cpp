@@ -62,6 +62,8 @@ bool PickerView::pickRow(int row) {
         return false;
     selectRow(row);
     emit didSelectRow(row);
+    // A choice closes the picker, which no longer covers what lies under it; its field keeps the focus.
+    hide();
     return true;
 }
 
@@ -76,21 +78,31 @@ bool PickerView::eventFilter(QObject *watched, QEvent *event) {
         return false;
     switch (event->type()) {
     case QEvent::FocusIn:
-        showFor(field);
+        m_active = field;
+        open();
+        emit shown(field);
         break;
     case QEvent::FocusOut:
         if (field == m_active)
             hidePicker();
+        break;
+    case QEvent::MouseButtonPress:
+        // The field edited, its picker closed by a choice: a click on it opens the picker again.
+        if (field == m_active && !isVisible())
+            open();
         break;
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (field != m_active)
             break;
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
-            selectRow(qBound(0, selectedRow() + (key == Qt::Key_Up ? -1 : 1), numberOfRows() - 1));
+            if (!isVisible())
+                open();
+            else
+                selectRow(qBound(0, selectedRow() + (key == Qt::Key_Up ? -1 : 1), numberOfRows() - 1));
             return true;
         }
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && isVisible()) {
             pickRow(selectedRow());
             return true;
         }
@@ -102,9 +114,8 @@ bool PickerView::eventFilter(QObject *watched, QEvent *event) {
     return false;
 }
 
-void PickerView::showFor(QLineEdit *field) {
-    m_active = field;
-    QWidget *window = field->window();
+void PickerView::open() {
+    QWidget *window = m_active->window();
     if (parentWidget() != window)
         setParent(window);
     place();
@@ -112,7 +123,6 @@ void PickerView::showFor(QLineEdit *field) {
     raise();
     if (auto *phone = qobject_cast<PhoneWindow *>(window))
         phone->overlayLayer()->restack();
-    emit shown(field);
     // The keyboard toolbar is placed once the focus change is complete: sit above it.
     QTimer::singleShot(0, this, [this] {
         if (isVisible())

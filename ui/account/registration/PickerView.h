@@ -8,10 +8,11 @@
 
 class QListWidget;
 
-// A one-column picker that takes the keyboard's place for the text fields it is attached to: while one of
-// them has the focus the picker shows along the bottom of the window, above the keyboard toolbar, and the
+// A one-column picker that takes the keyboard's place for the text fields it is attached to: when one of
+// them takes the focus the picker shows along the bottom of the window, above the keyboard toolbar, and the
 // field takes its text only from the picker's choices (its own typing is refused by the field's rule).
-// A row is chosen by a click or tap, by the wheel and arrow keys followed by Enter, or by pickRow().
+// A row is chosen by a click or tap, by the wheel and arrow keys followed by Enter, or by pickRow(). A choice
+// closes the picker and the field stays edited: a click on the field, Up or Down opens the picker again.
 class PickerView : public QWidget {
     Q_OBJECT
 public:
@@ -30,7 +31,7 @@ public:
     bool pickRow(int row);
 
     void attachTo(QLineEdit *field);
-    QLineEdit *activeField() const { return m_active; }
+    QLineEdit *activeField() const { return m_active; } // the field being edited, its picker open or not
 
     // Space the picker and the keyboard toolbar cover at the bottom of the window while it shows.
     int coveredHeight() const;
@@ -43,7 +44,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void showFor(QLineEdit *field);
+    void open(); // for the field being edited
     void hidePicker();
     void place();
 
