@@ -306,8 +306,7 @@ private slots:
         QCOMPARE(model->dayKeys(), (QStringList{dayKey(m_today), dayKey(m_today.addDays(-1))}));
         QCOMPARE(model->index(0).data(CodeRecordDayModel::RecordCountRole).toInt(), count);
         QCOMPARE(model->rowCount(), count + 3);
-        QVERIFY2(model->days().first().records.size() < count / 10,
-                 qPrintable(QString::number(model->days().first().records.size())));
+        QVERIFY2(model->recordsRead(0) < count / 10, qPrintable(QString::number(model->recordsRead(0))));
 
         CodeRecordTable *table = screen->tableView(CodeRecordViewController::UnsentPage);
         QTRY_VERIFY(table->verticalScrollBar()->maximum() > 60 * (count - 20));
@@ -318,7 +317,7 @@ private slots:
         QCOMPARE(model->index(lastOfDay - 1).data(CodeRecordDayModel::BarCodeRole).toString(),
                  manyCode(count - 2));
         QCOMPARE(model->index(lastOfDay + 2).data(CodeRecordDayModel::BarCodeRole).toString(), CodeA);
-        QCOMPARE(model->days().first().records.size(), count);
+        QCOMPARE(model->recordsRead(0), count);
     }
 
     // A page's list moves as every list does: the wheel gives it the keys and moves it a row of 60 points
@@ -401,7 +400,7 @@ private slots:
         table->verticalScrollBar()->setValue(60 * 150);
         askForRowsInSight();
         settleDatabase();
-        const int readBefore = int(model->days().first().records.size());
+        const int readBefore = model->recordsRead(0);
         QVERIFY2(readBefore > 150, qPrintable(QString::number(readBefore)));
 
         // The database thread is held: the page is read again, and rows further down ask for more of the
@@ -416,10 +415,57 @@ private slots:
         askForRowsInSight();
         settleDatabase();
 
-        const QList<CodeRecord> records = model->days().first().records;
-        QVERIFY(records.size() > readBefore + 50);
-        for (int i = 0; i < records.size(); ++i)
-            QCOMPARE(records.at(i).barCode, manyCode(i));
+        QVERIFY(model->recordsRead(0) > readBefore + 50);
+        for (int record = 0; record < model->recordsRead(0); ++record)
+            QCOMPARE(model->index(record + 1).data(CodeRecordDayModel::BarCodeRole).toString(),
+                     manyCode(record));
+    }
+
+    // A row far down a long day (End) has the records on the way read in steps, in order, none of them the
+    // whole day. A step that comes back short (another program held the file) leaves no gap: the next step,
+    // asked before it failed, does not take its rows' place, and its rows are asked for again as they show.
+    void readsOfMoreRowsStayInOrder() {
+        const int count = 42857;
+        auto stored = [](int from, int to) {
+            QList<CodeRecord> records;
+            for (int i = from; i < to; ++i) {
+                CodeRecord record;
+                record.barCode = manyCode(i);
+                records << record;
+            }
+            return records;
+        };
+        CodeRecordDayModel::Day day{"2025-06-15", stored(0, 100), {}};
+        day.stored = count;
+        CodeRecordDayModel model;
+        model.setDays({day});
+        const int generation = model.generation();
+        QSignalSpy wanted(&model, &CodeRecordDayModel::recordsWanted);
+
+        QCOMPARE(model.index(count).data(CodeRecordDayModel::BarCodeRole).toString(), QString());
+        QVERIFY(wanted.count() > 1);
+        int next = 100;
+        for (const QList<QVariant> &step : std::as_const(wanted)) {
+            QCOMPARE(step.at(0).toInt(), generation);
+            QCOMPARE(step.at(2).toInt(), next);
+            next = step.at(3).toInt();
+            QVERIFY(next - step.at(2).toInt() <= count / 8);
+        }
+        QCOMPARE(next, count);
+
+        const int firstTo = wanted.at(0).at(3).toInt();
+        const int secondTo = wanted.at(1).at(3).toInt();
+        model.appendRecords(generation, 0, 100, firstTo, {});
+        model.appendRecords(generation, 0, firstTo, secondTo, stored(firstTo, secondTo));
+        QCOMPARE(model.recordsRead(0), 100);
+        wanted.clear();
+        QCOMPARE(model.index(101).data(CodeRecordDayModel::BarCodeRole).toString(), QString());
+        QCOMPARE(wanted.value(0).value(2).toInt(), 100);
+        const int againTo = wanted.value(0).value(3).toInt();
+        model.appendRecords(generation, 0, 100, againTo, stored(100, againTo));
+        QCOMPARE(model.index(101).data(CodeRecordDayModel::BarCodeRole).toString(), manyCode(100));
+        QCOMPARE(model.index(againTo).data(CodeRecordDayModel::BarCodeRole).toString(),
+                 manyCode(againTo - 1));
     }
 
     // A processed record's state picks its mark and the colour of its result line: 0 and 1, as text or as a

@@ -5,6 +5,9 @@
 namespace {
 // Records asked for at a time beyond the one a row needs: a screen and a half of rows.
 constexpr int RecordsAhead = 200;
+// The most records one read brings: a row far down a long day (End) has the records on the way read in
+// steps, each taken in by the screen in well under a frame.
+constexpr int LongestRead = 5000;
 } // namespace
 
 CodeRecordDayModel::CodeRecordDayModel(QObject *parent)
@@ -15,8 +18,17 @@ void CodeRecordDayModel::setDays(const QList<Day> &days) {
     m_days = days;
     ++m_generation;
     m_asked.clear();
-    for (const Day &day : std::as_const(m_days))
-        m_asked << int(day.records.size());
+    m_read.clear();
+    for (const Day &day : std::as_const(m_days)) {
+        ReadRecords read;
+        if (!day.records.isEmpty()) {
+            read.reads << day.records;
+            read.starts << 0;
+        }
+        read.held = int(day.records.size());
+        m_read << read;
+        m_asked << read.held;
+    }
     for (int i = 0; i < m_days.size(); ++i)
         m_collapsed << QStringLiteral("0");
     countRows();
@@ -50,20 +62,32 @@ int CodeRecordDayModel::rowsInSection(int section) const {
     return m_shownRows.value(section, 0);
 }
 
-void CodeRecordDayModel::appendRecords(int generation, int section, const QList<CodeRecord> &records) {
-    if (generation != m_generation || section < 0 || section >= m_days.size() || records.isEmpty())
+void CodeRecordDayModel::appendRecords(int generation, int section, int from, int to,
+                                       const QList<CodeRecord> &records) {
+    if (generation != m_generation || section < 0 || section >= m_days.size())
         return;
-    Day &day = m_days[section];
-    const int from = int(day.records.size());
-    day.records.append(records);
-    m_asked[section] = std::max(m_asked.at(section), int(day.records.size()));
-    if (m_shownRows.at(section) == 0)
+    ReadRecords &read = m_read[section];
+    if (from != read.held)
         return;
-    const int to = std::min(int(day.records.size()), day.count()) - 1;
-    if (to < from)
+    if (!records.isEmpty()) {
+        read.reads << records;
+        read.starts << from;
+        read.held += int(records.size());
+    }
+    if (records.size() < to - from)
+        m_asked[section] = read.held;
+    if (records.isEmpty() || m_shownRows.at(section) == 0)
+        return;
+    const int last = std::min(read.held, m_days.at(section).count()) - 1;
+    if (last < from)
         return;
     const int first = firstRowOf(section) + 1;
-    emit dataChanged(index(first + from), index(first + to));
+    emit dataChanged(index(first + from), index(first + last));
+}
+
+const CodeRecord &CodeRecordDayModel::ReadRecords::at(int record) const {
+    const int read = int(std::upper_bound(starts.cbegin(), starts.cend(), record) - starts.cbegin()) - 1;
+    return reads.at(read).at(record - starts.at(read));
 }
 
 void CodeRecordDayModel::toggleSection(int section) {
@@ -103,10 +127,11 @@ void CodeRecordDayModel::askForRecords(int section, int record) const {
     const Day &day = m_days.at(section);
     if (record < m_asked.at(section))
         return;
-    const int from = m_asked.at(section);
     const int to = std::min(day.count(), record + 1 + RecordsAhead);
+    const int first = m_asked.at(section);
     m_asked[section] = to;
-    emit recordsWanted(m_generation, section, from, to);
+    for (int from = first; from < to; from += LongestRead)
+        emit recordsWanted(m_generation, section, from, std::min(to, from + LongestRead));
 }
 
 QVariant CodeRecordDayModel::data(const QModelIndex &index, int role) const {
@@ -142,11 +167,12 @@ QVariant CodeRecordDayModel::data(const QModelIndex &index, int role) const {
         return int(RowKind::Stored);
     if (role != BarCodeRole && role != TimeRole && role != Qt::DisplayRole)
         return {};
-    if (row.record >= day.records.size()) {
+    const ReadRecords &read = m_read.at(row.section);
+    if (row.record >= read.held) {
         askForRecords(row.section, row.record);
         return QString();
     }
-    const CodeRecord &record = day.records.at(row.record);
+    const CodeRecord &record = read.at(row.record);
     return role == TimeRole ? record.time : record.barCode;
 }
 

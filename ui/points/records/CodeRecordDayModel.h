@@ -12,7 +12,8 @@
 // The collapsed flags ("0" expanded, "1" collapsed, one per section position) live as long as the model:
 // every setDays() appends a "0" per section, so a position keeps its state across reloads.
 // A day of stored records may come with its count and only its first records: a row further down asks for
-// the records down to it (recordsWanted) and shows empty until they are appended.
+// the records down to it (recordsWanted, in reads of a bounded size, so that taking each read in costs the
+// screen little however far the row lies) and shows empty until they are appended.
 class CodeRecordDayModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -43,10 +44,16 @@ public:
     QStringList dayKeys() const;
     // Rows shown under the section's header: none while it is collapsed.
     int rowsInSection(int section) const;
-    // Records read later for the section's day, after those it holds; ignored when the days were set anew
-    // since they were asked for (another generation).
-    void appendRecords(int generation, int section, const QList<CodeRecord> &records);
+    // The records read for the section's day from record `from` up to `to` (as asked): appended when they
+    // follow those it holds. Ignored when the days were set anew since they were asked for (another
+    // generation), or when an earlier read came back short (the file was held): its rows, and the ones
+    // after them, are asked for again as they show.
+    void appendRecords(int generation, int section, int from, int to, const QList<CodeRecord> &records);
     int generation() const { return m_generation; }
+    // The records the section's day holds so far, from its first one on (those it came with included).
+    int recordsRead(int section) const {
+        return section >= 0 && section < m_read.size() ? m_read.at(section).held : 0;
+    }
 
     QStringList collapsedFlags() const { return m_collapsed; }
     bool isCollapsed(int section) const;
@@ -71,7 +78,17 @@ private:
     void askForRecords(int section, int record) const;
     void countRows();
 
+    // The records of a section's day read so far, each read kept as it came (the first ones the day came
+    // with, then every read of more rows), so that taking a read in costs what it holds, not the day.
+    struct ReadRecords {
+        QList<QList<CodeRecord>> reads;
+        QList<int> starts; // the record each read starts at
+        int held = 0;
+        const CodeRecord &at(int record) const;
+    };
+
     QList<Day> m_days;
+    QList<ReadRecords> m_read;
     QStringList m_collapsed;
     QList<int> m_shownRows; // per section: the rows under its header
     int m_rowCount = 0;

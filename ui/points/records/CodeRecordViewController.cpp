@@ -473,9 +473,10 @@ void CodeRecordViewController::readMoreRecords(Page page, int generation, int se
     auto read = DatabaseWorker::shared().run([=](DatabaseUtil &database) {
         return database.SearchCodeRecordWithTime(key, state, userId, terminalCode, from, to - from);
     });
-    DatabaseWorker::then(read, this, [this, page, generation, section](const QList<CodeRecord> &records) {
-        m_pages[page].model->appendRecords(generation, section, records);
-    });
+    DatabaseWorker::then(read, this,
+                         [this, page, generation, section, from, to](const QList<CodeRecord> &records) {
+                             m_pages[page].model->appendRecords(generation, section, from, to, records);
+                         });
 }
 
 void CodeRecordViewController::placeEmptyImage(Page page) {
