@@ -86,7 +86,7 @@ QString CodeRecordCell::jsonText(const QJsonValue &value) {
 }
 
 void CodeRecordCell::paintEvent(QPaintEvent *) {
-    if (row() < 0)
+    if (row() < 0 || !m_model)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

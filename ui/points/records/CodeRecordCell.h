@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QPixmap>
+#include <QPointer>
 #include <QStringList>
 
 class CodeRecordDayModel;
@@ -44,7 +45,7 @@ private:
     void paintProcessed(QPainter *painter, const QJsonObject &record) const;
 
     Style m_style;
-    const CodeRecordDayModel *m_model;
+    QPointer<const CodeRecordDayModel> m_model;
     QPixmap m_successIcon;
     QPixmap m_warnIcon;
 };

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QScrollBar>
 
 namespace {
 // Most rows of a stored page are records; a processed record has two product lines as often as not.
@@ -27,14 +26,16 @@ CodeRecordTable::CodeRecordTable(CodeRecordDayModel *model, CodeRecordCell::Styl
 }
 
 int CodeRecordTable::numberOfRows(const TableView *) const {
-    return m_model->rowCount();
+    return m_model ? m_model->rowCount() : 0;
 }
 
 int CodeRecordTable::heightForRow(const TableView *, int row, int) const {
-    return CodeRecordCell::rowHeight(m_model, row);
+    return m_model ? CodeRecordCell::rowHeight(m_model, row) : 0;
 }
 
 TableViewCell *CodeRecordTable::cellForRow(TableView *, int row) {
+    if (!m_model)
+        return nullptr;
     const bool header = m_model->index(row).data(CodeRecordDayModel::RowKindRole).toInt() ==
                         int(CodeRecordDayModel::RowKind::Header);
     TableViewCell *cell = dequeueReusableCell(CodeRecordCell::identifier(m_style, header));
@@ -66,7 +67,7 @@ void CodeRecordTable::mouseReleaseEvent(QMouseEvent *event) {
     m_pressedRow = -1;
     event->accept();
     const QPoint at = event->position().toPoint();
-    if (pressed < 0 || (at - m_pressedAt).manhattanLength() > QApplication::startDragDistance() ||
+    if (!m_model || pressed < 0 || (at - m_pressedAt).manhattanLength() > QApplication::startDragDistance() ||
         rowAt(at) != pressed)
         return;
     const QModelIndex index = m_model->index(pressed);

@@ -6,6 +6,7 @@
 #include "platform/screens/TableViewDataSource.h"
 
 #include <QPoint>
+#include <QPointer>
 
 class CodeRecordDayModel;
 
@@ -18,7 +19,7 @@ class CodeRecordTable : public TableView, private TableViewDataSource {
 public:
     CodeRecordTable(CodeRecordDayModel *model, CodeRecordCell::Style style, QWidget *parent = nullptr);
 
-    CodeRecordDayModel *model() const { return m_model; }
+    CodeRecordDayModel *model() const { return m_model.data(); }
     using TableView::cellForRow;
 
 signals:
@@ -34,7 +35,7 @@ private:
     TableViewCell *cellForRow(TableView *table, int row) override;
     int rowAt(const QPoint &viewportPosition) const;
 
-    CodeRecordDayModel *m_model;
+    QPointer<CodeRecordDayModel> m_model; // the screen's, which may go first
     CodeRecordCell::Style m_style;
     int m_pressedRow = -1;
     QPoint m_pressedAt;
