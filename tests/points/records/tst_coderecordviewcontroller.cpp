@@ -336,9 +336,9 @@ private slots:
 
         for (int notch = 0; notch < 10; ++notch)
             sendWheel(table->viewport(), {0, -120});
-        QTRY_VERIFY(table->hasFocus());
         QCOMPARE(bar->value(), 600);
         QVERIFY(table->scrollIndicator()->isShowing());
+        QTRY_VERIFY(table->hasFocus());
         QTest::keyClick(keys, Qt::Key_End);
         QCOMPARE(bar->value(), bar->maximum());
         const int lastOfDay = count; // the header comes first

@@ -6,9 +6,9 @@
 #include <QMouseEvent>
 
 namespace {
-// Most rows of a stored page are records; a processed record has two product lines as often as not.
+// Most rows of a stored page are records; a processed record has a product line or two.
 constexpr int EstimatedStoredRow = CodeRecordCell::StoredRowHeight;
-constexpr int EstimatedProcessedRow = 112;
+constexpr int EstimatedProcessedRow = 91;
 } // namespace
 
 CodeRecordTable::CodeRecordTable(CodeRecordDayModel *model, CodeRecordCell::Style style, QWidget *parent)
