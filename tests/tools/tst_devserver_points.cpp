@@ -10,6 +10,7 @@
 #include <QNetworkReply>
 #include <QtTest>
 
+#include <array>
 #include <memory>
 
 // The development back end answers the points screens' lists in the shapes they read.
@@ -148,14 +149,19 @@ private slots:
         QCOMPARE(found.value("obj").toArray().size(), 1);
     }
 
-    // A mall order spends each gift's points from the balance the gift is marked with, and a short balance is
-    // not made up from the other one.
+    // A mall order spends each gift's points from the balance the gift is marked with, and counts them as
+    // exchanged of that kind (the points centre's 累计兑换积分); a short balance is not made up from the
+    // other one, and a refused order spends and counts nothing.
     void aMallOrderIsChargedToTheBalanceOfItsGifts() {
         DevServerFixture::signInAs(20001, "13800000011");
-        const auto balances = [this] {
+        // Available and exchanged, single-product points first.
+        using Figures = std::array<double, 4>;
+        const auto figures = [this] {
             const QJsonObject reply = post("/mt/shop/getIntegralIOS", {{"userId", "20001"}});
-            return std::pair(reply.value("baseDpIntegral").toString().toDouble(),
-                             reply.value("baseIntegral").toString().toDouble());
+            return Figures{reply.value("baseDpIntegral").toString().toDouble(),
+                           reply.value("baseIntegral").toString().toDouble(),
+                           reply.value("dpconvertAllIntegral").toString().toDouble(),
+                           reply.value("convertAllIntegral").toString().toDouble()};
         };
         // The product page starts a session of the mall (a new browser, a new cart); the cart and the order
         // follow it.
@@ -170,19 +176,21 @@ private slots:
             const QString ended = browserPost(browser, "/mobile/order/create", QByteArray());
             return ended + browserGet(browser, "/mobile/usermanage.jsp?locationtype=4&id=20001");
         };
-        const auto [single, nonSingle] = balances();
+        const auto [single, nonSingle, singleExchanged, nonSingleExchanged] = figures();
         QVERIFY(single >= 120 && nonSingle >= 980);
+        QVERIFY(singleExchanged != nonSingleExchanged);
 
         order(1); // 保温杯, 120 single-product points
-        QCOMPARE(balances(), std::pair(single - 120, nonSingle));
+        QCOMPARE(figures(), (Figures{single - 120, nonSingle, singleExchanged + 120, nonSingleExchanged}));
         QVERIFY(order(2).contains("非单品积分 980")); // 电子血压计, 980 non-single-product points
-        QCOMPARE(balances(), std::pair(single - 120, nonSingle - 980));
+        QCOMPARE(figures(),
+                 (Figures{single - 120, nonSingle - 980, singleExchanged + 120, nonSingleExchanged + 980}));
 
         m_dev->server().data().balances[20001] = 10;
         QVERIFY(order(12).contains("非单品积分不足")); // 老花镜, 80 non-single-product points
-        QCOMPARE(balances(), std::pair(single - 120, 10.0));
+        QCOMPARE(figures(), (Figures{single - 120, 10.0, singleExchanged + 120, nonSingleExchanged + 980}));
         QVERIFY(order(9).contains("单品积分 30")); // 宣传海报一套, 30 single-product points
-        QCOMPARE(balances(), std::pair(single - 150, 10.0));
+        QCOMPARE(figures(), (Figures{single - 150, 10.0, singleExchanged + 150, nonSingleExchanged + 980}));
     }
 
 private:

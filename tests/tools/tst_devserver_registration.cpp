@@ -10,11 +10,11 @@
 #include "tests/support/app/BlockingRequest.h"
 #include "tests/support/launch/LaunchedApp.h"
 #include "ui/account/AccountScenes.h"
+#include "ui/account/profiles/UserInfoViewController.h"
 #include "ui/account/registration/Register1NewViewController.h"
 #include "ui/account/registration/Register2NewViewController.h"
 #include "ui/account/registration/TerminalRegistrationForm.h"
 #include "ui/shell/ShellScenes.h"
-#include "ui/shell/home/HomePageViewController.h"
 #include "ui/shell/login/LoginViewController.h"
 
 #include <QApplication>
@@ -77,7 +77,8 @@ private slots:
         QCOMPARE(login.value("result").toString(), QString("success"));
         QCOMPARE(login.value("type").toString(), type);
         QCOMPARE(login.value("userType").toString(), QString("2"));
-        QCOMPARE(login.value("msg").toString(), QString());
+        // Its address, tax number and licence photo are still to come: the login leads to the details.
+        QCOMPARE(login.value("msg").toString(), QString("5"));
         QCOMPARE(login.value("province").toString(), QString("浙江省"));
         QCOMPARE(login.value("county").toString(), QString("西湖区"));
 
@@ -96,6 +97,16 @@ private slots:
         QCOMPARE(record.value("entityMobile").toString(), phone);
         for (const char *untyped : {"taxId", "entityIdentity", "monopolizeManager", "businessLicence"})
             QVERIFY2(record.value(QLatin1String(untyped)).isNull(), untyped);
+        // The home page's licence check reads the same record.
+        const QJsonObject shop = QJsonDocument::fromJson(post("/mt/getShopInfo", {{"id", userId}},
+                                                              BaseEngine::SignVariant::LoginSuccess)
+                                                             .value("result")
+                                                             .toString()
+                                                             .toUtf8())
+                                     .object();
+        QCOMPARE(shop.value("licence").toString(), QString("9133010600"));
+        QCOMPARE(shop.value("shopName").toString(), QString("西湖新药房"));
+        QVERIFY(shop.value("licenceImg").toString().isEmpty());
     }
 
     void registrationRefusals_data() {
@@ -212,7 +223,7 @@ private slots:
     }
 
     // As a user would: from the login screen through the registration of a single drugstore, with the code
-    // the back end "sent", to the home page logged in as the new terminal.
+    // the back end "sent", to the details completion ("完善资料") logged in as the new terminal.
     void newDrugstoreRegistersThroughTheScreens() {
         m_dev->harness().config().xmppPort = 9;
         m_dev->harness().applyConfig();
@@ -266,7 +277,9 @@ private slots:
         QVERIFY(alert);
         QCOMPARE(alert->title(), QString("注册成功,请完善信息!"));
         QVERIFY(m_dev->harness().pressAlertButton("确定"));
-        QVERIFY(m_dev->harness().waitForTop<HomePageViewController>());
+        auto *details = m_dev->harness().waitForTop<UserInfoViewController>();
+        QVERIFY(details);
+        QCOMPARE(details->title(), QString("完善资料"));
         QCOMPARE(UserDefaults::standard().stringForKey("username"), phone);
         QCOMPARE(UserDefaults::standard().stringForKey("type"), QString("1"));
         QVERIFY(!m_dev->harness().navigationController()->presentedController());

@@ -249,9 +249,68 @@ void DemoData::seedProcessedCodes() {
             }
             codes << code;
         }
-        processedCodes.insert(account.userId, codes);
+        QSet<QString> &index = m_processedIndex[account.userId];
+        for (const ProcessedCode &code : std::as_const(codes))
+            index.insert(code.barCode);
+        m_processedCodes.insert(account.userId, codes);
         balances.insert(account.userId, balance);
     }
+}
+
+const QList<ProcessedCode> &DemoData::processedCodes(qint64 userId) const {
+    static const QList<ProcessedCode> none;
+    const auto found = m_processedCodes.constFind(userId);
+    return found == m_processedCodes.cend() ? none : *found;
+}
+
+void DemoData::addProcessedCode(qint64 userId, const ProcessedCode &code) {
+    m_processedCodes[userId].prepend(code);
+    m_processedIndex[userId].insert(code.barCode);
+}
+
+bool DemoData::hasProcessed(qint64 userId, const QString &barCode) const {
+    const auto found = m_processedIndex.constFind(userId);
+    return found != m_processedIndex.cend() && found->contains(barCode);
+}
+
+QJsonObject &DemoData::shopDetails(const DemoAccount &account) {
+    auto found = m_shopDetails.find(account.userId);
+    if (found == m_shopDetails.end())
+        found = m_shopDetails.insert(account.userId, seededShopDetails(account));
+    return *found;
+}
+
+// A registered terminal's record holds what its registration typed and nothing else yet; a seeded one's is
+// made up from its user id.
+QJsonObject DemoData::seededShopDetails(const DemoAccount &account) {
+    if (!account.registered.isEmpty()) {
+        QJsonObject details = account.registered;
+        details.insert(QStringLiteral("entityMobile"), account.phone);
+        for (const char *key : {"taxId", "entityIdentity", "monopolizeManager", "businessLicence"})
+            details.insert(QLatin1String(key), QJsonValue::Null);
+        return details;
+    }
+    const QString serial = QStringLiteral("%1").arg(account.userId, 7, 10, QLatin1Char('0'));
+    const bool drugstore = account.type == QLatin1String("1") || account.type == QLatin1String("2") ||
+                           account.type == QLatin1String("3");
+    QJsonObject details{
+        {QStringLiteral("entityMobile"), account.phone},
+        {QStringLiteral("licence"), QStringLiteral("91330106MA2%1").arg(serial)},
+        {QStringLiteral("taxId"), QStringLiteral("330106%1X").arg(serial)},
+        {QStringLiteral("orgCode"), QStringLiteral("MA2%1").arg(serial.right(6))},
+        {QStringLiteral("legalEntity"), QStringLiteral("陈立华")},
+        {QStringLiteral("entityIdentity"),
+         QStringLiteral("33010619800101%1").arg(account.userId % 10000, 4, 10, QLatin1Char('0'))},
+        {QStringLiteral("monopolizeManager"), QStringLiteral("周明")},
+        {QStringLiteral("enterprise"), 1},
+        {QStringLiteral("businessLicence"),
+         drugstore ? QJsonValue(QStringLiteral("浙AA571%1").arg(serial.right(4))) : QJsonValue()},
+    };
+    if (!account.detailsComplete) {
+        for (const char *key : {"taxId", "orgCode", "entityIdentity", "monopolizeManager", "businessLicence"})
+            details.insert(QLatin1String(key), QJsonValue::Null);
+    }
+    return details;
 }
 
 const DemoAccount *DemoData::findByPhone(const QString &phone) const {

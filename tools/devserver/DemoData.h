@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 // One demo account of the development back end.
@@ -84,8 +85,17 @@ public:
     // The pack a code was printed on: every code names one product of the catalogue.
     int productForCode(const QString &barCode) const;
 
-    // Per user id, newest first; the seeded ones lie within the last ten days of the clock at construction.
-    QHash<qint64, QList<ProcessedCode>> processedCodes;
+    // The codes processed for a user, newest first; the seeded ones lie within the last ten days of the
+    // clock at construction.
+    const QList<ProcessedCode> &processedCodes(qint64 userId) const;
+    void addProcessedCode(qint64 userId, const ProcessedCode &code);
+    // Whether the user has handed the code in before (looked up in an index, not in the list).
+    bool hasProcessed(qint64 userId, const QString &barCode) const;
+
+    // A terminal's record beyond what its account holds ("licence", "taxId", "orgCode", "legalEntity",
+    // "entityIdentity", "monopolizeManager", "enterprise", "businessLicence", "entityMobile"): what its
+    // registration typed, or, for a seeded terminal, a record made up from its user id; kept for the run.
+    QJsonObject &shopDetails(const DemoAccount &account);
     // The SMS codes handed out and not yet used, by phone.
     QHash<QString, QString> smsCodes;
     // A new code for the phone, kept in smsCodes and printed (the development back end sends no SMS).
@@ -101,8 +111,12 @@ private:
     void addAccounts();
     void addCatalogue();
     void seedProcessedCodes();
+    static QJsonObject seededShopDetails(const DemoAccount &account);
 
     QList<DemoAccount> m_accounts;
+    QHash<qint64, QList<ProcessedCode>> m_processedCodes;
+    QHash<qint64, QSet<QString>> m_processedIndex;
+    QHash<qint64, QJsonObject> m_shopDetails;
     QList<DemoFranchisee> m_franchisees;
     QList<DemoProduct> m_products;
 };

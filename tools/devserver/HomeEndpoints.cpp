@@ -19,8 +19,9 @@ QString compact(const QJsonValue &value) {
                                  : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
 }
 
-// The terminal's record as "/mt/getShopInfo" carries it.
-QJsonObject shopRecord(const DemoData &data, const DemoAccount &account) {
+// The terminal's record as "/mt/getShopInfo" carries it: the licence number is the one the terminal's
+// record holds (as typed at its registration or changed since), as "/mt/queryShopInfo" shows it.
+QJsonObject shopRecord(DemoData &data, const DemoAccount &account) {
     const DemoFranchisee *franchisee = data.findFranchisee(account.franchiseeId);
     return QJsonObject{
         {QStringLiteral("id"), account.userId},
@@ -30,8 +31,7 @@ QJsonObject shopRecord(const DemoData &data, const DemoAccount &account) {
         {QStringLiteral("entityMobile"), account.phone},
         {QStringLiteral("registZone"), account.province + account.city + account.county},
         {QStringLiteral("shopAddress"), account.address},
-        {QStringLiteral("licence"),
-         QStringLiteral("91330106MA2%1").arg(account.userId, 7, 10, QLatin1Char('0'))},
+        {QStringLiteral("licence"), data.shopDetails(account).value(QStringLiteral("licence"))},
         {QStringLiteral("licenceImg"), account.licenceImg},
         {QStringLiteral("franchiseesId"), account.franchiseeId},
         {QStringLiteral("realname"), franchisee ? franchisee->realname : QString()},

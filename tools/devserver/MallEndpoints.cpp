@@ -377,6 +377,10 @@ void installMallEndpoints(FakeBackend &backend, DemoData &data,
                 QStringLiteral("&notice=%1").arg(QString::fromLatin1(QUrl::toPercentEncoding(shortfall))));
         balances.single -= cost.single;
         balances.nonSingle -= cost.nonSingle;
+        // What an order spends counts as exchanged, as the points of an exchange do.
+        PointsLedger &ledger = points->ledger(userId);
+        ledger.convertedDp += cost.single;
+        ledger.converted += cost.nonSingle;
         const QDateTime now = QDateTime::currentDateTime();
         state().orders[userId].append({now.toString(QStringLiteral("'DH'yyyyMMddHHmmss")),
                                        now.toString(QStringLiteral("yyyy-MM-dd HH:mm")), cart, cost});

@@ -8,7 +8,6 @@
 
 #include <QBuffer>
 #include <QDebug>
-#include <QHash>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,8 +21,6 @@ using namespace EndpointHelpers;
 namespace {
 
 struct ProfileState {
-    // Per user id, the record's keys that the account itself does not hold.
-    QHash<qint64, QJsonObject> details;
     int uploads = 0;
 };
 
@@ -50,39 +47,6 @@ QByteArray demoLicence(quint32 seed) {
     painter.drawEllipse(QPoint(470, 300), 70, 70);
     painter.end();
     return pngOf(image);
-}
-
-// A registered terminal's record holds what its registration typed and nothing else yet; a seeded one's is
-// made up from its user id.
-QJsonObject seededDetails(const DemoAccount &account) {
-    if (!account.registered.isEmpty()) {
-        QJsonObject details = account.registered;
-        details.insert(QStringLiteral("entityMobile"), account.phone);
-        for (const char *key : {"taxId", "entityIdentity", "monopolizeManager", "businessLicence"})
-            details.insert(QLatin1String(key), QJsonValue::Null);
-        return details;
-    }
-    const QString serial = QStringLiteral("%1").arg(account.userId, 7, 10, QLatin1Char('0'));
-    const bool drugstore = account.type == QLatin1String("1") || account.type == QLatin1String("2") ||
-                           account.type == QLatin1String("3");
-    QJsonObject details{
-        {QStringLiteral("entityMobile"), account.phone},
-        {QStringLiteral("licence"), QStringLiteral("91330106MA2%1").arg(serial)},
-        {QStringLiteral("taxId"), QStringLiteral("330106%1X").arg(serial)},
-        {QStringLiteral("orgCode"), QStringLiteral("MA2%1").arg(serial.right(6))},
-        {QStringLiteral("legalEntity"), QStringLiteral("陈立华")},
-        {QStringLiteral("entityIdentity"),
-         QStringLiteral("33010619800101%1").arg(account.userId % 10000, 4, 10, QLatin1Char('0'))},
-        {QStringLiteral("monopolizeManager"), QStringLiteral("周明")},
-        {QStringLiteral("enterprise"), 1},
-        {QStringLiteral("businessLicence"),
-         drugstore ? QJsonValue(QStringLiteral("浙AA571%1").arg(serial.right(4))) : QJsonValue()},
-    };
-    if (!account.detailsComplete) {
-        for (const char *key : {"taxId", "orgCode", "entityIdentity", "monopolizeManager", "businessLicence"})
-            details.insert(QLatin1String(key), QJsonValue::Null);
-    }
-    return details;
 }
 
 QJsonObject queriedShopRecord(const DemoData &data, const DemoAccount &account, const QJsonObject &details) {
@@ -113,12 +77,6 @@ QJsonObject queriedShopRecord(const DemoData &data, const DemoAccount &account, 
         }
     }
     return record;
-}
-
-QJsonObject &detailsOf(ProfileState &state, const DemoAccount &account) {
-    if (!state.details.contains(account.userId))
-        state.details.insert(account.userId, seededDetails(account));
-    return state.details[account.userId];
 }
 
 // "/mt/queryShopInfo" comes either in the usual envelope or with the encrypted user id itself in "id".
@@ -192,21 +150,20 @@ void installProfileEndpoints(FakeBackend &backend, DemoData &data) {
             return fail(QStringLiteral("上传文件不是图片"));
         });
 
-    backend.setHandler(
-        QStringLiteral("/mt/queryShopInfo"), [&data, state, server](const RecordedRequest &request) {
-            const std::optional<qint64> userId = queriedUser(server->crypto(), request);
-            const DemoAccount *account = userId ? data.findById(*userId) : nullptr;
-            if (!account || account->userType != QLatin1String("2")) {
-                qInfo("/mt/queryShopInfo 200 fail");
-                return fail(QStringLiteral("终端信息不存在"));
-            }
-            qInfo("/mt/queryShopInfo 200 record");
-            const DemoFranchisee *franchisee = data.findFranchisee(account->franchiseeId);
-            return BackendReply::json(QJsonObject{
-                {QStringLiteral("result"), queriedShopRecord(data, *account, detailsOf(*state, *account))},
-                {QStringLiteral("race"), franchisee ? QStringLiteral("close") : QStringLiteral("open")},
-                {QStringLiteral("msg"), QString()}});
-        });
+    backend.setHandler(QStringLiteral("/mt/queryShopInfo"), [&data, server](const RecordedRequest &request) {
+        const std::optional<qint64> userId = queriedUser(server->crypto(), request);
+        const DemoAccount *account = userId ? data.findById(*userId) : nullptr;
+        if (!account || account->userType != QLatin1String("2")) {
+            qInfo("/mt/queryShopInfo 200 fail");
+            return fail(QStringLiteral("终端信息不存在"));
+        }
+        qInfo("/mt/queryShopInfo 200 record");
+        const DemoFranchisee *franchisee = data.findFranchisee(account->franchiseeId);
+        return BackendReply::json(QJsonObject{
+            {QStringLiteral("result"), queriedShopRecord(data, *account, data.shopDetails(*account))},
+            {QStringLiteral("race"), franchisee ? QStringLiteral("close") : QStringLiteral("open")},
+            {QStringLiteral("msg"), QString()}});
+    });
 
     backend.setHandler(
         QStringLiteral("/mt/psCode"),
@@ -218,37 +175,36 @@ void installProfileEndpoints(FakeBackend &backend, DemoData &data) {
             return success(QJsonObject{{QStringLiteral("msg"), QStringLiteral("验证码已发送")}});
         }));
 
-    backend.setHandler(
-        QStringLiteral("/mt/updateShopInfo"),
-        signedEndpointFailing(afterLogin(), [&data, state, served](const RecordedRequest &request) {
-            DemoAccount *account =
-                data.findById(LegacyNumber::longLongValue(text(request, QStringLiteral("id"))));
-            if (!account || account->userType != QLatin1String("2"))
-                return fail(QStringLiteral("终端信息不存在"));
-            // The code went to the phone the form names.
-            const QString phone = text(request, QStringLiteral("entityMobile"));
-            const QString code = text(request, QStringLiteral("checkCode"));
-            if (code.isEmpty() || data.smsCodes.value(phone) != code)
-                return fail(QStringLiteral("验证码错误!"));
-            data.smsCodes.remove(phone);
-            const QString image = text(request, QStringLiteral("licenceImg"));
-            if (!image.isEmpty() && !validLicencePath(image, *served))
-                return fail(QStringLiteral("营业执照照片不存在,请重新上传"));
-            QJsonObject &details = detailsOf(*state, *account);
-            for (const char *key : {"entityMobile", "licence", "taxId", "orgCode", "businessLicence",
-                                    "legalEntity", "entityIdentity"}) {
-                if (request.fields.contains(QLatin1String(key)))
-                    details.insert(QLatin1String(key), text(request, QLatin1String(key)));
-            }
-            account->name = text(request, QStringLiteral("shopName"));
-            account->address = text(request, QStringLiteral("shopAddress"));
-            account->licenceImg = image;
-            return success(QJsonObject{{QStringLiteral("msg"), QStringLiteral("修改成功")}});
-        }));
+    backend.setHandler(QStringLiteral("/mt/updateShopInfo"),
+                       signedEndpointFailing(afterLogin(), [&data, served](const RecordedRequest &request) {
+                           DemoAccount *account = data.findById(
+                               LegacyNumber::longLongValue(text(request, QStringLiteral("id"))));
+                           if (!account || account->userType != QLatin1String("2"))
+                               return fail(QStringLiteral("终端信息不存在"));
+                           // The code went to the phone the form names.
+                           const QString phone = text(request, QStringLiteral("entityMobile"));
+                           const QString code = text(request, QStringLiteral("checkCode"));
+                           if (code.isEmpty() || data.smsCodes.value(phone) != code)
+                               return fail(QStringLiteral("验证码错误!"));
+                           data.smsCodes.remove(phone);
+                           const QString image = text(request, QStringLiteral("licenceImg"));
+                           if (!image.isEmpty() && !validLicencePath(image, *served))
+                               return fail(QStringLiteral("营业执照照片不存在,请重新上传"));
+                           QJsonObject &details = data.shopDetails(*account);
+                           for (const char *key : {"entityMobile", "licence", "taxId", "orgCode",
+                                                   "businessLicence", "legalEntity", "entityIdentity"}) {
+                               if (request.fields.contains(QLatin1String(key)))
+                                   details.insert(QLatin1String(key), text(request, QLatin1String(key)));
+                           }
+                           account->name = text(request, QStringLiteral("shopName"));
+                           account->address = text(request, QStringLiteral("shopAddress"));
+                           account->licenceImg = image;
+                           return success(QJsonObject{{QStringLiteral("msg"), QStringLiteral("修改成功")}});
+                       }));
 
     backend.setHandler(
         QStringLiteral("/mt/fillShopInfo"),
-        signedEndpointFailing(beforeLogin(), [&data, state, served](const RecordedRequest &request) {
+        signedEndpointFailing(beforeLogin(), [&data, served](const RecordedRequest &request) {
             DemoAccount *account =
                 data.findById(LegacyNumber::longLongValue(text(request, QStringLiteral("id"))));
             if (!account || account->userType != QLatin1String("2"))
@@ -256,7 +212,7 @@ void installProfileEndpoints(FakeBackend &backend, DemoData &data) {
             const QString image = text(request, QStringLiteral("licenceImg"));
             if (!validLicencePath(image, *served))
                 return fail(QStringLiteral("请上传营业执照照片"));
-            QJsonObject &details = detailsOf(*state, *account);
+            QJsonObject &details = data.shopDetails(*account);
             for (const char *key : {"taxId", "businessLicence", "entityIdentity", "monopolizeManager"}) {
                 if (request.fields.contains(QLatin1String(key)))
                     details.insert(QLatin1String(key), text(request, QLatin1String(key)));

@@ -98,8 +98,9 @@ FakeBackend::Handler terminalRegistration(DemoData &data, const TerminalPath &ki
         account.province = province;
         account.city = city;
         account.county = county;
-        // The licence photo is still missing: the home page asks for it.
-        account.detailsComplete = true;
+        // The address, tax number and licence photo are still missing: the terminal's logins answer "msg" "5"
+        // (details incomplete) until it has sent them ("/mt/fillShopInfo").
+        account.detailsComplete = false;
         const QString franchisee = text(request, QStringLiteral("franchiseesId"));
         account.franchiseeId = franchisee == QLatin1String("0") ? QString() : franchisee;
         for (const char *key : {"licence", "orgCode", "legalEntity", "enterprise"})

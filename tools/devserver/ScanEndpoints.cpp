@@ -44,9 +44,7 @@ QString integralText(const DemoData &data, qint64 userId) {
 // Credits a code to the user. A code the user already handed in is still taken (the client may have lost
 // the reply), recorded as a warning without points.
 ProcessedCode accept(DemoData &data, qint64 userId, const QString &barCode) {
-    QList<ProcessedCode> &codes = data.processedCodes[userId];
-    const bool repeated = std::any_of(codes.cbegin(), codes.cend(),
-                                      [&](const ProcessedCode &code) { return code.barCode == barCode; });
+    const bool repeated = data.hasProcessed(userId, barCode);
     ProcessedCode code;
     code.barCode = barCode;
     code.time = Clock::now();
@@ -60,7 +58,7 @@ ProcessedCode accept(DemoData &data, qint64 userId, const QString &barCode) {
         code.grade = data.products().at(code.product).grade;
         data.balances[userId] += code.grade;
     }
-    codes.prepend(code);
+    data.addProcessedCode(userId, code);
     return code;
 }
 
@@ -98,7 +96,7 @@ void installScanEndpoints(FakeBackend &backend, DemoData &data) {
             if (!account)
                 return fail(QStringLiteral("用户不存在"));
             QJsonArray codes;
-            for (const ProcessedCode &code : data.processedCodes.value(account->userId))
+            for (const ProcessedCode &code : data.processedCodes(account->userId))
                 codes.append(processedRecord(data, code));
             return success(QJsonObject{
                 {QStringLiteral("obj"),
