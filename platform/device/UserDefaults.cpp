@@ -4,7 +4,6 @@
 #include "core/LegacyNumber.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -44,8 +43,10 @@ UserDefaults::UserDefaults(const QString &filePath)
 }
 
 void UserDefaults::load() {
+    // Never read through a link: one in the file's place, or in its folder's, is moved aside and the store
+    // starts empty.
     QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!AppPaths::ensureFolder(QFileInfo(m_filePath).absolutePath()) || !AppPaths::openForReading(file))
         return;
     const QByteArray content = file.readAll();
     file.close();
@@ -154,7 +155,13 @@ int UserDefaults::integerForKey(const QString &key) const {
 }
 
 bool UserDefaults::synchronize() {
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    // A saved file replaces what a link in its place points at: a link there, or where its folder belongs,
+    // is moved aside first.
+    if (!AppPaths::ensureFolder(QFileInfo(m_filePath).absolutePath()) ||
+        !AppPaths::moveLinkAside(m_filePath)) {
+        qWarning("UserDefaults: the store's folder could not be made");
+        return false;
+    }
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly)) {
         qWarning("UserDefaults: the store could not be opened for writing");

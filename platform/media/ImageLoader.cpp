@@ -4,7 +4,6 @@
 #include "core/CappedReply.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFutureWatcher>
 #include <QImageReader>
 #include <QNetworkAccessManager>
@@ -49,8 +48,10 @@ ImageLoader::ImageLoader()
 }
 
 void ImageLoader::setDiskCacheDirectory(const QString &path) {
-    const QString folder =
-        path.isEmpty() ? QDir(AppPaths::caches()).filePath(QStringLiteral("images")) : path;
+    const QString folder = path.isEmpty() ? AppPaths::imageCache() : path;
+    // The disk cache writes and trims what it finds there: a folder of its own, never a link to elsewhere
+    // (a link there is moved aside).
+    AppPaths::ensureFolder(folder);
     m_diskCache->setCacheDirectory(folder);
 }
 

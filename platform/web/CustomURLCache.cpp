@@ -24,8 +24,6 @@ CustomURLCache *&sharedCache() {
 }
 
 constexpr QFileDevice::Permissions PrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions PrivateFolder =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 // The address without its query, for log lines: queries carry the session's identity.
 QString loggable(const QUrl &url) {
@@ -59,7 +57,7 @@ QByteArray propertyList(const QHash<QString, QString> &entries) {
 QHash<QString, QString> readPropertyList(const QString &path) {
     QHash<QString, QString> entries;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!AppPaths::openForReading(file))
         return entries;
     QXmlStreamReader reader(&file);
     QString key;
@@ -75,6 +73,9 @@ QHash<QString, QString> readPropertyList(const QString &path) {
 }
 
 bool writePrivateFile(const QString &path, const QByteArray &bytes) {
+    // A saved file replaces what a link in its place points at: such a link is moved aside first.
+    if (!AppPaths::moveLinkAside(path))
+        return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -122,13 +123,10 @@ QString CustomURLCache::cacheFolder() const {
 
 QString CustomURLCache::cacheFilePath(const QString &fileName) const {
     const QString folder = cacheFolder();
-    const QFileInfo info(folder);
-    if (!info.isDir()) {
-        if (info.exists())
-            QFile::remove(folder);
-        QDir().mkpath(folder);
-        QFile::setPermissions(folder, PrivateFolder);
-    }
+    // A file where the folder belongs goes; a link there is moved aside, never followed.
+    if (const QFileInfo info(folder); !info.isSymLink() && info.exists() && !info.isDir())
+        QFile::remove(folder);
+    AppPaths::ensureFolder(folder);
     return QStringLiteral("%1/%2").arg(folder, fileName);
 }
 
@@ -161,27 +159,27 @@ std::optional<CachedResponse> CustomURLCache::dataFromRequest(const QUrl &url) {
     const QString infoPath = cacheFilePath(cacheRequestOtherInfoFileName(absolute));
     const QDateTime missTime = now();
 
-    if (const QFileInfo dataFile(dataPath); dataFile.exists()) {
+    // Opened without following a link: a link in a page's place is moved aside and counts as no page.
+    if (QFile file(dataPath); AppPaths::openForReading(file)) {
         const QHash<QString, QString> info = readPropertyList(infoPath);
         // The integer part of "time", read as any number from a file is: clamped, never undefined.
         const qint64 storedAt = LegacyNumber::longLongValue(info.value(QStringLiteral("time")));
         const double nowSeconds = double(missTime.toMSecsSinceEpoch()) / 1000.0;
         const bool fresh = m_cacheTime < 1 || nowSeconds <= double(storedAt) + double(m_cacheTime);
         // A body too large to show is never read: it is dropped like a stale one.
-        if (fresh && dataFile.size() <= MaxPageBytes) {
-            QFile file(dataPath);
-            if (file.open(QIODevice::ReadOnly)) {
-                CachedResponse response;
-                response.url = url;
-                response.mimeType = info.value(QStringLiteral("MIMEType"));
-                response.textEncodingName = info.value(QStringLiteral("textEncodingName"));
-                response.data = file.readAll();
-                response.expectedContentLength = response.data.size();
-                qDebug().noquote() << "data from cache" << loggable(url);
-                return response;
-            }
+        if (fresh && file.size() <= MaxPageBytes) {
+            CachedResponse response;
+            response.url = url;
+            response.mimeType = info.value(QStringLiteral("MIMEType"));
+            response.textEncodingName = info.value(QStringLiteral("textEncodingName"));
+            response.data = file.readAll();
+            response.expectedContentLength = response.data.size();
+            qDebug().noquote() << "data from cache" << loggable(url);
+            return response;
         }
         qDebug().noquote() << "cache expire" << loggable(url);
+        file.close();
+        // Names, never what a link in their place points at.
         QFile::remove(dataPath);
         QFile::remove(infoPath);
     }
@@ -250,8 +248,14 @@ bool CustomURLCache::store(const QString &absoluteUrl, const QDateTime &missTime
 }
 
 void CustomURLCache::makeRoomFor(qint64 incoming) {
-    QDir folder(cacheFolder());
-    const QFileInfoList files = folder.entryInfoList(QDir::Files, QDir::Time | QDir::Reversed);
+    // The pages of the cache folder itself: a link in its place is moved aside (the cache is then empty),
+    // and a link inside it is neither counted nor trimmed.
+    const QString path = cacheFolder();
+    if (!AppPaths::moveLinkAside(path))
+        return;
+    QDir folder(path);
+    const QFileInfoList files =
+        folder.entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Time | QDir::Reversed);
     qint64 used = 0;
     for (const QFileInfo &file : files)
         used += file.size();
@@ -281,5 +285,5 @@ void CustomURLCache::removeCachedResponseForRequest(const QUrl &url) {
 }
 
 void CustomURLCache::deleteCacheFolder() {
-    QDir(cacheFolder()).removeRecursively();
+    AppPaths::removeFolder(cacheFolder());
 }

@@ -43,16 +43,20 @@ public:
 } // namespace
 
 QString WebProfile::storagePath() {
-    return AppPaths::dataFolder() + QStringLiteral("/Library/WebKit");
+    return AppPaths::webStorage();
 }
 
 QString WebProfile::cachePath() {
-    return AppPaths::caches() + QStringLiteral("/WebKit");
+    return AppPaths::webCache();
 }
 
 QWebEngineProfile *WebProfile::shared() {
     QPointer<QWebEngineProfile> &profile = sharedProfile();
     if (!profile) {
+        // The browser writes, trims and empties these folders itself: each is a folder of its own, never a
+        // link to elsewhere (a link there is moved aside), before it is handed over.
+        AppPaths::ensureFolder(storagePath());
+        AppPaths::ensureFolder(cachePath());
         profile = new QWebEngineProfile(QStringLiteral("venora"), QCoreApplication::instance());
         profile->setPersistentStoragePath(storagePath());
         profile->setCachePath(cachePath());

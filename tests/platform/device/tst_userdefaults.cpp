@@ -50,6 +50,8 @@ private slots:
     void damagedFileIsSetAside_data();
     void damagedFileIsSetAside();
     void standardStoreFollowsTheDataFolder();
+    void linksAreNeverFollowed_data();
+    void linksAreNeverFollowed();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -233,6 +235,44 @@ void TestUserDefaults::standardStoreFollowsTheDataFolder() {
     AppPaths::setDataFolder(m_dir->path());
     UserDefaults::resetStandard();
     QVERIFY(UserDefaults::standard().boolForKey(QStringLiteral("isLogin")));
+}
+
+void TestUserDefaults::linksAreNeverFollowed_data() {
+    QTest::addColumn<QString>("place");
+    QTest::newRow("the file's place") << "Library/Preferences/defaults.json";
+    QTest::newRow("the folder's place") << "Library/Preferences";
+}
+
+// A link where the store, or its folder, belongs is neither read nor written through: it is moved aside, the
+// store starts empty and is written as a file of its own, and what the link points at keeps its bytes.
+void TestUserDefaults::linksAreNeverFollowed() {
+    QFETCH(QString, place);
+    AppPaths::setDataFolder(m_dir->path());
+    QVERIFY(AppPaths::ensureCreated());
+    QTemporaryDir elsewhere;
+    const QByteArray theirs = R"({"userId": "theirs", "savepassword": "their secret"})";
+    writeFile(elsewhere.filePath("defaults.json"), theirs);
+    const QString link = m_dir->filePath(place);
+    QVERIFY(QDir(link).removeRecursively() || QFile::remove(link) || !QFileInfo::exists(link));
+    const bool folder = place.endsWith("Preferences");
+    QVERIFY(QFile::link(folder ? elsewhere.path() : elsewhere.filePath("defaults.json"), link));
+
+    UserDefaults::resetStandard();
+    QVERIFY(!UserDefaults::standard().contains(QStringLiteral("userId")));
+    UserDefaults::standard().setValue(QStringLiteral("isVoice"), true);
+
+    QVERIFY(!QFileInfo(AppPaths::defaultsFile()).isSymLink());
+    QVERIFY(!QFileInfo(AppPaths::preferences()).isSymLink());
+    QCOMPARE(fileObject(AppPaths::defaultsFile()), QJsonObject({{"isVoice", true}}));
+    QFile kept(elsewhere.filePath("defaults.json"));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), theirs);
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"defaults.json"});
+    const QFileInfo linkPlace(link);
+    QCOMPARE(QDir(linkPlace.absolutePath())
+                 .entryList({linkPlace.fileName() + ".link-*"}, QDir::AllEntries | QDir::System)
+                 .size(),
+             1);
 }
 
 QTEST_GUILESS_MAIN(TestUserDefaults)

@@ -5,6 +5,7 @@
 #include "core/Clock.h"
 
 #include <QBuffer>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -116,6 +117,41 @@ private slots:
             QCOMPARE(image.pixelColor(10, 10), QColor(200, 60, 30));
         }
         QCOMPARE(server.requestCount(), 1);
+    }
+
+    // A link where the disk cache's folder belongs is moved aside: the pictures are kept (and trimmed) in a
+    // folder of the cache's own, and what the link points at is left as it was.
+    void aLinkInTheDiskCachesPlaceIsNeverFollowed() {
+        QTemporaryDir elsewhere;
+        QFile theirs(elsewhere.filePath("theirs.txt"));
+        QVERIFY(theirs.open(QIODevice::WriteOnly));
+        theirs.write("their file");
+        theirs.close();
+        const QString folder = m_cache.filePath("linked");
+        QVERIFY(QFile::link(elsewhere.path(), folder));
+        ImageLoader::shared().setDiskCacheDirectory(folder);
+        const auto restore =
+            qScopeGuard([this] { ImageLoader::shared().setDiskCacheDirectory(m_cache.path()); });
+        QVERIFY(!QFileInfo(folder).isSymLink());
+        QCOMPARE(QDir(m_cache.path()).entryList({"linked.link-*"}, QDir::AllEntries | QDir::System).size(),
+                 1);
+
+        QImage picture(32, 24, QImage::Format_RGB32);
+        picture.fill(QColor(20, 160, 90));
+        HostileHttpServer server(HostileHttpServer::complete(
+            "Content-Type: image/png\r\nCache-Control: max-age=3600\r\n", png(picture)));
+        QVERIFY(server.listen());
+        ImageLoader::shared().clearMemory();
+        QObject context;
+        QImage image;
+        ImageLoader::shared().load(QUrl("http://" + server.hostWithPort() + "/img/kept.png"), &context,
+                                   [&](const QImage &loaded) { image = loaded; });
+        QTRY_VERIFY(!image.isNull());
+        QVERIFY(QDirIterator(folder, QDir::Files, QDirIterator::Subdirectories).hasNext());
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{"theirs.txt"});
+        QVERIFY(theirs.open(QIODevice::ReadOnly));
+        QCOMPARE(theirs.readAll(), QByteArray("their file"));
     }
 
 private:

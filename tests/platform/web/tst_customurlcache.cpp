@@ -442,6 +442,83 @@ private slots:
         QVERIFY(QFileInfo(cache->cacheFolder()).isDir());
     }
 
+    // A link where the cache folder, or one of its pages, belongs is never followed: emptying the cache,
+    // trimming it, looking a page up and storing one leave what the link points at as it was, and the link
+    // is moved aside (a link inside the folder that is emptied goes as a link).
+    void linksAreNeverFollowed_data() {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("action");
+        for (const char *action : {"empty", "trim", "look up"})
+            QTest::newRow(qPrintable(QString("folder, %1").arg(action))) << "folder" << action;
+        for (const char *action : {"empty", "look up", "store"})
+            QTest::newRow(qPrintable(QString("page, %1").arg(action))) << "page" << action;
+    }
+    void linksAreNeverFollowed() {
+        QFETCH(QString, place);
+        QFETCH(QString, action);
+        // Someone else's folder, with a file named as the page's body and info would be, both fresh.
+        QTemporaryDir elsewhere;
+        const QString name = Util::md5Hash(PageUrl.toString());
+        const auto write = [](const QString &path, const QByteArray &bytes) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        write(elsewhere.filePath(name), "their page");
+        write(elsewhere.filePath(name + "-otherInfo"), "<plist><dict><key>time</key><string>" +
+                                                           QByteArray::number(Start.toSecsSinceEpoch()) +
+                                                           "</string></dict></plist>");
+        write(elsewhere.filePath("their-old-file"), QByteArray(3000, 't'));
+        const auto theirs = [&elsewhere] {
+            QStringList files;
+            for (const QFileInfo &file : QDir(elsewhere.path()).entryInfoList(QDir::Files, QDir::Name)) {
+                QFile read(file.filePath());
+                files << file.fileName() + "=" + (read.open(QIODevice::ReadOnly) ? read.readAll() : "?");
+            }
+            return files;
+        };
+        const QStringList before = theirs();
+
+        auto cache = std::make_unique<CustomURLCache>(1024, 5000, m_dir.path(), 300);
+        cache->setClock([this] { return m_now; });
+        cache->setFetcher(std::make_unique<ScriptedFetcher>(&m_fetches));
+        cache->setOrigin(Origin);
+        const QString folder = cache->cacheFolder();
+        if (QFileInfo(folder).isSymLink()) // left by a row that failed
+            QVERIFY(QFile::remove(folder));
+        if (action == "trim" || action == "store")
+            QVERIFY(!cache->dataFromRequest(PageUrl)); // its fetch is under way when the link comes
+        QVERIFY(QDir(folder).removeRecursively());
+        const QString link = place == "folder" ? folder : folder + "/" + name;
+        if (place == "page") {
+            QVERIFY(QDir().mkpath(folder));
+            write(folder + "/" + name + "-otherInfo", "<plist><dict><key>time</key><string>" +
+                                                          QByteArray::number(Start.toSecsSinceEpoch()) +
+                                                          "</string></dict></plist>");
+        }
+        QVERIFY(QFile::link(place == "folder" ? elsewhere.path() : elsewhere.filePath(name), link));
+
+        if (action == "empty") {
+            cache->removeAllCachedResponses();
+        } else if (action == "look up") {
+            QVERIFY(!cache->dataFromRequest(PageUrl));
+        } else {
+            m_fetches.takeFirst().done(page(200, QByteArray(2000, 'm')));
+            QFile stored(folder + "/" + name);
+            QVERIFY(stored.open(QIODevice::ReadOnly));
+            QCOMPARE(stored.readAll(), QByteArray(2000, 'm'));
+        }
+        QCOMPARE(theirs(), before);
+        QVERIFY(!QFileInfo(link).isSymLink());
+        const QFileInfo linkPlace(link);
+        const QStringList aside =
+            QDir(linkPlace.absolutePath())
+                .entryList({linkPlace.fileName() + ".link-*"}, QDir::AllEntries | QDir::System);
+        QCOMPARE(aside.size(), place == "page" && action == "empty" ? 0 : 1);
+        for (const QString &moved : aside)
+            QVERIFY(QFile::remove(linkPlace.absolutePath() + "/" + moved));
+    }
+
     void sharedCacheIsReplaced() {
         auto *first = new CustomURLCache(1, 1, m_dir.path(), 300);
         QPointer<CustomURLCache> watch(first);

@@ -37,12 +37,17 @@ class TestWebView : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_data;
+    // What links standing where the browser's storage and cache folders belong point at.
+    QTemporaryDir m_elsewhere;
     FakeBackend *m_backend = nullptr;
     WebView *m_view = nullptr;
     QList<Navigation> m_navigations;
     QSet<QString> m_refusedPaths;
 
     QUrl url(const QString &path) const { return QUrl(m_backend->baseUrl() + path); }
+    QString theirsOf(const QString &folder) const {
+        return m_elsewhere.filePath(folder == AppPaths::webStorage() ? "storage" : "cache");
+    }
 
     bool loadAndWait(const std::function<void()> &start) {
         QSignalSpy finished(m_view, &WebView::didFinishLoad);
@@ -82,6 +87,14 @@ private slots:
         QVERIFY(m_data.isValid());
         AppPaths::setDataFolder(m_data.path());
         AppPaths::ensureCreated();
+        for (const QString &folder : {AppPaths::webStorage(), AppPaths::webCache()}) {
+            const QString theirs = theirsOf(folder);
+            QVERIFY(QDir().mkpath(theirs));
+            QFile file(theirs + "/theirs.txt");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(QDir(folder).removeRecursively());
+            QVERIFY(QFile::link(theirs, folder));
+        }
         m_backend = new FakeBackend(this);
         QVERIFY(m_backend->listen());
         m_backend->setReply(QStringLiteral("/list"),
@@ -118,10 +131,23 @@ private slots:
         CustomURLCache::setShared(nullptr);
     }
 
+    // The browser keeps its storage and cache in folders of their own, never through a link that stood
+    // where one of them belongs (the link is moved aside); what the links point at stays as it was, whatever
+    // the tests below load, store and empty.
+    void cleanupTestCase() {
+        for (const QString &folder : {AppPaths::webStorage(), AppPaths::webCache()}) {
+            QVERIFY(QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink());
+            QCOMPARE(QDir(theirsOf(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                     QStringList{"theirs.txt"});
+        }
+    }
+
     void profileIsPersistentUnderTheDataFolder() {
         QWebEngineProfile *profile = WebProfile::shared();
         QVERIFY(!profile->isOffTheRecord());
         QCOMPARE(profile->persistentStoragePath(), m_data.path() + "/Library/WebKit");
+        QVERIFY(!QFileInfo(AppPaths::webStorage()).isSymLink());
+        QVERIFY(!QFileInfo(AppPaths::webCache()).isSymLink());
         QCOMPARE(profile->persistentCookiesPolicy(), QWebEngineProfile::ForcePersistentCookies);
         QCOMPARE(m_view->page()->profile(), profile);
     }

@@ -38,11 +38,9 @@ QByteArray encoded(const QImage &image, const char *format, int quality = -1) {
 
 bool writeAtomically(const QString &path, const QByteArray &data) {
     // A saved file is written where a link points: a link in the photo's place is moved aside first.
-    if (AppPaths::isLink(path))
-        AppPaths::moveAside(path, QStringLiteral(".link"));
     QSaveFile file(path);
-    return !data.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(data) == data.size() &&
-           file.commit();
+    return !data.isEmpty() && AppPaths::moveLinkAside(path) && file.open(QIODevice::WriteOnly) &&
+           file.write(data) == data.size() && file.commit();
 }
 
 // The image drawn at size (context scale 1).
