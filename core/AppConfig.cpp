@@ -159,7 +159,10 @@ bool looksLikeIni(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray content = file.readAll();
+    QByteArray content = file.readAll();
+    // Some editors begin a UTF-8 file with a byte-order mark; QSettings reads past it too.
+    if (content.startsWith("\xef\xbb\xbf"))
+        content.remove(0, 3);
     if (content.contains('\0') || QString::fromUtf8(content).contains(QChar::ReplacementCharacter))
         return false;
     for (const QByteArray &raw : content.split('\n')) {

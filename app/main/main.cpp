@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/ChineseLocale.h"
 #include "app/SingleInstance.h"
+#include "app/StartupProblem.h"
 #include "core/AppConfig.h"
 #include "core/AppPaths.h"
 #include "platform/screens/PhoneWindow.h"
@@ -43,9 +44,10 @@ int main(int argc, char *argv[]) {
     }
     const AppConfig config = AppConfig::loadDefault();
     if (const QString problem = config.validate(); !problem.isEmpty()) {
-        std::fprintf(stderr, "venora: configuration %s: %s\n", qPrintable(AppConfig::defaultConfigPath()),
-                     qPrintable(problem));
-        return 1;
+        const QString line =
+            QStringLiteral("configuration %1: %2").arg(AppConfig::defaultConfigPath(), problem);
+        // Told on standard error, and in a message box until it is closed where windows can be seen.
+        return StartupProblem::tell(line) ? QApplication::exec() : StartupProblem::ExitStatus;
     }
     AppConfig::setCurrent(config);
 

@@ -18,14 +18,28 @@ private slots:
         QCOMPARE(config.requestDeadlineSeconds, 60);
     }
 
+    // As written by hand, and as some editors save it: with a UTF-8 byte-order mark and CRLF line ends.
+    void fileOverridesOnlyWhatItNames_data() {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::newRow("plain") << QByteArray() << QByteArray("\n");
+        QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf") << QByteArray("\n");
+        QTest::newRow("byte-order mark and CRLF") << QByteArray("\xef\xbb\xbf") << QByteArray("\r\n");
+    }
     void fileOverridesOnlyWhatItNames() {
+        QFETCH(QByteArray, start);
+        QFETCH(QByteArray, lineEnd);
         QTemporaryDir dir;
         const QString path = dir.filePath("venora.conf");
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[backend]\nhost=example.test:9000\ndeadlineSeconds=45\n[launch]\npauseMs=0\n[xmpp]"
-                   "\npingIntervalMs=45000\n");
+        file.write(start +
+                   QByteArray("[backend]\nhost=example.test:9000\ndeadlineSeconds=45\n[launch]\npauseMs="
+                              "0\n[xmpp]\npingIntervalMs=45000\n")
+                       .replace("\n", lineEnd));
         file.close();
+        QVERIFY2(AppConfig::fromFile(path).validate().isEmpty(),
+                 qPrintable(AppConfig::fromFile(path).validate()));
         const AppConfig config = AppConfig::fromFile(path);
         QCOMPARE(config.backendHost, QString("example.test:9000"));
         QCOMPARE(config.requestDeadlineSeconds, 45);
