@@ -24,6 +24,11 @@ private slots:
     void clicksOpenFoldersAndChooseOnePicture();
     void keys_data();
     void keys();
+    void typedPaths_data();
+    void typedPaths();
+    void theListingStaysStillUnderThePointer();
+    void pickerStartsWherePicturesAre_data();
+    void pickerStartsWherePicturesAre();
     void pickerPresentsTheLibraryAndHandsOverTheFile();
 
 private:
@@ -43,6 +48,8 @@ void TestPhotoLibraryView::init() {
     QVERIFY(picture.save(m_dir.filePath("b-album/inner.png")));
     QVERIFY(picture.save(m_dir.filePath("a-shop.jpg")));
     QVERIFY(picture.save(m_dir.filePath("c-licence.PNG"), "PNG"));
+    QVERIFY(picture.save(m_dir.filePath("scan10.png")));
+    QVERIFY(picture.save(m_dir.filePath("scan9.png")));
     QVERIFY(picture.save(m_dir.filePath(".hidden.png")));
     QFile notes(m_dir.filePath("notes.txt"));
     QVERIFY(notes.open(QIODevice::WriteOnly));
@@ -69,14 +76,14 @@ PhotoLibraryView *TestPhotoLibraryView::present() {
 
 // The names of the open folder's rows, once the folder has been read.
 QStringList TestPhotoLibraryView::rows(PhotoLibraryView *view) const {
+    if (!view->isListed()) {
+        QSignalSpy shown(view, &PhotoLibraryView::listingShown);
+        (void)shown.wait(5000);
+    }
     QAbstractItemModel *model = view->listView()->model();
-    const QModelIndex root = view->listView()->rootIndex();
-    (void)QTest::qWaitFor([&] { return model->rowCount(root) > 0; }, 5000);
-    // The model sorts after loading; let it.
-    QTest::qWait(50);
     QStringList names;
-    for (int row = 0; row < model->rowCount(root); ++row)
-        names << model->index(row, 0, root).data().toString();
+    for (int row = 0; row < model->rowCount(); ++row)
+        names << model->index(row, 0).data().toString();
     return names;
 }
 
@@ -96,7 +103,8 @@ void TestPhotoLibraryView::showsFoldersAndPicturesInsideTheWindow() {
     QCOMPARE(view->parentWidget(), m_window.get());
     QVERIFY(!view->isWindow());
     QCOMPARE(view->geometry(), m_window->rect());
-    QCOMPARE(rows(view), (QStringList{"b-album", "a-shop.jpg", "c-licence.PNG"}));
+    // Folders first, then pictures, each as a person sorts names; nothing hidden, nothing else.
+    QCOMPARE(rows(view), (QStringList{"b-album", "a-shop.jpg", "c-licence.PNG", "scan9.png", "scan10.png"}));
     QCOMPARE(view->findChild<QLabel *>("folderTitle")->text(), QDir(m_dir.path()).dirName());
     // Nothing in it is typed into, so no keyboard bar comes up.
     QVERIFY(view->listView()->hasFocus());
@@ -181,6 +189,135 @@ void TestPhotoLibraryView::keys() {
     if (!chosen.isEmpty())
         QCOMPARE(chosenSpy.at(0).at(0).toString(), m_dir.filePath(chosen));
     QCOMPARE(cancelledSpy.size(), cancelled ? 1 : 0);
+}
+
+// A path typed into the field, or begun with "/" or "~" in the list, opens its folder or chooses its picture
+// on Enter; anything else is marked in the field and changes nothing.
+void TestPhotoLibraryView::typedPaths_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("unknown");
+    QTest::newRow("a folder of the open one") << "b-album"
+                                              << "b-album"
+                                              << "" << false;
+    QTest::newRow("a picture by its full path") << "@/b-album/inner.png"
+                                                << ""
+                                                << "b-album/inner.png" << false;
+    QTest::newRow("a folder up and back") << "b-album/../b-album/"
+                                          << "b-album"
+                                          << "" << false;
+    QTest::newRow("home") << "~"
+                          << "~"
+                          << "" << false;
+    QTest::newRow("no such thing") << "@/gone"
+                                   << ""
+                                   << "" << true;
+    QTest::newRow("not a picture") << "notes.txt"
+                                   << ""
+                                   << "" << true;
+}
+
+void TestPhotoLibraryView::typedPaths() {
+    QFETCH(QString, typed);
+    QFETCH(QString, folder);
+    QFETCH(QString, chosen);
+    QFETCH(bool, unknown);
+    typed.replace("@", m_dir.path());
+    PhotoLibraryView *view = present();
+    QSignalSpy chosenSpy(view, &PhotoLibraryView::fileChosen);
+    QLineEdit *field = view->pathField();
+    QCOMPARE(field->text(), QDir::cleanPath(m_dir.path()));
+    if (typed.startsWith('/') || typed.startsWith('~')) {
+        // A path begun in the list goes on in the field.
+        QTest::keyClick(view->listView(), typed.startsWith('/') ? Qt::Key_Slash : Qt::Key_AsciiTilde);
+        QVERIFY(field->hasFocus());
+        QCOMPARE(field->text(), typed.left(1));
+        QTest::keyClicks(field, typed.mid(1));
+    } else {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+    }
+    QTest::keyClick(field, Qt::Key_Return);
+    const QString expected = folder == "~" ? QDir::homePath() : QDir::cleanPath(m_dir.filePath(folder));
+    QCOMPARE(view->folder(), expected);
+    QCOMPARE(chosenSpy.size(), chosen.isEmpty() ? 0 : 1);
+    if (!chosen.isEmpty())
+        QCOMPARE(chosenSpy.at(0).at(0).toString(), m_dir.filePath(chosen));
+    QCOMPARE(field->property("unknown").toBool(), unknown);
+    if (!unknown && chosen.isEmpty()) {
+        QCOMPARE(field->text(), expected);
+        QVERIFY(view->listView()->hasFocus());
+    }
+}
+
+// While the pointer is on the list, the rows stay where they are, however the folder changes: a new
+// picture shows once the pointer has left, and a click meanwhile chooses the picture it was aimed at.
+void TestPhotoLibraryView::theListingStaysStillUnderThePointer() {
+    PhotoLibraryView *view = present();
+    const QStringList before = rows(view);
+    QListView *list = view->listView();
+    const QModelIndex aimed = view->indexOf(m_dir.filePath("c-licence.PNG"));
+    const QPoint at = list->visualRect(aimed).center();
+    QTest::mouseMove(list->viewport(), at);
+    QTRY_VERIFY(list->viewport()->underMouse());
+
+    // A picture that sorts before the aimed one arrives.
+    QSignalSpy held(view, &PhotoLibraryView::listingHeld);
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(m_dir.filePath("a-arrived.png")));
+    QVERIFY(held.wait(10000));
+    QCOMPARE(rows(view), before);
+    QCOMPARE(list->indexAt(at).data().toString(), QString("c-licence.PNG"));
+
+    // The pointer leaves: the rows come up to date.
+    QSignalSpy shown(view, &PhotoLibraryView::listingShown);
+    QTest::mouseMove(view->pathField());
+    QVERIFY(shown.wait(5000));
+    QVERIFY(rows(view).contains("a-arrived.png"));
+    QVERIFY(!view->isHoldingListing());
+
+    // Back on the list, a change is held again, and the click takes what was under the pointer.
+    QTest::mouseMove(list->viewport(), at);
+    QTRY_VERIFY(list->viewport()->underMouse());
+    const QString underPointer = list->indexAt(at).data().toString();
+    QVERIFY(picture.save(m_dir.filePath("a-arrived-too.png")));
+    QVERIFY(held.wait(10000));
+    QSignalSpy chosen(view, &PhotoLibraryView::fileChosen);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.at(0).at(0).toString(), m_dir.filePath(underPointer));
+}
+
+// The library opens the pictures folder, or the home folder where there is none.
+void TestPhotoLibraryView::pickerStartsWherePicturesAre_data() {
+    QTest::addColumn<bool>("picturesFolder");
+    QTest::newRow("a pictures folder") << true;
+    QTest::newRow("no pictures folder") << false;
+}
+
+void TestPhotoLibraryView::pickerStartsWherePicturesAre() {
+    QFETCH(bool, picturesFolder);
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", m_dir.path().toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", home);
+        if (!config.isEmpty())
+            qputenv("XDG_CONFIG_HOME", config);
+    });
+    if (picturesFolder)
+        QVERIFY(QDir(m_dir.path()).mkpath("Pictures"));
+    const auto removePictures = qScopeGuard([this] { QDir(m_dir.filePath("Pictures")).removeRecursively(); });
+    ImagePicker picker;
+    picker.present(m_window.get());
+    auto *view = m_window->findChild<PhotoLibraryView *>();
+    QVERIFY(view);
+    QCOMPARE(view->folder(), QDir::cleanPath(picturesFolder ? m_dir.filePath("Pictures") : m_dir.path()));
+    picker.dismiss();
 }
 
 void TestPhotoLibraryView::pickerPresentsTheLibraryAndHandsOverTheFile() {
