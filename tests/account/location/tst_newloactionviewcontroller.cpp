@@ -1,4 +1,5 @@
 #include "core/AppState.h"
+#include "core/Clock.h"
 #include "platform/device/LocationAuthorization.h"
 #include "platform/device/NotificationCenter.h"
 #include "platform/device/UserDefaults.h"
@@ -225,12 +226,19 @@ void TestNewLoactionViewController::submitOutcome() {
                                                 : FakeBackend::Reply::raw(status, ""));
     showScreen();
     QTRY_VERIFY(!m_fixture->harness().hud().showing);
+    if (!hudError.isEmpty()) {
+        // The error mark stays until the test has seen it, however late the test looks; its length is read
+        // from the frozen clock.
+        AppHarness::freezeClock();
+        Clock::setScale(3600.0);
+    }
     m_screen->postLocationBtn()->click();
     if (!alert.isEmpty()) {
         QTRY_COMPARE(m_fixture->alertText(), alert);
     } else {
         QTRY_COMPARE(m_fixture->harness().hud().mark, ProgressHUD::Mark::Error);
         QCOMPARE(m_fixture->harness().hud().status, hudError);
+        QCOMPARE(AppHarness::hudSeconds(), 1.0);
     }
     QVERIFY(!UserDefaults::standard().value("newadd").isValid());
 }

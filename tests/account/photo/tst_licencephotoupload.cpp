@@ -1,5 +1,6 @@
 #include "core/AppPaths.h"
 #include "core/AppState.h"
+#include "core/Clock.h"
 #include "platform/media/ImageLoader.h"
 #include "tests/account/fixture/AccountScreenFixture.h"
 #include "ui/account/photo/LicencePhotoUpload.h"
@@ -19,6 +20,10 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -87,6 +92,7 @@ private slots:
     void uploadOfAPickedPhoto();
     void processingWaitsOffTheUiThreadUnderTheHud();
     void aLinkInThePhotosPlaceIsNotWrittenThrough();
+    void aPhotoThatCannotBeWrittenIsNotSent();
     void closedScreenIgnoresTheProcessedPhoto();
     void failedUploadKeepsTheEarlierPath_data();
     void failedUploadKeepsTheEarlierPath();
@@ -96,6 +102,9 @@ private slots:
     void previewTogglesAndShowsTheServedPicture();
     void escapeClosesThePreviewAndOnlyThePreview();
     void previewDecodesOffTheUiThreadOncePerPicture();
+    void aLatePlaceholderNeverReplacesTheServedPhoto_data();
+    void aLatePlaceholderNeverReplacesTheServedPhoto();
+    void aRewrittenLocalPhotoIsShownAfresh();
     void previewUrlStaysOnTheImageHost_data();
     void previewUrlStaysOnTheImageHost();
 
@@ -321,6 +330,39 @@ void TestLicencePhotoUpload::aLinkInThePhotosPlaceIsNotWrittenThrough() {
     QCOMPARE(theirs.readAll(), QByteArray("their bytes"));
 }
 
+// A photo that cannot be stored (a folder stands where the file belongs) is not sent: the failure shows,
+// the form stays usable, and the photo uploaded before stays the one the screen names.
+void TestLicencePhotoUpload::aPhotoThatCannotBeWrittenIsNotSent() {
+    m_fixture->backend().setReply("/mt/fileUpload",
+                                  AccountScreenFixture::reply("success", {{"msg", "/upload/licence/1.png"}}));
+    pick(picture(100, 80));
+    QTRY_COMPARE(m_host->photo->serviceImagePath(), QString("/upload/licence/1.png"));
+    QTRY_VERIFY(!m_fixture->harness().hud().showing);
+    m_fixture->backend().clearRequests();
+
+    QVERIFY(QFile::remove(LicencePhotoUpload::licenceFilePath()));
+    QVERIFY(QDir().mkpath(LicencePhotoUpload::licenceFilePath() + "/in-the-way"));
+    QSignalSpy stored(m_host->photo, &LicencePhotoUpload::photoStored);
+    BusyQueue queue;
+    pick(picture(100, 80, Qt::red));
+    QTRY_COMPARE(m_fixture->harness().hud().status, QString("正在处理..."));
+    AppHarness::freezeClock();
+    Clock::setScale(3600.0); // the failure shows until the test has looked at it
+    queue.release();
+    QVERIFY(stored.wait(5000));
+    QCOMPARE(stored.first().first().toBool(), false);
+    QCOMPARE(m_fixture->harness().hud().status, QString("上传失败!"));
+    QCOMPARE(m_fixture->harness().hud().mark, ProgressHUD::Mark::Error);
+    QCOMPARE(AppHarness::hudSeconds(), 2.0);
+    AppHarness::settle();
+    QCOMPARE(m_fixture->backend().requests("/mt/fileUpload").size(), 0);
+    QVERIFY(!m_host->photo->progressbgview()->isVisible());
+    QVERIFY(m_host->scrollView->isEnabled());
+    QCOMPARE(m_host->photo->serviceImagePath(), QString("/upload/licence/1.png"));
+    QCOMPARE(m_host->imageInfo->text(), QString("营业执照已上传"));
+    QVERIFY(QFileInfo(LicencePhotoUpload::licenceFilePath() + "/in-the-way").isDir());
+}
+
 // A screen closed while its photo is processed sends nothing and leaves no HUD behind.
 void TestLicencePhotoUpload::closedScreenIgnoresTheProcessedPhoto() {
     const QString file = m_pictures.filePath("closed.png");
@@ -492,6 +534,103 @@ void TestLicencePhotoUpload::previewDecodesOffTheUiThreadOncePerPicture() {
     preview->BtnTouch("/upload/licence/7.png", local);
     QVERIFY(centre(image) != QColor(10, 200, 10));
     QTRY_COMPARE(centre(image), QColor(200, 200, 10));
+}
+
+// The local placeholder is read from a pipe that holds all of its picture but the end until the back end's
+// photo shows: the placeholder finishes last and never takes the photo's place. Without a photo from the
+// back end the same placeholder shows once its picture is whole.
+void TestLicencePhotoUpload::aLatePlaceholderNeverReplacesTheServedPhoto_data() {
+    QTest::addColumn<bool>("served");
+    QTest::newRow("photo from the back end") << true;
+    QTest::newRow("no photo from the back end") << false;
+}
+
+void TestLicencePhotoUpload::aLatePlaceholderNeverReplacesTheServedPhoto() {
+    QFETCH(bool, served);
+    const auto centre = [](const QLabel *label) {
+        const QImage shown = label->pixmap().toImage();
+        return shown.isNull() ? QColor() : shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    };
+    const QString pipe = m_pictures.filePath("late-yyzz.png");
+    QFile::remove(pipe);
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    int writer = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(writer >= 0);
+    // However the test ends, the reader waiting on the pipe gets to its end.
+    const auto release = qScopeGuard([&writer] {
+        if (writer >= 0)
+            ::close(writer);
+        QThreadPool::globalInstance()->waitForDone();
+    });
+    // All but its closing chunk: the reader knows the picture and waits for its end.
+    const QByteArray placeholder = pngOf(picture(600, 400, QColor(200, 10, 10)));
+    const qsizetype head = placeholder.size() - 12;
+    QCOMPARE(::write(writer, placeholder.constData(), size_t(head)), ssize_t(head));
+    m_fixture->backend().setReply(
+        "/upload/licence/8.png",
+        served ? FakeBackend::Reply::raw(200, pngOf(picture(500, 300, QColor(10, 200, 10))), "image/png")
+               : FakeBackend::Reply::raw(404, "gone"));
+    // The photo seen before is at hand at once: while the placeholder still waits for its end (a reader
+    // that waits holds every image reader of the process), the photo only needs fitting.
+    bool answered = false;
+    ImageLoader::shared().load(UploadImagePreview::imageUrl("/upload/licence/8.png"), this,
+                               [&answered, served](const QImage &loaded) {
+                                   answered = true;
+                                   QCOMPARE(loaded.isNull(), !served);
+                               });
+    QTRY_VERIFY(answered);
+    UploadImagePreview *preview = m_host->photo->imagePreview();
+    preview->BtnTouch("/upload/licence/8.png", pipe);
+    QLabel *image = preview->imageview();
+    if (served)
+        QTRY_COMPARE_WITH_TIMEOUT(centre(image), QColor(10, 200, 10), 10000);
+
+    // Once the placeholder's reader has the pipe open beside the test, its end comes.
+    const auto pipeOpenings = [&pipe] {
+        int openings = 0;
+        for (const QFileInfo &fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files))
+            openings += fd.symLinkTarget() == pipe ? 1 : 0;
+        return openings;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(pipeOpenings() >= 2, 10000);
+    QCOMPARE(::write(writer, placeholder.constData() + head, 12), ssize_t(12));
+    ::close(std::exchange(writer, -1));
+    QThreadPool::globalInstance()->waitForDone();
+    AppHarness::settle();
+    if (served) {
+        QCOMPARE(centre(image), QColor(10, 200, 10));
+    } else {
+        QTRY_COMPARE(centre(image), QColor(200, 10, 10));
+    }
+}
+
+// The preview shown again after a new pick rewrote the local photo in the same place shows the new one,
+// also when the back end's photo cannot be loaded and the file's size did not change.
+void TestLicencePhotoUpload::aRewrittenLocalPhotoIsShownAfresh() {
+    const auto centre = [](const QLabel *label) {
+        const QImage shown = label->pixmap().toImage();
+        return shown.isNull() ? QColor() : shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    };
+    m_fixture->backend().setReply("/upload/licence/9.png", FakeBackend::Reply::raw(404, "gone"));
+    const QString local = LicencePhotoUpload::licenceFilePath();
+    QVERIFY(picture(300, 200, QColor(10, 10, 200)).save(local));
+    const qint64 size = QFileInfo(local).size();
+    UploadImagePreview *preview = m_host->photo->imagePreview();
+    preview->BtnTouch("/upload/licence/9.png", local);
+    QTRY_COMPARE(centre(preview->imageview()), QColor(10, 10, 200));
+    preview->BtnTouch("/upload/licence/9.png", local);
+    QCOMPARE(preview->isShow(), -1);
+
+    // Rewritten a moment later (a new pick), to a file of the same size.
+    QVERIFY(picture(300, 200, QColor(200, 200, 10)).save(local));
+    QCOMPARE(QFileInfo(local).size(), size);
+    QFile file(local);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QFileInfo(local).lastModified().addSecs(1), QFileDevice::FileModificationTime));
+    file.close();
+    preview->BtnTouch("/upload/licence/9.png", local);
+    QCOMPARE(preview->isShow(), 0);
+    QTRY_COMPARE(centre(preview->imageview()), QColor(200, 200, 10));
 }
 
 void TestLicencePhotoUpload::previewUrlStaysOnTheImageHost_data() {

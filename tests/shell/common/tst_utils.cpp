@@ -5,6 +5,7 @@
 #include "platform/overlays/ProgressHUD.h"
 #include "tests/support/app/Contrast.h"
 #include "tests/support/backend/FakeBackend.h"
+#include "ui/shell/common/CountdownTimer.h"
 #include "ui/shell/common/DeviceModel.h"
 #include "ui/shell/common/FormRows.h"
 #include "ui/shell/common/Utils.h"
@@ -13,7 +14,10 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 QStringList &capturedWarnings() {
@@ -135,18 +139,32 @@ private slots:
                  qPrintable(QString("%1 on %2").arg(text.name(), background.name())));
     }
 
-    void countdownShowsEachSecond() {
-        Clock::setScale(0.02); // 20 ms a step
+    // Each step of the countdown lasts one second of the clock (scaled as every duration is) and takes one
+    // second off: the countdown's own timer is stepped here by hand, one timeout a step.
+    void countdownStepsLastASecondEach_data() {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("real time") << 1.0;
+        QTest::newRow("half") << 0.5;
+        QTest::newRow("tests' scale") << 0.02;
+    }
+    void countdownStepsLastASecondEach() {
+        QFETCH(double, scale);
+        Clock::setScale(scale);
         QLabel label;
         QPushButton button;
         Utils::CustomTimes(3, &label, &button);
+        CountdownTimer *countdown = CountdownTimer::runningOn(&button);
+        QVERIFY(countdown);
+        auto *timer = countdown->findChild<QTimer *>();
+        QVERIFY(timer);
+        QVERIFY(timer->isActive());
+        QVERIFY(!timer->isSingleShot());
+        QCOMPARE(timer->interval(), int(std::lround(1000 * scale)));
+        timer->stop();
         QStringList seen{label.text()};
-        QElapsedTimer waited;
-        waited.start();
-        while (!button.isEnabled() && waited.elapsed() < 3000) {
-            QTest::qWait(1);
-            if (seen.last() != label.text())
-                seen << label.text();
+        while (!button.isEnabled() && seen.size() < 10) {
+            QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+            seen << label.text();
         }
         QCOMPARE(seen, QStringList({"3秒后重新获取", "2秒后重新获取", "1秒后重新获取", "重新获取验证码"}));
     }
