@@ -284,8 +284,10 @@ void BaseEngine::start(const std::shared_ptr<Request> &request) {
                 request->upload->reportProgress(sent, total);
         });
     }
-    connect(reply, &QNetworkReply::finished, this,
-            [this, request, reply, body] { finish(request, reply, body); });
+    // Qt can emit finished a second time for a reply it has aborted: a request ends once.
+    connect(
+        reply, &QNetworkReply::finished, this, [this, request, reply, body] { finish(request, reply, body); },
+        Qt::SingleShotConnection);
 }
 
 void BaseEngine::finish(const std::shared_ptr<Request> &request, QNetworkReply *reply, CappedReply *body) {

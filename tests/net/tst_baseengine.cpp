@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -67,6 +68,8 @@ private slots:
     void lateReplyAfterContextIsGoneRunsNothing();
     void cellularLimitsRunningRequests();
     void cancelledRequestsOfAScreenCallNothing();
+    void aRequestEndsOnceWhenItsReplyFinishesTwice_data();
+    void aRequestEndsOnceWhenItsReplyFinishesTwice();
     void aScreenWaitsForTheChangesItSent();
     void requestsGoOutWhileOffline();
     void brokenReplyGoesToErrorCallback_data();
@@ -440,6 +443,53 @@ void TestBaseEngine::cancelledRequestsOfAScreenCallNothing() {
     QCOMPARE(own.calls() + ofItsList.calls() + queued.calls(), 0);
     QCOMPARE(m_engine->runningRequests(), 0);
     QCOMPARE(m_backend->requestCount(), 3); // the queued one never went out
+}
+
+// Qt 6.4 can emit finished a second time for a reply it aborted. Counting that end again let the number of
+// running requests fall below zero, and the concurrency limit crept up with every such cancel.
+void TestBaseEngine::aRequestEndsOnceWhenItsReplyFinishesTwice_data() {
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("cancelled while it runs") << true;
+    QTest::newRow("answered") << false;
+}
+
+void TestBaseEngine::aRequestEndsOnceWhenItsReplyFinishesTwice() {
+    QFETCH(bool, cancelled);
+    m_monitor->setStatus(Reachability::ViaWWAN);
+    QTRY_COMPARE(m_engine->maxConcurrentRequests(), 2);
+    m_engine->setTimeoutMs(60000);
+    m_backend->setReply("/mt/hold", BackendReply::json(QJsonObject{{"result", "success"}}).delayed(300));
+    QObject screen;
+    Outcome outcome;
+    m_engine->postEncrypted("/mt/hold", {}, BaseEngine::SignVariant::LoginSuccess, &screen,
+                            outcome.completion(), outcome.failure());
+    QPointer<QNetworkReply> reply = m_engine->findChild<QNetworkReply *>();
+    QVERIFY(reply);
+    if (cancelled) {
+        QTRY_COMPARE(m_backend->requestCount(), 1);
+        m_engine->cancelRequests(&screen);
+        QVERIFY(reply);
+        emit reply->finished();
+    } else {
+        connect(
+            reply, &QNetworkReply::finished, reply, [reply] { emit reply->finished(); },
+            Qt::SingleShotConnection);
+        settle(outcome);
+    }
+    QCOMPARE(outcome.calls(), cancelled ? 0 : 1);
+    QCOMPARE(m_engine->runningRequests(), 0);
+
+    // The limit still holds: of three requests two run and one waits.
+    Outcome later[3];
+    for (Outcome &each : later)
+        m_engine->postEncrypted("/mt/hold", {}, BaseEngine::SignVariant::LoginSuccess, m_context,
+                                each.completion(), each.failure());
+    QCOMPARE(m_engine->runningRequests(), 2);
+    QCOMPARE(m_engine->queuedRequests(), 1);
+    for (Outcome &each : later)
+        QTRY_COMPARE(each.completions, 1);
+    QCOMPARE(m_engine->runningRequests(), 0);
+    QCOMPARE(outcome.calls(), cancelled ? 0 : 1);
 }
 
 // A screen waits for a change bound to it or to its widgets, queued or running, until its reply is handled
