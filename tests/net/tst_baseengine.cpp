@@ -13,9 +13,12 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 
 namespace {
 
@@ -79,6 +82,8 @@ private slots:
     void compressedReplyWithinLimitCompletes();
     void longReplyIsReadOffTheMainThread_data();
     void longReplyIsReadOffTheMainThread();
+    void callbacksRunInTheOrderRepliesFinished_data();
+    void callbacksRunInTheOrderRepliesFinished();
     void replyAtTheCap_data();
     void replyAtTheCap();
     void uploadOnASlowLink_data();
@@ -677,6 +682,55 @@ void TestBaseEngine::longReplyIsReadOffTheMainThread() {
     QCOMPARE(m_engine->runningRequests(), 0);
     QCOMPARE(outcome.completions, 1);
     QCOMPARE(outcome.reply, BaseEngine::replyValue(body, form));
+}
+
+void TestBaseEngine::callbacksRunInTheOrderRepliesFinished_data() {
+    QTest::addColumn<int>("shortStatus");
+    QTest::newRow("a short reply") << 200;
+    QTest::newRow("a short failure") << 500;
+}
+
+// A long reply is still being read on a pool thread when a later, short one finishes: the short one's
+// callback waits, and the callbacks run in the order the replies finished.
+void TestBaseEngine::callbacksRunInTheOrderRepliesFinished() {
+    QFETCH(int, shortStatus);
+    const QByteArray longBody =
+        R"({"result":"success","obj":")" + QByteArray(BaseEngine::ParseOffThreadBytes, 'x') + R"("})";
+    m_backend->setReply("/mt/long", BackendReply::raw(200, longBody, "application/json"));
+    m_backend->setReply("/mt/short",
+                        BackendReply::raw(shortStatus, R"({"result":"success"})", "application/json"));
+    // Every pool thread is held, so the long body waits to be read for as long as the test needs.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    QSemaphore gate;
+    for (int i = 0; i < threads; ++i)
+        pool->start([&gate] { gate.acquire(); });
+    auto release = qScopeGuard([&] {
+        gate.release(threads);
+        pool->waitForDone();
+    });
+
+    QStringList order;
+    const auto post = [&](const QString &path) {
+        m_engine->postSomethingTo(
+            path, {}, m_context, [&order, path](const QJsonValue &) { order << path; },
+            [&order, path](const NetworkError &) { order << path + " failed"; });
+        const QList<QNetworkReply *> replies = m_engine->findChildren<QNetworkReply *>();
+        auto *reply = replies.value(replies.size() - 1);
+        bool finished = false;
+        connect(reply, &QNetworkReply::finished, m_context, [&finished] { finished = true; });
+        return QTest::qWaitFor([&finished] { return finished; }, 10000);
+    };
+    QVERIFY(post("/mt/long"));
+    QVERIFY(post("/mt/short"));
+    QCOMPARE(order, QStringList());
+    QCOMPARE(m_engine->runningRequests(), 2);
+
+    release.dismiss();
+    gate.release(threads);
+    const QString shortOutcome = shortStatus == 200 ? "/mt/short" : "/mt/short failed";
+    QTRY_COMPARE(order, QStringList({"/mt/long", shortOutcome}));
+    QCOMPARE(m_engine->runningRequests(), 0);
 }
 
 void TestBaseEngine::replyAtTheCap_data() {
