@@ -71,7 +71,14 @@ BodyInflater::Result BodyInflater::feed(const char *data, qint64 size, const Sin
     if (!m_stream->initialised)
         return Result::Corrupt;
     z_stream &z = m_stream->z;
-    while (size > 0 && !m_finished) {
+    while (size > 0) {
+        if (m_finished) {
+            // Bytes after the end of the stream: a gzip body may hold further members, each inflated in
+            // turn; after a deflate stream they are no part of the body.
+            if (m_format != Format::Gzip || inflateReset(&z) != Z_OK)
+                return Result::Corrupt;
+            m_finished = false;
+        }
         const auto piece = uInt(qMin<qint64>(size, 1 << 30));
         z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
         z.avail_in = piece;
@@ -91,8 +98,11 @@ BodyInflater::Result BodyInflater::feed(const char *data, qint64 size, const Sin
             if (status == Z_BUF_ERROR)
                 break;
         } while (z.avail_in > 0 || z.avail_out == 0);
-        data += piece;
-        size -= piece;
+        const qint64 used = piece - z.avail_in;
+        if (used == 0 && !m_finished)
+            return Result::Corrupt; // no way forward with these bytes
+        data += used;
+        size -= used;
     }
     return Result::Ok;
 }

@@ -23,8 +23,11 @@ public:
     // none are no encoding: check them first).
     static bool formatOf(const QByteArray &contentEncoding, Format *format);
 
+    // Bytes after the end of a gzip member start the next member; after the end of a deflate stream they
+    // are corrupt.
     Result feed(const char *data, qint64 size, const Sink &sink);
-    // The compressed stream has ended; bytes after its end are ignored.
+    // The compressed stream (for gzip, its last member so far, trailer checked) has ended: the body is whole
+    // only if this holds when its last byte is in.
     bool isFinished() const { return m_finished; }
 
 private:

@@ -60,6 +60,8 @@ CappedReply::CappedReply(QNetworkReply *reply, const Limits &limits)
     reply->setReadBufferSize(ReadBufferBytes);
     connect(reply, &QNetworkReply::metaDataChanged, this, &CappedReply::readHead);
     connect(reply, &QNetworkReply::readyRead, this, &CappedReply::read);
+    // Connected before any reader's handler, so that they see the verdict.
+    connect(reply, &QNetworkReply::finished, this, &CappedReply::checkWhole, Qt::SingleShotConnection);
     if (m_deadlineMs > 0) {
         m_deadline = new QTimer(this);
         m_deadline->setSingleShot(true);
@@ -139,6 +141,19 @@ void CappedReply::read() {
     }
 }
 
+void CappedReply::checkWhole() {
+    if (m_deadline)
+        m_deadline->stop();
+    read();
+    // Qt saw the framing complete (the announced length, the last chunk or the close); the compressed
+    // stream inside must have ended too. No byte at all is an empty body, not a stream cut short.
+    if (m_stop == Stop::None && m_reply->error() == QNetworkReply::NoError && m_inflater && m_wireBytes > 0 &&
+        !m_inflater->isFinished()) {
+        m_stop = Stop::CutShort;
+        m_body = QByteArray();
+    }
+}
+
 bool CappedReply::append(const char *data, qint64 size) {
     if (m_body.size() + size > m_limits.maxBytes)
         return false;
@@ -155,13 +170,15 @@ void CappedReply::reserveFor(qint64 size) {
 }
 
 void CappedReply::abortWith(Stop stop) {
-    if (m_stop != Stop::None || m_reply->isFinished())
+    if (m_stop != Stop::None)
         return;
+    // Also when the reply has finished: its last bytes, read in its finished handlers, can pass the cap.
     m_stop = stop;
     m_body = QByteArray();
     if (m_deadline)
         m_deadline->stop();
-    m_reply->abort();
+    if (!m_reply->isFinished())
+        m_reply->abort();
 }
 
 QByteArray CappedReply::takeBody() {

@@ -19,7 +19,8 @@ class BodyInflater;
 // The cap is counted on the wire and after inflation, whichever passes it first: the reader asks for gzip
 // or deflate itself and inflates here, so no byte is inflated that is not counted. A head that announces a
 // longer body (Content-Length) is aborted as soon as it arrives. The body is read into storage that never
-// grows past the cap, and Qt holds only a small read buffer ahead of it.
+// grows past the cap, and Qt holds only a small read buffer ahead of it. A compressed body is whole only when
+// its stream has ended.
 //
 // The deadline runs from the start of the request; a request with a body has it counted from the moment
 // its last byte is out, and until then it may take as long as sending the body at UploadFloorBytesPerSecond
@@ -59,13 +60,16 @@ public:
     QNetworkReply *reply() const { return m_reply; }
     qint64 maxBytes() const { return m_limits.maxBytes; }
 
-    // Why this object aborted the reply, set before the abort so that the reply's finished handlers see it.
-    enum class Stop { None, TooLarge, PastDeadline, Undecodable };
+    // Why this object aborted or refused the reply, set before the reply's finished handlers run. A
+    // compressed body that Qt took as complete but whose stream had not ended (cut short, a gzip trailer
+    // missing) is refused as CutShort.
+    enum class Stop { None, TooLarge, PastDeadline, Undecodable, CutShort };
     Q_ENUM(Stop)
     Stop stop() const { return m_stop; }
     bool isTooLarge() const { return m_stop == Stop::TooLarge; }
     bool isPastDeadline() const { return m_stop == Stop::PastDeadline; }
     bool isUndecodable() const { return m_stop == Stop::Undecodable; }
+    bool isCutShort() const { return m_stop == Stop::CutShort; }
 
     // The body received so far (inflated) and what is still unread; empty once the reply was aborted here.
     QByteArray takeBody();
@@ -76,6 +80,7 @@ private:
 
     void readHead();
     void read();
+    void checkWhole();
     bool append(const char *data, qint64 size);
     void reserveFor(qint64 size);
     void onUploadProgress(qint64 sent, qint64 total);

@@ -324,6 +324,10 @@ void BaseEngine::finish(const std::shared_ptr<Request> &request, QNetworkReply *
             error.kind = NetworkError::Kind::Transport;
             error.code = QNetworkReply::ProtocolFailure;
             error.message = QStringLiteral("the reply's encoding cannot be read");
+        } else if (body->isCutShort()) {
+            error.kind = NetworkError::Kind::Transport;
+            error.code = QNetworkReply::ProtocolFailure;
+            error.message = QStringLiteral("the reply's compressed body was cut short");
         } else if (statusOk && reply->error() == QNetworkReply::NoError) {
             delivery->success = true;
         } else if (!statusAttribute.isValid() || statusOk || isTransportFailure(reply->error())) {

@@ -90,6 +90,8 @@ void ImageLoader::load(const QUrl &url, QObject *context, Completion completion)
     connect(reply, &QNetworkReply::finished, this, [this, reply, body, url, guard, completion] {
         reply->deleteLater();
         if (reply->error() != QNetworkReply::NoError || body->stop() != CappedReply::Stop::None) {
+            // Qt keeps on disk what it took as complete, a compressed body cut short included.
+            m_diskCache->remove(url);
             if (guard)
                 completion(QImage());
             return;

@@ -15,7 +15,7 @@ class QNetworkDiskCache;
 // The callback runs on the main thread, only while its context exists, with a null image when the URL
 // yields no image. A reply longer than MaxImageBytes (on the wire or inflated) is abandoned as soon as that
 // shows, one that takes longer than the readers' deadline too, and an image of more than MaxImagePixels is
-// never decoded: all yield no image.
+// never decoded: all yield no image. So does a compressed body cut short, which no cache keeps.
 class ImageLoader : public QObject {
     Q_OBJECT
 public:

@@ -77,6 +77,8 @@ void WebPageFetcher::fetch(const QUrl &url, Done done) {
             result.errorString = QStringLiteral("the page took longer than the deadline");
         else if (body->isUndecodable())
             result.errorString = QStringLiteral("the page's encoding cannot be read");
+        else if (body->isCutShort())
+            result.errorString = QStringLiteral("the page's compressed body was cut short");
         else if (reply->error() != QNetworkReply::NoError)
             result.errorString = reply->errorString();
         done(result);

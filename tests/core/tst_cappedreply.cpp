@@ -31,16 +31,13 @@ QByteArray patterned(qsizetype size) {
     return bytes;
 }
 
-// The body in chunks of 16 KiB, without a Content-Length.
-HostileHttpServer::Script chunked(const QByteArray &headLines, const QByteArray &body) {
-    return [headLines, body](QTcpSocket *socket, const QByteArray &) {
-        QByteArray reply = "HTTP/1.1 200 OK\r\n" + headLines + "Transfer-Encoding: chunked\r\n\r\n";
-        for (qsizetype at = 0; at < body.size(); at += 16 * 1024) {
-            const QByteArray piece = body.mid(at, 16 * 1024);
-            reply += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
-        }
-        socket->write(reply + "0\r\n\r\n");
-    };
+// The body as Content-Encoding carries it: "gzip", "deflate" (a zlib stream) or "raw deflate" (a deflate
+// stream without the zlib wrapper, as some servers send "deflate").
+QByteArray compressed(const QByteArray &encoding, const QByteArray &plain) {
+    if (encoding == "gzip")
+        return HostileHttpServer::gzip(plain);
+    const QByteArray zlib = qCompress(plain, 9).mid(4);
+    return encoding == "deflate" ? zlib : zlib.mid(2).chopped(4);
 }
 
 // A gzip stream that never ends and never inflates to a byte: a header, then empty stored blocks.
@@ -78,6 +75,8 @@ private slots:
     void endlessOrInflatingBodyStopsAtTheCap();
     void unreadableEncodingIsRefused_data();
     void unreadableEncodingIsRefused();
+    void compressedBodyIsWholeOrRefused_data();
+    void compressedBodyIsWholeOrRefused();
     void replyThatKeepsComingEndsAtTheDeadline_data();
     void replyThatKeepsComingEndsAtTheDeadline();
     void uploadDeadlineCountsFromTheLastByteOut_data();
@@ -159,7 +158,8 @@ void TestCappedReply::bodyUpToTheCapReadsWhole() {
         wire = qCompress(plain, 9).mid(6).chopped(4); // without the zlib wrapper, as some servers send it
         head = "Content-Encoding: deflate\r\n";
     }
-    HostileHttpServer server(announced ? HostileHttpServer::complete(head, wire) : chunked(head, wire));
+    HostileHttpServer server(announced ? HostileHttpServer::complete(head, wire)
+                                       : HostileHttpServer::chunked(head, wire));
     CappedReply::Limits limits;
     limits.maxBytes = cap;
     const Read read = run(server, limits);
@@ -231,6 +231,63 @@ void TestCappedReply::unreadableEncodingIsRefused() {
     QVERIFY(read.finished);
     QCOMPARE(read.stop, CappedReply::Stop::Undecodable);
     QVERIFY(read.body.isEmpty());
+}
+
+void TestCappedReply::compressedBodyIsWholeOrRefused_data() {
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QString>("framing");
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<CappedReply::Stop>("stop");
+    // However the framing ends it (the announced length met, the last chunk, the close), a stream cut short
+    // is not the body.
+    for (const QByteArray encoding : {"gzip", "deflate", "raw deflate"}) {
+        for (const QString framing : {"length", "chunked", "close"}) {
+            const QString name = encoding + ", cut at half, framing by " + framing;
+            QTest::newRow(qPrintable(name)) << encoding << framing << "half" << CappedReply::Stop::CutShort;
+        }
+    }
+    QTest::newRow("gzip without its trailer") << QByteArray("gzip") << "length"
+                                              << "no trailer" << CappedReply::Stop::CutShort;
+    QTest::newRow("gzip in two members") << QByteArray("gzip") << "length"
+                                         << "two members" << CappedReply::Stop::None;
+    QTest::newRow("gzip in two members, chunked") << QByteArray("gzip") << "chunked"
+                                                  << "two members" << CappedReply::Stop::None;
+    QTest::newRow("gzip, then bytes that are no member") << QByteArray("gzip") << "length"
+                                                         << "garbage after" << CappedReply::Stop::Undecodable;
+    QTest::newRow("deflate, then more bytes") << QByteArray("deflate") << "length"
+                                              << "garbage after" << CappedReply::Stop::Undecodable;
+}
+
+void TestCappedReply::compressedBodyIsWholeOrRefused() {
+    QFETCH(QByteArray, encoding);
+    QFETCH(QString, framing);
+    QFETCH(QString, damage);
+    QFETCH(CappedReply::Stop, stop);
+    const QByteArray plain = patterned(108'969);
+    QByteArray wire = compressed(encoding, plain);
+    if (damage == "half")
+        wire.truncate(wire.size() / 2);
+    else if (damage == "no trailer")
+        wire.chop(8);
+    else if (damage == "two members")
+        wire = compressed(encoding, plain.left(50'000)) + compressed(encoding, plain.mid(50'000));
+    else if (damage == "garbage after")
+        wire += "{\"result\":\"success\"}";
+    const QByteArray head = "Content-Encoding: " + encoding.split(' ').last() + "\r\n";
+    HostileHttpServer server(framing == "length"    ? HostileHttpServer::complete(head, wire)
+                             : framing == "chunked" ? HostileHttpServer::chunked(head, wire)
+                                                    : HostileHttpServer::closeDelimited(head, wire));
+    CappedReply::Limits limits;
+    limits.maxBytes = 1024 * 1024;
+    const Read read = run(server, limits);
+    QVERIFY(read.finished);
+    QCOMPARE(read.stop, stop);
+    if (stop == CappedReply::Stop::None) {
+        QCOMPARE(read.error, QNetworkReply::NoError);
+        QVERIFY(read.body == plain);
+    } else {
+        QVERIFY(read.body.isEmpty());
+    }
 }
 
 void TestCappedReply::replyThatKeepsComingEndsAtTheDeadline_data() {

@@ -80,6 +80,8 @@ private slots:
     void oversizedReplyIsAbandoned_data();
     void oversizedReplyIsAbandoned();
     void compressedReplyWithinLimitCompletes();
+    void compressedReplyIsWholeOrAnError_data();
+    void compressedReplyIsWholeOrAnError();
     void longReplyIsReadOffTheMainThread_data();
     void longReplyIsReadOffTheMainThread();
     void callbacksRunInTheOrderRepliesFinished_data();
@@ -640,6 +642,42 @@ void TestBaseEngine::compressedReplyWithinLimitCompletes() {
     settle(outcome);
     QCOMPARE(outcome.completions, 1);
     QCOMPARE(outcome.reply.toObject().value("obj").toString().size(), 200 * 1024);
+}
+
+void TestBaseEngine::compressedReplyIsWholeOrAnError_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("gzip cut at half, with an honest length") << "half";
+    QTest::newRow("gzip without its trailer") << "no trailer";
+    QTest::newRow("gzip in two members") << "two members";
+}
+
+// A compressed reply is the completion's only when its stream ended; one cut short is an error, never the
+// undefined value a prefix parses to.
+void TestBaseEngine::compressedReplyIsWholeOrAnError() {
+    QFETCH(QString, damage);
+    const QByteArray json = R"({"result":"success","obj":")" + QByteArray(100'000, 'x') + R"("})";
+    QByteArray wire = HostileHttpServer::gzip(json);
+    if (damage == "half")
+        wire.truncate(wire.size() / 2);
+    else if (damage == "no trailer")
+        wire.chop(8);
+    else
+        wire = HostileHttpServer::gzip(json.left(60'000)) + HostileHttpServer::gzip(json.mid(60'000));
+    HostileHttpServer hostile(HostileHttpServer::complete("Content-Encoding: gzip\r\n", wire));
+    QVERIFY(hostile.listen());
+    BaseEngine engine(hostile.hostWithPort(), m_monitor);
+    Outcome outcome;
+    engine.postEncrypted("/mt/r", {}, BaseEngine::SignVariant::LoginSuccess, m_context, outcome.completion(),
+                         outcome.failure());
+    settle(outcome);
+    if (damage == "two members") {
+        QCOMPARE(outcome.completions, 1);
+        QCOMPARE(outcome.reply.toObject().value("obj").toString().size(), 100'000);
+    } else {
+        QCOMPARE(outcome.errors, 1);
+        QCOMPARE(outcome.error.kind, NetworkError::Kind::Transport);
+        QCOMPARE(outcome.error.code, int(QNetworkReply::ProtocolFailure));
+    }
 }
 
 void TestBaseEngine::longReplyIsReadOffTheMainThread_data() {

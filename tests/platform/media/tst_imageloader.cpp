@@ -154,6 +154,41 @@ private slots:
         QCOMPARE(theirs.readAll(), QByteArray("their file"));
     }
 
+    // A photo sent gzipped and cut at half, with an honest length: no image, and nothing of it kept in
+    // memory or on disk, so the next load fetches the photo again and gets it whole.
+    void compressedPictureCutShortIsNoImageAndNotKept() {
+        QImage photo(720, 477, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y) {
+            for (int x = 0; x < photo.width(); ++x)
+                photo.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x * y) % 256));
+        }
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "JPEG", 90);
+        const QByteArray packed = HostileHttpServer::gzip(jpeg);
+        int served = 0;
+        HostileHttpServer server([&served, packed](QTcpSocket *socket, const QByteArray &request) {
+            const QByteArray body = served++ == 0 ? packed.left(packed.size() / 2) : packed;
+            HostileHttpServer::complete(
+                "Content-Type: image/jpeg\r\nCache-Control: max-age=3600\r\nContent-Encoding: gzip\r\n",
+                body)(socket, request);
+        });
+        QVERIFY(server.listen());
+        const QUrl url("http://" + server.hostWithPort() + "/img/licence.jpg");
+        QObject context;
+        QList<QImage> loaded;
+        for (int load = 0; load < 2; ++load) {
+            ImageLoader::shared().load(url, &context, [&loaded](const QImage &image) { loaded << image; });
+            QTRY_COMPARE(loaded.size(), load + 1);
+            if (load == 0)
+                QVERIFY(ImageLoader::shared().cachedImage(url).isNull());
+        }
+        QVERIFY(loaded[0].isNull());
+        QCOMPARE(loaded[1].size(), QSize(720, 477));
+        QCOMPARE(server.requestCount(), 2);
+    }
+
 private:
     QTemporaryDir m_cache;
 };

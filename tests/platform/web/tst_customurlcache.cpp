@@ -341,13 +341,21 @@ private slots:
         QTest::newRow("announces 5028 bytes, sends 28, closes") << "truncated";
         QTest::newRow("endless body") << "endless";
         QTest::newRow("announces 300 MB, then silence") << "announced";
+        QTest::newRow("gzip cut at half, with an honest length") << "gzip cut";
     }
     void hostileRepliesAreNotKept() {
         QFETCH(QString, kind);
+        QByteArray page = "<html>";
+        for (int i = 0; page.size() < 108'969; ++i)
+            page += QByteArray::number(i * 7919 % 100'003) + ' ';
+        const QByteArray packed = HostileHttpServer::gzip(page);
         HostileHttpServer server(
             kind == "truncated" ? HostileHttpServer::truncated(QByteArray(28, 'h'), 5028, false)
             : kind == "endless" ? HostileHttpServer::endlessChunks()
-                                : HostileHttpServer::announced(300'000'000, "<html>", "text/html"));
+            : kind == "gzip cut"
+                ? HostileHttpServer::complete("Content-Type: text/html\r\nContent-Encoding: gzip\r\n",
+                                              packed.left(packed.size() / 2))
+                : HostileHttpServer::announced(300'000'000, "<html>", "text/html"));
         QVERIFY(server.listen());
         auto cache = std::make_unique<CustomURLCache>(1 << 20, 200 << 20, m_dir.path(), 300);
         cache->setOrigin(QUrl("http://" + server.hostWithPort()));

@@ -31,6 +31,9 @@ private slots:
         QTest::newRow("endless gzip") << "endless gzip" << 0 << tooLarge;
         QTest::newRow("a byte every 20 ms, past the deadline")
             << "drip" << 0 << QString("the page took longer than the deadline");
+        const QString cutShort("the page's compressed body was cut short");
+        QTest::newRow("gzip cut at half, with an honest length") << "gzip cut" << 0 << cutShort;
+        QTest::newRow("gzip cut at half, then closed") << "gzip cut, closed" << 0 << cutShort;
     }
     void pagesAtTheLimits() {
         QFETCH(QString, kind);
@@ -39,12 +42,16 @@ private slots:
         const QByteArray html = "<html><body>学习园地</body></html>";
         const QByteArray page = html + QByteArray(CustomURLCache::MaxPageBytes + over - html.size(), ' ');
         const QByteArray head = "Content-Type: text/html; charset=UTF-8\r\n";
-        HostileHttpServer server(kind == "plain" ? HostileHttpServer::complete(head, page)
-                                 : kind == "gzip"
-                                     ? HostileHttpServer::complete(head + "Content-Encoding: gzip\r\n",
-                                                                   HostileHttpServer::gzip(page))
-                                 : kind == "drip" ? HostileHttpServer::dripping(20)
-                                                  : HostileHttpServer::endlessGzip());
+        const QByteArray gzipHead = head + "Content-Encoding: gzip\r\n";
+        const QByteArray halfGzip =
+            HostileHttpServer::gzip(page).chopped(HostileHttpServer::gzip(page).size() / 2);
+        HostileHttpServer server(
+            kind == "plain"      ? HostileHttpServer::complete(head, page)
+            : kind == "gzip"     ? HostileHttpServer::complete(gzipHead, HostileHttpServer::gzip(page))
+            : kind == "gzip cut" ? HostileHttpServer::complete(gzipHead, halfGzip)
+            : kind == "gzip cut, closed" ? HostileHttpServer::closeDelimited(gzipHead, halfGzip)
+            : kind == "drip"             ? HostileHttpServer::dripping(20)
+                                         : HostileHttpServer::endlessGzip());
         QVERIFY(server.listen());
         if (kind == "drip") {
             AppConfig config = AppConfig::builtIn();

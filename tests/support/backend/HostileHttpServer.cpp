@@ -120,6 +120,25 @@ HostileHttpServer::Script HostileHttpServer::complete(const QByteArray &headLine
     };
 }
 
+HostileHttpServer::Script HostileHttpServer::chunked(const QByteArray &headLines, const QByteArray &body) {
+    return [headLines, body](QTcpSocket *socket, const QByteArray &) {
+        QByteArray reply = "HTTP/1.1 200 OK\r\n" + headLines + "Transfer-Encoding: chunked\r\n\r\n";
+        for (qsizetype at = 0; at < body.size(); at += 16 * 1024) {
+            const QByteArray piece = body.mid(at, 16 * 1024);
+            reply += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+        }
+        socket->write(reply + "0\r\n\r\n");
+    };
+}
+
+HostileHttpServer::Script HostileHttpServer::closeDelimited(const QByteArray &headLines,
+                                                            const QByteArray &body) {
+    return [headLines, body](QTcpSocket *socket, const QByteArray &) {
+        socket->write("HTTP/1.1 200 OK\r\n" + headLines + "Connection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    };
+}
+
 HostileHttpServer::Script HostileHttpServer::announced(qint64 announced, const QByteArray &start,
                                                        const QByteArray &contentType) {
     return [announced, start, contentType](QTcpSocket *socket, const QByteArray &) {

@@ -38,6 +38,10 @@ public:
     static Script endlessChunks();
     // A complete reply with the given head lines (each ending in "\r\n") and body.
     static Script complete(const QByteArray &headLines, const QByteArray &body);
+    // The same body in chunks of 16 KiB, ended by the last chunk, without a Content-Length.
+    static Script chunked(const QByteArray &headLines, const QByteArray &body);
+    // The same body without a Content-Length, ended by closing the connection.
+    static Script closeDelimited(const QByteArray &headLines, const QByteArray &body);
     // A head announcing a body of `announced` bytes, the given start of it, then silence on an open
     // connection: only a client that believes the announcement gives up before its time-out.
     static Script announced(qint64 announced, const QByteArray &start, const QByteArray &contentType);
