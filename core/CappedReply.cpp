@@ -58,6 +58,12 @@ CappedReply::CappedReply(QNetworkReply *reply, const Limits &limits)
     , m_deadlineMs(limits.deadlineMs >= 0 ? limits.deadlineMs : defaultDeadlineMs())
     , m_chunk(ReadChunkBytes, Qt::Uninitialized) {
     reply->setReadBufferSize(ReadBufferBytes);
+    // Qt's network thread takes the limit only from a call made once the request has started there. A GET
+    // starts within QNetworkAccessManager::get(), but a request with a body starts on the next turn of the
+    // event loop: set again after it, the limit holds from the reply's first byte. Without it a body sent
+    // faster than the reader reads was read far past the cap.
+    QMetaObject::invokeMethod(
+        this, [reply] { reply->setReadBufferSize(ReadBufferBytes); }, Qt::QueuedConnection);
     connect(reply, &QNetworkReply::metaDataChanged, this, &CappedReply::readHead);
     connect(reply, &QNetworkReply::readyRead, this, &CappedReply::read);
     // Connected before any reader's handler, so that they see the verdict.

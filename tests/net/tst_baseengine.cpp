@@ -20,7 +20,48 @@
 #include <QThread>
 #include <QThreadPool>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef UNDER_ADDRESS_SANITIZER
+#define UNDER_ADDRESS_SANITIZER 0
+#endif
+
 namespace {
+
+// A figure of this process from /proc/self/status (kB there), in bytes.
+qint64 statusBytes(const QByteArray &key) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+// Starts VmHWM, the peak of resident memory, again from what is resident now.
+bool resetPeakResidentBytes() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+// Every byte this process has read through read(2) and its kin, the network included.
+qint64 bytesReadSoFar() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return 0;
+}
 
 // Counts the callbacks of one request and keeps what they received.
 struct Outcome {
@@ -79,6 +120,7 @@ private slots:
     void brokenReplyGoesToErrorCallback();
     void oversizedReplyIsAbandoned_data();
     void oversizedReplyIsAbandoned();
+    void chunkFloodIsReadNoFurtherThanTheCap();
     void compressedReplyWithinLimitCompletes();
     void compressedReplyIsWholeOrAnError_data();
     void compressedReplyIsWholeOrAnError();
@@ -627,6 +669,34 @@ void TestBaseEngine::oversizedReplyIsAbandoned() {
     QCOMPARE(outcome.completions, 0);
     QCOMPARE(outcome.error.kind, NetworkError::Kind::ReplyTooLarge);
     QTRY_COMPARE(engine.runningRequests(), 0);
+}
+
+// A chunked reply sent as fast as the connection takes it: what the process reads off the network and the
+// memory it peaks at stay near the cap (Qt's network thread read hundreds of megabytes past it), and the
+// error is the reply's size, not a time-out.
+void TestBaseEngine::chunkFloodIsReadNoFurtherThanTheCap() {
+    constexpr qint64 cap = 16 * 1024 * 1024;
+    HostileHttpServer hostile(HostileHttpServer::chunkFlood());
+    QVERIFY(hostile.listen());
+    BaseEngine engine(hostile.hostWithPort(), m_monitor);
+    engine.setMaxReplyBytes(cap);
+    const bool peakReset = resetPeakResidentBytes();
+    const qint64 residentBefore = statusBytes("VmRSS:");
+    const qint64 readBefore = bytesReadSoFar();
+    Outcome outcome;
+    engine.postEncrypted("/mt/getSellerInfo", {}, BaseEngine::SignVariant::LoginSuccess, m_context,
+                         outcome.completion(), outcome.failure());
+    QTRY_COMPARE_WITH_TIMEOUT(outcome.calls(), 1, 60000);
+    const qint64 read = bytesReadSoFar() - readBefore;
+    const qint64 peakGrowth = statusBytes("VmHWM:") - residentBefore;
+    qInfo("read %lld bytes, peak memory %lld bytes above where it was", read, peakGrowth);
+    QCOMPARE(outcome.error.kind, NetworkError::Kind::ReplyTooLarge);
+    QVERIFY2(read < cap + 1024 * 1024, qPrintable(QString::number(read)));
+#if !UNDER_ADDRESS_SANITIZER
+    if (peakReset)
+        QVERIFY2(peakGrowth < cap + 8 * 1024 * 1024, qPrintable(QString::number(peakGrowth)));
+#endif
+    QTRY_COMPARE(hostile.closedConnections(), 1);
 }
 
 void TestBaseEngine::compressedReplyWithinLimitCompletes() {

@@ -113,6 +113,28 @@ HostileHttpServer::Script HostileHttpServer::endlessChunks() {
     };
 }
 
+HostileHttpServer::Script HostileHttpServer::chunkFlood() {
+    return [](QTcpSocket *socket, const QByteArray &) {
+        socket->write(
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+        const QByteArray chunk(64 * 1024, ' ');
+        const QByteArray framed = QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+        auto *timer = new QTimer(socket);
+        QPointer<QTcpSocket> guarded(socket);
+        QObject::connect(timer, &QTimer::timeout, socket, [guarded, framed] {
+            // Up to 4 MiB on every turn of the event loop, never more than a mebibyte waiting: the kernel
+            // always has more to send.
+            for (int i = 0; i < 64 && guarded && guarded->state() == QAbstractSocket::ConnectedState &&
+                            guarded->bytesToWrite() < 1024 * 1024;
+                 ++i) {
+                guarded->write(framed);
+                guarded->flush();
+            }
+        });
+        timer->start(0);
+    };
+}
+
 HostileHttpServer::Script HostileHttpServer::complete(const QByteArray &headLines, const QByteArray &body) {
     return [headLines, body](QTcpSocket *socket, const QByteArray &) {
         socket->write("HTTP/1.1 200 OK\r\n" + headLines +

@@ -36,6 +36,8 @@ public:
     static Script truncated(const QByteArray &body, int announced, bool reset);
     // A 200 reply with a chunked body that never ends (a chunk every few milliseconds).
     static Script endlessChunks();
+    // The same, its chunks written as fast as the connection takes them.
+    static Script chunkFlood();
     // A complete reply with the given head lines (each ending in "\r\n") and body.
     static Script complete(const QByteArray &headLines, const QByteArray &body);
     // The same body in chunks of 16 KiB, ended by the last chunk, without a Content-Length.
