@@ -1,33 +1,28 @@
 #pragma once
 
+#include "core/ReplyBody.h"
+#include "core/TransferDeadline.h"
+
 #include <QByteArray>
 #include <QNetworkRequest>
 #include <QObject>
 
-#include <memory>
-
 class QHttpMultiPart;
 class QNetworkAccessManager;
 class QNetworkReply;
-class QTimer;
-class BodyInflater;
 
 // Sends a request and takes the body of its reply as it arrives, within limits that fit what the reply is
 // for (a back-end reply, a page, an image): a cap on the body, a time-out of silence and an overall
-// deadline. Every HTTP reader of the client goes through it.
+// deadline. Every reader of the client that goes through Qt's HTTP stack goes through it.
 //
-// The cap is counted on the wire and after inflation, whichever passes it first: the reader asks for gzip
-// or deflate itself and inflates here, so no byte is inflated that is not counted. A head that announces a
-// longer body (Content-Length) is aborted as soon as it arrives. The body is read into storage that never
-// grows past the cap, and Qt holds only a small read buffer ahead of it. A compressed body is whole only when
-// its stream has ended.
+// The body is taken within its cap by ReplyBody (counted on the wire and inflated, whole only when its
+// compressed stream ended); a head that announces a longer body (Content-Length) is aborted as soon as it
+// arrives, and Qt holds only a small read buffer ahead of the reader.
 //
-// The deadline runs from the start of the request; a request with a body has it counted from the moment
-// its last byte is out, and until then it may take as long as sending the body at UploadFloorBytesPerSecond
-// would, so an upload that keeps moving on a slow link is never cut and one that crawls still ends. A
-// stalled transfer ends at the time-out of silence. Qt reads the reply's head on its own and does not show
-// its bytes: a head that never ends is stopped by the time-out of silence (head bytes do not restart it)
-// and the deadline.
+// The deadline (TransferDeadline) runs from the start of the request, with an allowance for sending its
+// body. A stalled transfer ends at the time-out of silence. Qt reads the reply's head on its own and does not
+// show its bytes: a head that never ends is stopped by the time-out of silence (head bytes do not restart
+// it) and the deadline.
 class CappedReply : public QObject {
     Q_OBJECT
 public:
@@ -42,6 +37,8 @@ public:
         // 0 sets none; negative takes defaultDeadlineMs().
         int deadlineMs = -1;
         qint64 uploadFloorBytesPerSecond = UploadFloorBytesPerSecond;
+
+        int effectiveDeadlineMs() const;
     };
 
     // The deadline of every reader: the configuration's [backend] deadlineSeconds, scaled by Clock::scaled.
@@ -58,7 +55,7 @@ public:
 
     // The reply owns this object; only this object reads it.
     QNetworkReply *reply() const { return m_reply; }
-    qint64 maxBytes() const { return m_limits.maxBytes; }
+    qint64 maxBytes() const { return m_body.maxBytes(); }
 
     // Why this object aborted or refused the reply, set before the reply's finished handlers run. A
     // compressed body that Qt took as complete but whose stream had not ended (cut short, a gzip trailer
@@ -70,6 +67,7 @@ public:
     bool isPastDeadline() const { return m_stop == Stop::PastDeadline; }
     bool isUndecodable() const { return m_stop == Stop::Undecodable; }
     bool isCutShort() const { return m_stop == Stop::CutShort; }
+    static Stop stopFor(ReplyBody::Fault fault);
 
     // The body received so far (inflated) and what is still unread; empty once the reply was aborted here.
     QByteArray takeBody();
@@ -81,20 +79,13 @@ private:
     void readHead();
     void read();
     void checkWhole();
-    bool append(const char *data, qint64 size);
-    void reserveFor(qint64 size);
+    void take(ReplyBody::Fault fault);
     void onUploadProgress(qint64 sent, qint64 total);
     void abortWith(Stop stop);
 
     QNetworkReply *m_reply;
-    Limits m_limits;
-    int m_deadlineMs = 0;
-    QTimer *m_deadline = nullptr;
-    bool m_uploadSized = false;
-    bool m_uploadDone = false;
-    std::unique_ptr<BodyInflater> m_inflater;
-    qint64 m_wireBytes = 0;
-    QByteArray m_body;
+    ReplyBody m_body;
+    TransferDeadline *m_deadline;
     QByteArray m_chunk;
     Stop m_stop = Stop::None;
 };
