@@ -3,7 +3,6 @@
 #include "core/AppConfig.h"
 #include "core/Clock.h"
 
-#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
@@ -51,13 +50,6 @@ CappedReply *CappedReply::get(QNetworkAccessManager *manager, QNetworkRequest re
 CappedReply *CappedReply::post(QNetworkAccessManager *manager, QNetworkRequest request,
                                const QByteArray &body, const Limits &limits) {
     return new CappedReply(manager->post(prepared(std::move(request), limits), body), limits);
-}
-
-CappedReply *CappedReply::post(QNetworkAccessManager *manager, QNetworkRequest request,
-                               QHttpMultiPart *multiPart, const Limits &limits) {
-    QNetworkReply *reply = manager->post(prepared(std::move(request), limits), multiPart);
-    multiPart->setParent(reply);
-    return new CappedReply(reply, limits);
 }
 
 CappedReply::CappedReply(QNetworkReply *reply, const Limits &limits)

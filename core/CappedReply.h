@@ -7,7 +7,6 @@
 #include <QNetworkRequest>
 #include <QObject>
 
-class QHttpMultiPart;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -47,9 +46,6 @@ public:
     static CappedReply *get(QNetworkAccessManager *manager, QNetworkRequest request, const Limits &limits);
     static CappedReply *post(QNetworkAccessManager *manager, QNetworkRequest request, const QByteArray &body,
                              const Limits &limits);
-    // The multipart goes with the reply.
-    static CappedReply *post(QNetworkAccessManager *manager, QNetworkRequest request,
-                             QHttpMultiPart *multiPart, const Limits &limits);
 
     ~CappedReply() override;
 

@@ -3,6 +3,7 @@
 #include "net/ReachabilityNotifier.h"
 #include "net/RequestEnvelope.h"
 #include "net/SignHeader.h"
+#include "net/UploadExchange.h"
 #include "net/UploadOperation.h"
 
 #include "core/AppState.h"
@@ -12,12 +13,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRandomGenerator>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -52,15 +53,16 @@ bool isTransportFailure(QNetworkReply::NetworkError error) {
 struct BaseEngine::Request {
     QNetworkRequest networkRequest;
     QByteArray body;
-    QHttpMultiPart *multiPart = nullptr; // owned by the engine until sent, then by the reply
+    std::unique_ptr<UploadExchange::Body> upload; // a file upload's body, until it is sent
     QPointer<QObject> context;
     bool bound = false; // a context was given: nothing runs once it is gone
     Completion completion;
     ErrorHandler error;
     ReplyForm form = ReplyForm::Json;
     Effect effect = Effect::Reads;
-    QPointer<UploadOperation> upload;
+    QPointer<UploadOperation> progress;
     QPointer<QNetworkReply> reply;
+    QPointer<UploadExchange> exchange;
     bool finished = false;
 
     bool contextAlive() const { return !bound || context; }
@@ -71,6 +73,15 @@ struct BaseEngine::Request {
         }
         return false;
     }
+};
+
+// How a transfer ended, whichever road it took.
+struct BaseEngine::Ending {
+    QVariant status;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString errorString;
+    CappedReply::Stop stop = CappedReply::Stop::None;
+    QByteArray body;
 };
 
 struct BaseEngine::Delivery {
@@ -117,8 +128,8 @@ BaseEngine::~BaseEngine() {
     // Replies still running finish without us: no callback may reach a half-destroyed engine.
     for (QNetworkReply *reply : m_manager->findChildren<QNetworkReply *>())
         disconnect(reply, nullptr, this, nullptr);
-    for (const auto &request : m_queue)
-        delete request->multiPart;
+    for (UploadExchange *exchange : findChildren<UploadExchange *>(Qt::FindDirectChildrenOnly))
+        disconnect(exchange, nullptr, this, nullptr);
 }
 
 QUrl BaseEngine::urlForPath(const QString &path) const {
@@ -207,40 +218,40 @@ UploadOperation *BaseEngine::postFile1To(const QString &url, const QVariantMap &
     request->error = std::move(error);
     request->form = ReplyForm::Json;
     request->effect = Effect::Changes;
-    auto *upload = new UploadOperation(this);
-    request->upload = upload;
+    auto *progress = new UploadOperation(this);
+    request->progress = progress;
 
     // The file is read as its bytes go out, not all at once here.
     auto file = std::make_unique<QFile>(filePath);
     if (!file->open(QIODevice::ReadOnly)) {
         deliverLocalError(std::move(request), QStringLiteral("file to upload cannot be read"));
-        return upload;
+        return progress;
     }
-
-    auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    for (auto it = formFields.cbegin(); it != formFields.cend(); ++it) {
-        QHttpPart part;
-        part.setRawHeader("Content-Disposition",
-                          "form-data; name=\"" + it.key().toUtf8() + QByteArrayLiteral("\""));
-        part.setBody(it.value().toString().toUtf8());
-        multiPart->append(part);
-    }
-    QHttpPart filePart;
-    filePart.setRawHeader("Content-Disposition", "form-data; name=\"" + partName.toUtf8() +
-                                                     "\"; filename=\"" +
-                                                     QFileInfo(filePath).fileName().toUtf8() + "\"");
-    filePart.setRawHeader("Content-Type", "png");
-    filePart.setBodyDevice(file.get());
-    file.release()->setParent(multiPart);
-    multiPart->append(filePart);
-
-    request->multiPart = multiPart;
-    request->networkRequest = baseRequest(QUrl(url));
-    request->networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
-                                      "multipart/form-data; charset=utf-8; boundary=" +
-                                          multiPart->boundary());
+    request->networkRequest = QNetworkRequest(QUrl(url));
+    request->upload = std::make_unique<UploadExchange::Body>(
+        multipartBody(formFields, partName, QFileInfo(filePath).fileName(), std::move(file)));
     enqueue(std::move(request));
-    return upload;
+    return progress;
+}
+
+// multipart/form-data: each form field, then the file's part with its name and the content type "png".
+UploadExchange::Body BaseEngine::multipartBody(const QVariantMap &formFields, const QString &partName,
+                                               const QString &fileName, std::unique_ptr<QIODevice> file) {
+    QByteArray random(24, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(random.data()),
+                                         reinterpret_cast<quint32 *>(random.data() + random.size()));
+    const QByteArray boundary = "upload_" + random.toHex();
+    UploadExchange::Body body;
+    body.contentType = "multipart/form-data; charset=utf-8; boundary=" + boundary;
+    for (auto it = formFields.cbegin(); it != formFields.cend(); ++it) {
+        body.before += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + it.key().toUtf8() +
+                       "\"\r\n\r\n" + it.value().toString().toUtf8() + "\r\n";
+    }
+    body.before += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + partName.toUtf8() +
+                   "\"; filename=\"" + fileName.toUtf8() + "\"\r\nContent-Type: png\r\n\r\n";
+    body.file = std::move(file);
+    body.after = "\r\n--" + boundary + "--\r\n";
+    return body;
 }
 
 void BaseEngine::enqueue(std::shared_ptr<Request> request) {
@@ -256,42 +267,69 @@ void BaseEngine::startQueued() {
     }
 }
 
-void BaseEngine::start(const std::shared_ptr<Request> &request) {
-    ++m_running;
+CappedReply::Limits BaseEngine::limits() const {
     CappedReply::Limits limits;
     limits.maxBytes = m_maxReplyBytes;
     // A time-out of silence, not of the whole transfer: every byte sent or received restarts it, so a slow
     // reply or upload that keeps moving is never cut off by it. The deadline ends one that drips.
     limits.silenceMs = timeoutMs();
     limits.deadlineMs = deadlineMs();
-    CappedReply *body = nullptr;
-    if (request->multiPart) {
-        body = CappedReply::post(m_manager, request->networkRequest, request->multiPart, limits);
-        request->multiPart = nullptr;
-    } else {
-        body = CappedReply::post(m_manager, request->networkRequest, request->body, limits);
+    return limits;
+}
+
+void BaseEngine::start(const std::shared_ptr<Request> &request) {
+    ++m_running;
+    m_inFlight.push_back(request);
+    if (request->upload) {
+        startUpload(request);
+        return;
     }
+    CappedReply *body = CappedReply::post(m_manager, request->networkRequest, request->body, limits());
     QNetworkReply *reply = body->reply();
     request->reply = reply;
-    m_inFlight.push_back(request);
-
-    if (request->upload) {
-        connect(reply, &QNetworkReply::uploadProgress, this, [request](qint64 sent, qint64 total) {
-            // The reply reports 0 of 0 once the upload is over; that is no progress.
-            if (sent == 0 && total == 0)
-                return;
-            if (request->upload && request->contextAlive() && !request->finished)
-                request->upload->reportProgress(sent, total);
-        });
-    }
     // Qt can emit finished a second time for a reply it has aborted: a request ends once.
     connect(
-        reply, &QNetworkReply::finished, this, [this, request, reply, body] { finish(request, reply, body); },
+        reply, &QNetworkReply::finished, this,
+        [this, request, reply, body] {
+            reply->deleteLater();
+            Ending ending;
+            ending.body = body->takeBody();
+            ending.stop = body->stop();
+            ending.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            ending.error = reply->error();
+            ending.errorString = reply->errorString();
+            finish(request, std::move(ending));
+        },
         Qt::SingleShotConnection);
 }
 
-void BaseEngine::finish(const std::shared_ptr<Request> &request, QNetworkReply *reply, CappedReply *body) {
-    reply->deleteLater();
+// A file upload goes over a connection of its own, which takes an answer that comes while the body still
+// goes out (Qt's stack reads it only once the whole body is written).
+void BaseEngine::startUpload(const std::shared_ptr<Request> &request) {
+    auto *exchange =
+        new UploadExchange(request->networkRequest.url(), std::move(*request->upload), limits(), this);
+    request->upload.reset();
+    request->exchange = exchange;
+    exchange->setCookieJar(m_manager->cookieJar());
+    connect(exchange, &UploadExchange::uploadProgress, this, [request](qint64 sent, qint64 total) {
+        if (request->progress && request->contextAlive() && !request->finished)
+            request->progress->reportProgress(sent, total);
+    });
+    connect(exchange, &UploadExchange::finished, this, [this, request, exchange] {
+        exchange->deleteLater();
+        Ending ending;
+        ending.body = exchange->takeBody();
+        ending.stop = exchange->stop();
+        if (exchange->statusCode() > 0)
+            ending.status = exchange->statusCode();
+        ending.error = exchange->error();
+        ending.errorString = exchange->errorString();
+        finish(request, std::move(ending));
+    });
+    exchange->start();
+}
+
+void BaseEngine::finish(const std::shared_ptr<Request> &request, Ending ending) {
     std::erase(m_inFlight, request);
     // A reply counts as running until its callback has run (or it was cancelled).
     if (request->finished) {
@@ -299,42 +337,40 @@ void BaseEngine::finish(const std::shared_ptr<Request> &request, QNetworkReply *
     } else {
         auto delivery = std::make_shared<Delivery>();
         delivery->request = request;
-        const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         NetworkError &error = delivery->error;
-        QByteArray replyBody = body->takeBody();
-        const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
+        const int status = ending.status.isValid() ? ending.status.toInt() : 0;
         const bool statusOk = status >= 200 && status <= 299;
         // A reply cancelled by neither its size nor its encoding ran out of time: its deadline or its
         // time-out of silence (Qt reports that one as cancelled too).
-        const bool timedOut =
-            body->isPastDeadline() || (body->stop() == CappedReply::Stop::None &&
-                                       (reply->error() == QNetworkReply::OperationCanceledError ||
-                                        reply->error() == QNetworkReply::TimeoutError));
+        const bool timedOut = ending.stop == CappedReply::Stop::PastDeadline ||
+                              (ending.stop == CappedReply::Stop::None &&
+                               (ending.error == QNetworkReply::OperationCanceledError ||
+                                ending.error == QNetworkReply::TimeoutError));
         // The transport comes first: a 200 whose connection closed or reset before the body was complete
         // is no reply.
         if (timedOut) {
             error.kind = NetworkError::Kind::TimedOut;
             error.code = QNetworkReply::TimeoutError;
             error.message = QStringLiteral("the request timed out");
-        } else if (body->isTooLarge()) {
+        } else if (ending.stop == CappedReply::Stop::TooLarge) {
             error.kind = NetworkError::Kind::ReplyTooLarge;
             error.code = QNetworkReply::UnknownContentError;
             error.message = QStringLiteral("the reply is larger than %1 bytes").arg(m_maxReplyBytes);
-        } else if (body->isUndecodable()) {
+        } else if (ending.stop == CappedReply::Stop::Undecodable) {
             error.kind = NetworkError::Kind::Transport;
             error.code = QNetworkReply::ProtocolFailure;
             error.message = QStringLiteral("the reply's encoding cannot be read");
-        } else if (body->isCutShort()) {
+        } else if (ending.stop == CappedReply::Stop::CutShort) {
             error.kind = NetworkError::Kind::Transport;
             error.code = QNetworkReply::ProtocolFailure;
             error.message = QStringLiteral("the reply's compressed body was cut short");
-        } else if (statusOk && reply->error() == QNetworkReply::NoError) {
+        } else if (statusOk && ending.error == QNetworkReply::NoError) {
             delivery->success = true;
-        } else if (!statusAttribute.isValid() || statusOk || isTransportFailure(reply->error())) {
+        } else if (!ending.status.isValid() || statusOk || isTransportFailure(ending.error)) {
             error.kind = NetworkError::Kind::Transport;
-            error.code = reply->error() != QNetworkReply::NoError ? int(reply->error())
-                                                                  : int(QNetworkReply::UnknownNetworkError);
-            error.message = reply->errorString();
+            error.code = ending.error != QNetworkReply::NoError ? int(ending.error)
+                                                                : int(QNetworkReply::UnknownNetworkError);
+            error.message = ending.errorString;
         } else {
             error.kind = NetworkError::Kind::HttpStatus;
             error.code = status;
@@ -343,6 +379,7 @@ void BaseEngine::finish(const std::shared_ptr<Request> &request, QNetworkReply *
 
         m_deliveries.push_back(delivery);
         const ReplyForm form = request->form;
+        QByteArray replyBody = std::move(ending.body);
         if (delivery->success && form != ReplyForm::None && replyBody.size() >= ParseOffThreadBytes) {
             // A long body would hold the main thread while it is parsed.
             auto *parsing = new QFutureWatcher<QJsonValue>(this);
@@ -379,8 +416,8 @@ void BaseEngine::deliverReady() {
             else if (!delivery->success && request->error)
                 request->error(delivery->error);
         }
-        if (request->upload)
-            request->upload->deleteLater();
+        if (request->progress)
+            request->progress->deleteLater();
     }
 }
 
@@ -389,13 +426,12 @@ void BaseEngine::cancelRequests(const QObject *owner) {
         return;
     const auto drop = [](const std::shared_ptr<Request> &request) {
         request->finished = true;
-        if (request->upload)
-            request->upload->deleteLater();
+        if (request->progress)
+            request->progress->deleteLater();
     };
     for (auto it = m_queue.begin(); it != m_queue.end();) {
         if ((*it)->boundTo(owner)) {
             drop(*it);
-            delete (*it)->multiPart;
             it = m_queue.erase(it);
         } else {
             ++it;
@@ -414,6 +450,8 @@ void BaseEngine::cancelRequests(const QObject *owner) {
         drop(request);
         if (request->reply)
             request->reply->abort();
+        else if (request->exchange)
+            request->exchange->abort();
     }
 }
 
@@ -443,8 +481,8 @@ void BaseEngine::deliverLocalError(std::shared_ptr<Request> request, const QStri
                 error.message = message;
                 request->error(error);
             }
-            if (request->upload)
-                request->upload->deleteLater();
+            if (request->progress)
+                request->progress->deleteLater();
         },
         Qt::QueuedConnection);
 }

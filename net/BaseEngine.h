@@ -2,6 +2,9 @@
 
 #include "net/NetworkError.h"
 #include "net/Reachability.h"
+#include "net/UploadExchange.h"
+
+#include "core/CappedReply.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -16,16 +19,16 @@
 #include <memory>
 #include <vector>
 
+class QIODevice;
 class QNetworkAccessManager;
-class CappedReply;
 class QNetworkReply;
 class UploadOperation;
 
 // The HTTP client of the back end. Every request gets exactly one callback, on the main thread: the
 // completion for a complete reply with a final status 200-299, the error callback for anything else (the
 // status as the code, or the transport failure, which wins over any status: a 200 cut short is a failure).
-// Redirects are followed within the same origin only. A callback bound to a context object runs nothing
-// once that object is gone.
+// Redirects are followed within the same origin only (an upload's are not: its 3xx is an error). A callback
+// bound to a context object runs nothing once that object is gone.
 class BaseEngine : public QObject {
     Q_OBJECT
 public:
@@ -80,7 +83,9 @@ public:
                          Completion completion, ErrorHandler error, ReplyForm form = ReplyForm::Json);
     // Multipart POST to a full URL: the form fields, then one file part named partName with the file's name
     // and content type "png". The reply is parsed as JSON. The handle takes an upload-progress callback.
-    // An upload changes something on the back end.
+    // An upload changes something on the back end. It goes over a connection of its own (UploadExchange):
+    // an answer that comes while the body still goes out is its answer, and the time-out of silence waits
+    // while the system still sends the body's tail.
     UploadOperation *postFile1To(const QString &url, const QVariantMap &formFields, const QString &filePath,
                                  const QString &partName, QObject *context, Completion completion,
                                  ErrorHandler error);
@@ -113,6 +118,7 @@ public:
 
 private:
     struct Request;
+    struct Ending;
     struct Delivery;
 
     // A URL-encoded form POST to path, not yet queued.
@@ -120,8 +126,12 @@ private:
                                          Completion completion, ErrorHandler error, ReplyForm form) const;
     void enqueue(std::shared_ptr<Request> request);
     void startQueued();
+    static UploadExchange::Body multipartBody(const QVariantMap &formFields, const QString &partName,
+                                              const QString &fileName, std::unique_ptr<QIODevice> file);
+    CappedReply::Limits limits() const;
     void start(const std::shared_ptr<Request> &request);
-    void finish(const std::shared_ptr<Request> &request, QNetworkReply *reply, CappedReply *body);
+    void startUpload(const std::shared_ptr<Request> &request);
+    void finish(const std::shared_ptr<Request> &request, Ending ending);
     void deliverReady();
     void deliverLocalError(std::shared_ptr<Request> request, const QString &message);
     void onReachabilityChanged();

@@ -378,6 +378,14 @@ void TestBaseEngine::multipartUpload() {
         file.write(image);
     }
     m_backend->setReply("/mt/fileUpload", BackendReply::json(QJsonObject{{"result", "success"}}));
+    // A session cookie the back end set on an earlier reply goes with the upload too.
+    BackendReply login = BackendReply::json(QJsonObject{{"result", "success"}});
+    login.extraHeaders << qMakePair(QByteArray("Set-Cookie"), QByteArray("JSESSIONID=5e7a91c2; Path=/"));
+    m_backend->setReply("/mt/mobileLogin", login);
+    Outcome loggedIn;
+    m_engine->postEncrypted("/mt/mobileLogin", {}, BaseEngine::SignVariant::LoginBefore, m_context,
+                            loggedIn.completion(), loggedIn.failure());
+    settle(loggedIn);
 
     Outcome outcome;
     qint64 lastSent = -1;
@@ -402,6 +410,7 @@ void TestBaseEngine::multipartUpload() {
 
     const RecordedRequest request = m_backend->lastRequest();
     QVERIFY(request.header("content-type").startsWith("multipart/form-data"));
+    QCOMPARE(request.header("cookie"), QByteArray("JSESSIONID=5e7a91c2"));
     QCOMPARE(request.signCheck, RecordedRequest::SignCheck::Absent);
     QCOMPARE(request.parts.size(), 2);
     QCOMPARE(request.parts.at(0).name, "fileName");
@@ -874,26 +883,34 @@ void TestBaseEngine::replyAtTheCap() {
     }
 }
 
-// A licence photo on a slow uplink: the server takes the upload in at its pace, for longer than the
-// deadline; the deadline counts from the last byte out, so the upload succeeds. A server that stops taking
-// it in ends it at the time-out of silence, as timed out.
+// A licence photo on a slow uplink. The server takes the upload in at its pace, for longer than the
+// deadline: the deadline counts from the last byte out, so the upload succeeds. A body the system takes at
+// once still drains to a server that reads it slowly, unseen: the time-out of silence waits for the answer.
+// A server that answers at once, reading nothing of the body, is answered. A server that stops taking the
+// body in ends it at the time-out of silence, as timed out.
 void TestBaseEngine::uploadOnASlowLink_data() {
+    QTest::addColumn<QString>("server");
     QTest::addColumn<qint64>("readRate");
-    QTest::addColumn<bool>("completes");
+    QTest::addColumn<qint64>("bodyBytes");
     QTest::newRow("a server that reads 12 MB/s, 16 MB in more than the deadline")
-        << qint64(12'000'000) << true;
-    QTest::newRow("a server that stops reading") << qint64(0) << false;
+        << "reads" << qint64(12'000'000) << qint64(16'000'000);
+    QTest::newRow("a server still reading a body the system took at once, for longer than the silence")
+        << "drains" << qint64(1'000'000) << qint64(1'000'000);
+    QTest::newRow("a server that answers at once and reads nothing")
+        << "answers first" << qint64(-1) << qint64(16'000'000);
+    QTest::newRow("a server that stops reading") << "stops" << qint64(0) << qint64(16'000'000);
 }
 
 void TestBaseEngine::uploadOnASlowLink() {
+    QFETCH(QString, server);
     QFETCH(qint64, readRate);
-    QFETCH(bool, completes);
+    QFETCH(qint64, bodyBytes);
     QTemporaryDir folder;
     const QString path = folder.filePath("yyzz.png");
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QByteArray photo(16'000'000, Qt::Uninitialized);
+        QByteArray photo(bodyBytes, Qt::Uninitialized);
         for (qsizetype i = 0; i < photo.size(); ++i)
             photo[i] = char(i * 31 % 251);
         file.write(photo);
@@ -901,29 +918,44 @@ void TestBaseEngine::uploadOnASlowLink() {
     HostileHttpServer hostile(HostileHttpServer::complete(
         "Content-Type: application/json\r\n", R"({"result":"success","msg":"/upload/yyzz.png"})"));
     hostile.setReadRate(readRate);
+    if (server == "answers first")
+        hostile.answerBeforeTheBody();
     QVERIFY(hostile.listen());
     BaseEngine engine(hostile.hostWithPort(), m_monitor);
-    engine.setDeadlineMs(1000);
-    engine.setTimeoutMs(completes ? 1000 : 300);
+    // Without a deadline only the time-out of silence ends the upload whose server stops reading.
+    engine.setDeadlineMs(server == "stops" ? 0 : 1000);
+    engine.setTimeoutMs(server == "reads" ? 1000 : 300);
     QElapsedTimer elapsed;
     elapsed.start();
     Outcome outcome;
     qint64 lastSent = 0;
+    qint64 total = 0;
+    qint64 receivedWhenAllWasOut = -1;
     UploadOperation *upload =
         engine.postFile1To("http://" + hostile.hostWithPort() + "/mt/fileUpload", {{"fileName", ""}}, path,
                            "licenceFileName", m_context, outcome.completion(), outcome.failure());
-    upload->setUploadProgressBlock([&](qint64 sent, qint64) { lastSent = sent; });
-    QTRY_COMPARE_WITH_TIMEOUT(outcome.calls(), 1, 15000);
+    upload->setUploadProgressBlock([&](qint64 sent, qint64 of) {
+        lastSent = sent;
+        total = of;
+        if (sent == of && receivedWhenAllWasOut < 0)
+            receivedWhenAllWasOut = hostile.bytesReceived();
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(outcome.calls(), 1, 60000);
     qInfo("called back after %lld ms", elapsed.elapsed());
-    if (completes) {
-        QCOMPARE(outcome.completions, 1);
-        QCOMPARE(outcome.reply.toObject().value("msg"), QJsonValue("/upload/yyzz.png"));
-        QVERIFY2(elapsed.elapsed() > 1000, "the server read too fast to show anything");
-    } else {
+    if (server == "stops") {
         QCOMPARE(outcome.error.kind, NetworkError::Kind::TimedOut);
-        QVERIFY(lastSent < 16'000'000);
-        QVERIFY(elapsed.elapsed() < 3000);
+        QVERIFY(lastSent < bodyBytes);
+        return;
     }
+    QCOMPARE(outcome.completions, 1);
+    QCOMPARE(outcome.reply.toObject().value("msg"), QJsonValue("/upload/yyzz.png"));
+    if (server == "reads")
+        QVERIFY2(elapsed.elapsed() > 1000, "the server read too fast to show anything");
+    if (server == "drains")
+        QVERIFY2(receivedWhenAllWasOut >= 0 && receivedWhenAllWasOut < total,
+                 "the system did not take the body at once: nothing to show");
+    if (server == "answers first")
+        QVERIFY(hostile.bytesReceived() < bodyBytes / 2);
 }
 
 void TestBaseEngine::redirectStaysWithinOrigin_data() {

@@ -20,7 +20,7 @@ HostileHttpServer::~HostileHttpServer() = default;
 bool HostileHttpServer::listen() {
     if (!m_server->listen(QHostAddress::LocalHost, 0))
         return false;
-    if (m_readRate >= 0) {
+    if (m_readRate >= 0 || m_answerBeforeTheBody) {
         // A receive window of a few reads, inherited by each connection, so that the pace shows at the
         // client soon.
         const int windowBytes = int(qBound<qint64>(16 * 1024, 4 * bytesPerTick(), 4 * 1024 * 1024LL));
@@ -40,6 +40,17 @@ void HostileHttpServer::accept() {
         auto buffer = std::make_shared<QByteArray>();
         connect(socket, &QTcpSocket::disconnected, this, [this] { ++m_closed; });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        if (m_answerBeforeTheBody) {
+            // The head arrives in the first few kilobytes; what is not read stays with the client.
+            socket->setReadBufferSize(16 * 1024);
+            auto answered = std::make_shared<bool>(false);
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer, answered] {
+                // Once answered, nothing more is read.
+                if (!*answered)
+                    *answered = answerOnHead(socket, buffer.get(), socket->readAll());
+            });
+            continue;
+        }
         if (m_readRate < 0) {
             connect(socket, &QTcpSocket::readyRead, this,
                     [this, socket, buffer] { take(socket, buffer.get(), socket->readAll()); });
@@ -61,7 +72,19 @@ qint64 HostileHttpServer::bytesPerTick() const {
     return qMax<qint64>(1, m_readRate * ReadTickMs / 1000);
 }
 
+bool HostileHttpServer::answerOnHead(QTcpSocket *socket, QByteArray *buffer, const QByteArray &bytes) {
+    m_bytesReceived += bytes.size();
+    *buffer += bytes;
+    const qsizetype headEnd = buffer->indexOf("\r\n\r\n");
+    if (headEnd < 0)
+        return false;
+    ++m_requests;
+    m_script(socket, buffer->left(headEnd + 4));
+    return true;
+}
+
 void HostileHttpServer::take(QTcpSocket *socket, QByteArray *buffer, const QByteArray &bytes) {
+    m_bytesReceived += bytes.size();
     *buffer += bytes;
     const qsizetype headEnd = buffer->indexOf("\r\n\r\n");
     if (headEnd < 0)

@@ -23,10 +23,15 @@ public:
     // How fast the server takes in what the client sends: at once (the default, negative), this many bytes
     // a second (a peer on a slow link), or 0: not at all (a stalled peer). Set before listen().
     void setReadRate(qint64 bytesPerSecond) { m_readRate = bytesPerSecond; }
+    // The script runs as soon as a request's head has arrived, and nothing of its body is read: a server
+    // that answers (or refuses) an upload at once. Set before listen().
+    void answerBeforeTheBody() { m_answerBeforeTheBody = true; }
 
     bool listen();
     QString hostWithPort() const;
     int requestCount() const { return m_requests; }
+    // Bytes of requests read so far, heads and bodies.
+    qint64 bytesReceived() const { return m_bytesReceived; }
     // Connections the client has closed (or that the script closed).
     int closedConnections() const { return m_closed; }
 
@@ -61,6 +66,7 @@ public:
 private:
     void accept();
     void take(QTcpSocket *socket, QByteArray *buffer, const QByteArray &bytes);
+    bool answerOnHead(QTcpSocket *socket, QByteArray *buffer, const QByteArray &bytes);
     qint64 bytesPerTick() const;
 
     static constexpr int ReadTickMs = 10;
@@ -70,4 +76,6 @@ private:
     int m_requests = 0;
     int m_closed = 0;
     qint64 m_readRate = -1;
+    bool m_answerBeforeTheBody = false;
+    qint64 m_bytesReceived = 0;
 };
