@@ -823,11 +823,17 @@ void TestBaseEngine::callbacksRunInTheOrderRepliesFinished() {
     // Every pool thread is held, so the long body waits to be read for as long as the test needs.
     QThreadPool *pool = QThreadPool::globalInstance();
     const int threads = pool->maxThreadCount();
-    QSemaphore gate;
+    auto gate = std::make_shared<QSemaphore>();
     for (int i = 0; i < threads; ++i)
-        pool->start([&gate] { gate.acquire(); });
-    auto release = qScopeGuard([&] {
-        gate.release(threads);
+        pool->start([gate] { gate->acquire(); });
+    bool released = false;
+    const auto release = [&] {
+        if (!std::exchange(released, true))
+            gate->release(threads);
+    };
+    // No thread of the pool is left held (or waking) once the test is over.
+    auto cleanup = qScopeGuard([&] {
+        release();
         pool->waitForDone();
     });
 
@@ -847,8 +853,7 @@ void TestBaseEngine::callbacksRunInTheOrderRepliesFinished() {
     QCOMPARE(order, QStringList());
     QCOMPARE(m_engine->runningRequests(), 2);
 
-    release.dismiss();
-    gate.release(threads);
+    release();
     const QString shortOutcome = shortStatus == 200 ? "/mt/short" : "/mt/short failed";
     QTRY_COMPARE(order, QStringList({"/mt/long", shortOutcome}));
     QCOMPARE(m_engine->runningRequests(), 0);
