@@ -113,7 +113,7 @@ bool ResponseReader::readStatusLine(const QByteArray &line) {
             return false;
     }
     m_status = line.mid(9, 3).toInt();
-    return true;
+    return m_status >= 100;
 }
 
 void ResponseReader::headEnded() {
@@ -126,8 +126,10 @@ void ResponseReader::headEnded() {
         return;
     }
     const QByteArray encoding = values("content-encoding").join(',');
-    const QList<QByteArray> codings = values("transfer-encoding").join(',').toLower().split(',');
-    const bool chunked = !values("transfer-encoding").isEmpty() && codings.last().trimmed() == "chunked";
+    const QByteArray transferCodings = values("transfer-encoding").join(',').toLower();
+    // Chunks frame the body when they are the last transfer coding; another coding leaves it to the close.
+    const bool chunked =
+        !transferCodings.isEmpty() && transferCodings.split(',').last().trimmed() == "chunked";
     qint64 length = -1;
     for (const QByteArray &value : values("content-length")) {
         bool ok = false;
@@ -138,7 +140,7 @@ void ResponseReader::headEnded() {
         }
         length = each;
     }
-    const bool framedByLength = !chunked && values("transfer-encoding").isEmpty() && length >= 0;
+    const bool framedByLength = transferCodings.isEmpty() && length >= 0;
     const bool noBody = m_status == 204 || m_status == 304 || (framedByLength && length == 0);
     m_part = Part::Done; // the head is read; the body's part follows
     if (m_body.begin(encoding, framedByLength ? length : -1) != ReplyBody::Fault::None) {

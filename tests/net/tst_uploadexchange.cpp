@@ -88,6 +88,10 @@ private slots:
         QTest::newRow("closed before its length")
             << "HTTP/1.1 200 OK\r\nContent-Length: 90\r\n\r\n" + json << true << 200
             << QNetworkReply::RemoteHostClosedError << none << QByteArray();
+        // Not an interim answer to pass over: no answer at all.
+        QTest::newRow("a status below 100, then an answer")
+            << "HTTP/1.1 099 Early\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 45\r\n\r\n" + json << false << 0
+            << QNetworkReply::ProtocolFailure << none << QByteArray();
         QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH_9.2\r\n\r\n") << false << 0
                                   << QNetworkReply::ProtocolFailure << none << QByteArray();
         QTest::newRow("a chunk size that is no number")
