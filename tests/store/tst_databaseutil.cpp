@@ -131,6 +131,52 @@ private slots:
         QCOMPARE(upgraded, expected);
     }
 
+    // The version row of a file made elsewhere: "1" is upgraded; a text that reads as 0 (none, or no number)
+    // is set up from the start, which keeps the tables and rows it has and adds what is missing; any other
+    // number is a version this client does not know, and the file is left as it is.
+    void versionTextDecidesTheSetUp_data() {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("withColumn"); // the file already has the column of version 2
+        QTest::addColumn<QString>("expectedVersion");
+        QTest::newRow("0") << "0" << false << "2";
+        QTest::newRow("0 with the column already there") << "0" << true << "2";
+        QTest::newRow("not a number") << "abc" << false << "2";
+        QTest::newRow("empty text") << "" << false << "2";
+        QTest::newRow("3") << "3" << false << "3";
+        QTest::newRow("3 followed by text") << "3beta" << false << "3beta";
+        QTest::newRow("1.0 reads as 1 but is not 1") << "1.0" << false << "1.0";
+        QTest::newRow("negative") << "-1" << false << "-1";
+    }
+    void versionTextDecidesTheSetUp() {
+        QFETCH(QString, version);
+        QFETCH(bool, withColumn);
+        QFETCH(QString, expectedVersion);
+        {
+            SqliteConnection db(m_db.getDBfile());
+            for (const char *statement : VersionOneSchema)
+                QVERIFY(db.exec(statement));
+            if (withColumn)
+                QVERIFY(db.exec("alter table ofmessage add column v_value1 text not null default ''"));
+            QVERIFY(db.exec("insert into CodeRecord(userId,barCode,terminalCode,state,time) "
+                            "values('u7','77777777777777777777','T7',0,'2024-05-07')"));
+            QVERIFY(db.exec("insert into ofmessage(sender,msgtitle,content,stime,type,unread,iscollect,msgid,"
+                            "username) values('s7','t7','c7','2024-05-07 07:00',3,0,1,0,'p7')"));
+        }
+        QVERIFY(m_db.updateDBInfoValueWithKey("db_version", version));
+        auto expected = schemaOf(m_db.getDBfile());
+        if (expectedVersion == "2" && !withColumn)
+            expected["ofmessage"].insert(expected["ofmessage"].size() - 1,
+                                         ", v_value1 text not null default ''");
+        expected["v_info:db_version"] = expectedVersion;
+
+        QVERIFY(m_db.initDB());
+        QCOMPARE(schemaOf(m_db.getDBfile()), expected);
+        QCOMPARE(m_db.SearchCodeRecord(0, "u7", "T7").size(), 1);
+        const QList<OfMessage> kept = m_db.SearchMsgWithType(3, "p7");
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().iscollect, 1);
+    }
+
     void setUpAgainChangesNothing_data() {
         QTest::addColumn<QString>("startingFile");
         QTest::newRow("fresh install") << "";
