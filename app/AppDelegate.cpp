@@ -33,6 +33,7 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -139,11 +140,18 @@ PhoneWindow *AppDelegate::makeKeyAndVisible() {
     }
     delete m_launchScreen;
     m_window->show();
+    tellDatabaseState();
+    return m_window;
+}
+
+// What the set-up found that the user must know, told once, over the screens.
+void AppDelegate::tellDatabaseState() {
+    if (!m_window || !m_window->rootNavigationController())
+        return;
     if (std::exchange(m_databaseHeldElsewhere, false))
         (new AlertView(QStringLiteral("提示"), DatabaseHeldText, QStringLiteral("确定")))->show();
     if (std::exchange(m_databaseDataLost, false))
         (new AlertView(QStringLiteral("提示"), DatabaseDataLostText, QStringLiteral("确定")))->show();
-    return m_window;
 }
 
 void AppDelegate::step(const QString &name) {
@@ -183,12 +191,31 @@ void AppDelegate::initdata() {
 
     step("initDB");
     m_databaseUtil = new DatabaseUtil();
-    DatabaseRecovery::Report recovery;
-    m_databaseHeldElsewhere = !m_databaseUtil->initDB(&recovery);
-    m_databaseDataLost = recovery.lostData();
-    // The purge would only wait for the same lock.
-    if (!m_databaseHeldElsewhere)
-        m_databaseUtil->DeleteCodeRecord();
+    // The check of the file reads all of it (a second on a big file that has left the page cache): it runs on
+    // the database thread as the first call there, so every read and write the screens make there comes after
+    // it and after the purge, and the window does not wait for it. The push writer waits for it on its own
+    // thread.
+    struct SetUp {
+        bool ready = false;
+        DatabaseRecovery::Report recovery;
+    };
+    auto ready = std::make_shared<std::promise<void>>();
+    m_databaseReady = ready->get_future().share();
+    QFuture<SetUp> setUp = DatabaseWorker::shared().run([ready](DatabaseUtil &database) {
+        SetUp done;
+        done.ready = database.initDB(&done.recovery);
+        // The purge would only wait for the same lock.
+        if (done.ready)
+            database.DeleteCodeRecord();
+        ready->set_value();
+        return done;
+    });
+    DatabaseWorker::then(setUp, this, [this](const SetUp &done) {
+        m_databaseHeldElsewhere = !done.ready;
+        m_databaseDataLost = done.recovery.lostData();
+        m_databaseSetUp = true;
+        tellDatabaseState();
+    });
     m_scanUploadService = new ScanUploadService(m_baseEngine, &DatabaseWorker::shared(), this);
 }
 
@@ -217,6 +244,7 @@ void AppDelegate::initxmpp() {
     m_xmppManager = std::make_unique<XMPPManager>();
     XmppStream *stream = m_xmppManager->getInstance();
     m_pushMessageReceiver = new PushMessageReceiver(m_databaseUtil, stream, this);
+    m_pushMessageReceiver->storeAfter(m_databaseReady);
     if (!stream)
         return;
     stream->setEnableBackgroundingOnSocket(true);

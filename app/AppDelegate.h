@@ -6,6 +6,7 @@
 #include "platform/screens/PhoneWindow.h"
 #include <QStringList>
 
+#include <future>
 #include <memory>
 
 class BaseEngine;
@@ -45,6 +46,9 @@ public:
     bool didFinishLaunching(const LaunchOptions &options);
     bool didFinishLaunching() { return didFinishLaunching(LaunchOptions()); }
     bool isLaunched() const { return m_launched; }
+    // Whether the launch's set-up of the database file (its check, schema and purge) has run. It runs on the
+    // database thread, first of every call made there, so the window and its screens never wait for it.
+    bool isDatabaseSetUp() const { return m_databaseSetUp; }
     // Shows the window with the storyboard's initial scene at the root of its navigation stack, in place of
     // the launch screen.
     PhoneWindow *makeKeyAndVisible();
@@ -79,6 +83,7 @@ private:
     void initdata();
     void initNav();
     void initxmpp();
+    void tellDatabaseState();
     void updateBadge();
 
     // Observer of the shared XMPP stream and of its reconnect module.
@@ -105,7 +110,9 @@ private:
     QStringList m_launchSteps;
     QPointer<QWidget> m_launchScreen;
     bool m_launched = false;
-    bool m_databaseHeldElsewhere = false; // told once the window shows
-    bool m_databaseDataLost = false;      // the same
+    bool m_databaseSetUp = false;
+    std::shared_future<void> m_databaseReady; // what the push writer waits for before it stores
+    bool m_databaseHeldElsewhere = false;     // told once the set-up has run and the window shows
+    bool m_databaseDataLost = false;          // the same
     Qt::ApplicationState m_lastState = Qt::ApplicationActive;
 };

@@ -135,7 +135,9 @@ void PushMessageReceiver::storeArrived() {
     // Writing waits for the disk (tens of milliseconds on a busy one, longer while another program holds the
     // file): the writer thread does it and hands the stored batch and the new count back to this thread.
     m_writer.start([this, arrived = std::move(arrived), storage = m_database, beforeWrite = m_beforeWrite,
-                    handoff = m_handoff]() mutable {
+                    ready = m_ready, handoff = m_handoff]() mutable {
+        if (ready.valid())
+            ready.wait();
         if (beforeWrite)
             beforeWrite();
         QList<PushedMessage> pushed;

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <future>
 #include <memory>
 
 class XmppStream;
@@ -77,6 +78,10 @@ public:
     // The notification text of a burst of `count` messages.
     static QString burstText(int count);
 
+    // Nothing is stored before `ready` is: the launch's set-up of the file, which may move a damaged file
+    // aside and carry its rows over. The writer thread waits for it, never the UI thread.
+    void storeAfter(std::shared_future<void> ready) { m_ready = std::move(ready); }
+
     // For tests: runs on the writer thread before each batch is written (a test holds the writer with it).
     void setBeforeWrite(std::function<void()> hook) { m_beforeWrite = std::move(hook); }
     // For tests: blocks until the batches handed to the writer are written and counted (their announcements
@@ -107,6 +112,7 @@ private:
     QPointer<XmppStream> m_stream;
     QList<Arrival> m_arrived; // read in this turn of the event loop, not yet handed to the writer
     std::function<void()> m_beforeWrite;
+    std::shared_future<void> m_ready;
     quint64 m_accountSession = 1; // counts the logouts
     // Shared with the writer thread.
     struct Handoff {

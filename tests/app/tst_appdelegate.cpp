@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/LaunchScreen.h"
 #include "app/NotificationPermission.h"
+#include "app/PushMessageReceiver.h"
 #include "app/ScanUploadService.h"
 #include "app/SessionLogout.h"
 #include "core/AppConfig.h"
@@ -25,23 +26,50 @@
 #include "ui/shell/messages/MessageCategory.h"
 
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QtTest>
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <future>
+#include <memory>
 
 namespace {
 const QString FirstAccount = QStringLiteral("13800000011");
 const QString NextAccount = QStringLiteral("13800000013");
+
+CodeRecord scanRecord(const QString &code, const QDate &day) {
+    CodeRecord record;
+    record.userId = "u";
+    record.barCode = code;
+    record.terminalCode = "t";
+    record.state = 0;
+    record.time = day.toString("yyyy-MM-dd");
+    return record;
+}
+
+AppDelegate::LaunchOptions testLaunch() {
+    AppDelegate::LaunchOptions options;
+    options.redirectConsole = false;
+    options.installCrashHandler = false;
+    return options;
+}
+
+// Launches and waits for the set-up of the database file, which runs on the database thread.
+bool launchAndSetUp(AppDelegate &delegate) {
+    return delegate.didFinishLaunching(testLaunch()) &&
+           QTest::qWaitFor([&delegate] { return delegate.isDatabaseSetUp(); }, 60000);
+}
 } // namespace
 
 class TestAppDelegate : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        QVERIFY(m_home.isValid());
-        AppPaths::setDataFolder(m_home.path());
+        m_home = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_home->isValid());
+        AppPaths::setDataFolder(m_home->path());
         QVERIFY(AppPaths::ensureCreated());
         AppConfig config = AppConfig::builtIn();
         config.launchPauseMs = 0;
@@ -58,10 +86,7 @@ private slots:
         config.xmppStableSessionMs = 45000;
         AppConfig::setCurrent(config);
         AppDelegate delegate;
-        AppDelegate::LaunchOptions options;
-        options.redirectConsole = false;
-        options.installCrashHandler = false;
-        QVERIFY(delegate.didFinishLaunching(options));
+        QVERIFY(delegate.didFinishLaunching(testLaunch()));
         const QStringList expected{"pause",
                                    "constants",
                                    "exceptionHandler",
@@ -82,9 +107,10 @@ private slots:
         QVERIFY(delegate.baseEngine());
         QCOMPARE(delegate.baseEngine3()->hostName(), QString("0.0.0.0"));
         QVERIFY(!AppState::instance().networkReachable);
-        QVERIFY(QFile::exists(AppPaths::documents() + "/venora.sqlite"));
         QCOMPARE(m_notifier.callNames(), QStringList{"requestAuthorization"});
         QCOMPARE(delegate.xmppReconnect()->stableSessionMs(), 45000);
+        QTRY_VERIFY(delegate.isDatabaseSetUp());
+        QVERIFY(QFile::exists(AppPaths::documents() + "/venora.sqlite"));
     }
 
     // The user's back waits for a scan send the screen had the upload service make, as it waits for the
@@ -127,10 +153,7 @@ private slots:
         config.backendScheme = scheme;
         AppConfig::setCurrent(config);
         AppDelegate delegate;
-        AppDelegate::LaunchOptions options;
-        options.redirectConsole = false;
-        options.installCrashHandler = false;
-        delegate.didFinishLaunching(options);
+        QVERIFY(launchAndSetUp(delegate));
         QCOMPARE(AppState::instance().imageBaseUrl, expected);
         QCOMPARE(AppState::instance().webBaseUrl, expected);
         QCOMPARE(delegate.baseEngine()->urlForPath("/mt/s").toString(), expected + "/mt/s");
@@ -165,6 +188,83 @@ private slots:
         QCOMPARE(delegate.window(), window);
         QVERIFY(window->rootNavigationController());
         QVERIFY(!window->findChild<LaunchScreen *>());
+        QTRY_VERIFY(delegate.isDatabaseSetUp());
+    }
+
+    // The check of the file reads all of it: the window and the first screen show without waiting for it,
+    // and a read a screen makes then comes after the set-up and its purge.
+    void screensShowBeforeTheFileIsSetUp() {
+        {
+            AppDelegate first;
+            QVERIFY(launchAndSetUp(first));
+        }
+        const QDate today = QDateTime::currentDateTimeUtc().date();
+        DatabaseUtil().InsertCodeRecord(scanRecord("00000000000000000011", today.addDays(-9)));
+        DatabaseUtil().InsertCodeRecord(scanRecord("00000000000000000012", today.addDays(-2)));
+
+        QSemaphore gate;
+        AppDelegate second;
+        DatabaseWorker::shared().run([&gate](DatabaseUtil &) { gate.acquire(); });
+        auto held = qScopeGuard([&gate] { gate.release(); });
+        connect(&second, &AppDelegate::launchFinished, &second, [&second] { second.makeKeyAndVisible(); });
+        PhoneWindow *window = second.showLaunchScreen();
+        QVERIFY(second.didFinishLaunching(testLaunch()));
+        QVERIFY(second.isLaunched());
+        QVERIFY(window->rootNavigationController());
+        QVERIFY(!window->findChild<LaunchScreen *>());
+        // Nothing of the set-up has run yet: the old record is still there.
+        QVERIFY(!second.isDatabaseSetUp());
+        QCOMPARE(DatabaseUtil().SearchCodeRecord(0, "u", "t").size(), 2);
+
+        QFuture<QList<CodeRecord>> read = DatabaseWorker::shared().run(
+            [](DatabaseUtil &database) { return database.SearchCodeRecord(0, "u", "t"); });
+        held.dismiss();
+        gate.release();
+        QTRY_VERIFY(second.isDatabaseSetUp());
+        QTRY_VERIFY(read.isFinished());
+        QCOMPARE(read.result().size(), 1);
+        QCOMPARE(read.result().first().barCode, QString("00000000000000000012"));
+    }
+
+    // A push that arrives while the file is being set up (a first launch, the file not made yet) is stored
+    // once the set-up is done, not into a file without its tables.
+    void pushDuringTheSetUpIsStoredAfterIt() {
+        AppConfig config = AppConfig::current();
+        config.pushSender = "push@venora.example.cn";
+        AppConfig::setCurrent(config);
+        UserDefaults::standard().setValue("username", "13800000021");
+
+        std::atomic<bool> setUpHeld = true;
+        std::atomic<bool> writtenWhileHeld = false;
+        QSemaphore gate;
+        // Made before the guard, so the gate opens before it goes: it waits for the pushes it holds, and they
+        // wait for the set-up.
+        AppDelegate delegate;
+        DatabaseWorker::shared().run([&gate](DatabaseUtil &) { gate.acquire(); });
+        auto held = qScopeGuard([&gate] { gate.release(); });
+        QVERIFY(delegate.didFinishLaunching(testLaunch()));
+        delegate.pushMessageReceiver()->setBeforeWrite(
+            [&] { writtenWhileHeld = writtenWhileHeld || setUpHeld; });
+        XmppMessage push;
+        push.from = "push@venora.example.cn/backend";
+        push.id = "p-31";
+        push.hasBody = true;
+        push.body = R"({"sender":"积分系统","stime":"2026-03-04 05:06:07","type":2,"title":"活动通知",)"
+                    R"("content":"满百盒赠礼"})";
+        delegate.pushMessageReceiver()->didReceiveMessage(push);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+
+        setUpHeld = false;
+        held.dismiss();
+        gate.release();
+        QTRY_VERIFY(delegate.isDatabaseSetUp());
+        QTRY_COMPARE(DatabaseUtil().SearchMsgWithType(2, "13800000021").size(), 1);
+        QVERIFY(!writtenWhileHeld);
+        const OfMessage stored = DatabaseUtil().SearchMsgWithType(2, "13800000021").first();
+        QCOMPARE(stored.msgtitle, QString("活动通知"));
+        QCOMPARE(stored.content, QString("满百盒赠礼"));
+        QCOMPARE(stored.stime, QString("2026-03-04 05:06:07"));
     }
 
     void permissionPathBySystemVersion_data() {
@@ -267,10 +367,7 @@ private slots:
         DBusLocalNotifier notifier;
         LocalNotifier::setInstance(&notifier);
         AppDelegate delegate;
-        AppDelegate::LaunchOptions options;
-        options.redirectConsole = false;
-        options.installCrashHandler = false;
-        QVERIFY(delegate.didFinishLaunching(options));
+        QVERIFY(launchAndSetUp(delegate));
         PhoneWindow *window = delegate.makeKeyAndVisible();
         QCOMPARE(window->windowTitle(), QString("积点通"));
         notifier.setBadgeNumber(6);
@@ -283,10 +380,7 @@ private slots:
         // A record dated 8 days ago goes at launch; one from yesterday stays.
         {
             AppDelegate first;
-            AppDelegate::LaunchOptions options;
-            options.redirectConsole = false;
-            options.installCrashHandler = false;
-            first.didFinishLaunching(options);
+            QVERIFY(launchAndSetUp(first));
         }
         const QString path = AppPaths::documents() + "/venora.sqlite";
         sqlite3 *db = nullptr;
@@ -303,10 +397,7 @@ private slots:
         sqlite3_close(db);
 
         AppDelegate second;
-        AppDelegate::LaunchOptions options;
-        options.redirectConsole = false;
-        options.installCrashHandler = false;
-        second.didFinishLaunching(options);
+        QVERIFY(launchAndSetUp(second));
 
         QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
         sqlite3_stmt *statement = nullptr;
@@ -325,10 +416,7 @@ private slots:
         const QString path = AppPaths::documents() + "/venora.sqlite";
         {
             AppDelegate first;
-            AppDelegate::LaunchOptions options;
-            options.redirectConsole = false;
-            options.installCrashHandler = false;
-            first.didFinishLaunching(options);
+            QVERIFY(launchAndSetUp(first));
         }
         sqlite3 *holder = nullptr;
         QCOMPARE(sqlite3_open(path.toUtf8().constData(), &holder), SQLITE_OK);
@@ -350,10 +438,7 @@ private slots:
         Clock::setScale(0.05);
         const auto restoreScale = qScopeGuard([] { Clock::setScale(1.0); });
         AppDelegate second;
-        AppDelegate::LaunchOptions options;
-        options.redirectConsole = false;
-        options.installCrashHandler = false;
-        second.didFinishLaunching(options);
+        QVERIFY(launchAndSetUp(second));
         QVERIFY(!AlertView::topVisible());
         second.makeKeyAndVisible();
         AlertView *alert = AlertView::topVisible();
@@ -382,13 +467,10 @@ private slots:
     void lostDataIsToldOnce() {
         QFETCH(QString, fault);
         QFETCH(bool, told);
-        AppDelegate::LaunchOptions options;
-        options.redirectConsole = false;
-        options.installCrashHandler = false;
         const QString path = AppPaths::documents() + "/venora.sqlite";
         {
             AppDelegate first;
-            first.didFinishLaunching(options);
+            QVERIFY(launchAndSetUp(first));
         }
         sqlite3 *db = nullptr;
         QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
@@ -425,9 +507,11 @@ private slots:
         }
 
         {
+            // The window shows before the damaged file is found: the user is told over the screens.
             AppDelegate second;
-            second.didFinishLaunching(options);
+            QVERIFY(second.didFinishLaunching(testLaunch()));
             second.makeKeyAndVisible();
+            QTRY_VERIFY(second.isDatabaseSetUp());
             AlertView *alert = AlertView::topVisible();
             QCOMPARE(alert != nullptr, told);
             if (alert) {
@@ -437,13 +521,13 @@ private slots:
             }
         }
         AppDelegate third;
-        third.didFinishLaunching(options);
+        QVERIFY(launchAndSetUp(third));
         third.makeKeyAndVisible();
         QVERIFY(!AlertView::topVisible());
     }
 
 private:
-    QTemporaryDir m_home;
+    std::unique_ptr<QTemporaryDir> m_home; // a data folder of each test's own
     RecordingLocalNotifier m_notifier;
 };
 

@@ -15,6 +15,7 @@
 #include "platform/screens/Storyboard.h"
 #include "platform/screens/ViewController.h"
 #include "platform/web/WebView.h"
+#include "store/DatabaseWorker.h"
 #include "tools/devserver/DemoData.h"
 #include "tools/devserver/DevServer.h"
 #include "ui/account/AccountScenes.h"
@@ -101,6 +102,8 @@ int main(int argc, char *argv[]) {
     options.redirectConsole = false;
     options.installCrashHandler = false;
     delegate.didFinishLaunching(options);
+    // The demo messages go into the file once the launch has set it up on the database thread.
+    DatabaseWorker::shared().waitForDone();
     NavigationBarStyle::apply();
     // Durations run at scale 0 here; requests still get their full time.
     delegate.baseEngine()->setTimeoutMs(BaseEngine::DefaultTimeoutMs);

@@ -38,7 +38,8 @@ bool LaunchedApp::launchDelegate(AppDelegate &delegate, int requestTimeoutMs) {
     const bool launched = delegate.didFinishLaunching(launch);
     if (requestTimeoutMs > 0)
         delegate.baseEngine()->setTimeoutMs(requestTimeoutMs);
-    return launched;
+    // Tests read and write the file directly once launched: the set-up on the database thread comes first.
+    return launched && QTest::qWaitFor([&delegate] { return delegate.isDatabaseSetUp(); }, 60000);
 }
 
 void LaunchedApp::assumeWiFi() {

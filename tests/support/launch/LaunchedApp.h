@@ -28,7 +28,8 @@ public:
 
     // Every reachability check made from now on answers "reachable over Wi-Fi" (settable by the test).
     static void assumeWiFi();
-    // A delegate launched the way tests launch it: the console and the crash handler left alone.
+    // A delegate launched the way tests launch it: the console and the crash handler left alone. Returns
+    // once the database file is set up (the set-up runs on the database thread).
     static bool launchDelegate(AppDelegate &delegate, int requestTimeoutMs = 0);
 
 private:
