@@ -6,13 +6,17 @@
 // - the message list: the End key, from the top of a list just opened down to its oldest message.
 // The memory of a process that opened each list, with 10,000 rows and with 100, is read from child processes.
 // Times are the UI thread's own processor time (the machine may be busy with other work): what the thread
-// spends before it can take the next event.
+// spends before it can take the next event. Beside each, the longest stall of the UI thread's event loop
+// (StallMeter), which also holds what the thread waits for, and the worst gap of the event loop with a screen
+// doing nothing, in the same run.
 // A replace and a star tap take well under a millisecond: each is timed one operation at a time, many
 // times, with the list of 100 and the list of 10,000 open side by side and taken in turns in short blocks,
 // so a change in the machine's load falls on both sizes alike; the median operation stands for each size.
-// Targets: every timed run at 10,000 within 2x of the same run at 100; memory at 10,000 within 50 MB of 100.
+// Targets: every timed run at 10,000 within 2x of the same run at 100, and its longest stall at either size
+// within the stall budget beyond the idle gap; memory at 10,000 within 50 MB of 100.
 
 #include "bench/support/BenchReport.h"
+#include "bench/support/StallMeter.h"
 #include "core/AppConfig.h"
 #include "core/AppPaths.h"
 #include "core/AppState.h"
@@ -40,8 +44,10 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <time.h>
 
@@ -117,6 +123,9 @@ public:
 
     NavigationController *navigation() const { return m_window->rootNavigationController(); }
     void paint() { m_window->repaint(); }
+
+    StallMeter meter;
+    std::map<std::string, std::vector<double>> stalls; // of each timed run, in milliseconds
 
     // The mall over the root, its product list answered by the bench.
     IntegralShopViewController *openMall() {
@@ -200,6 +209,10 @@ private:
 
 Bench *bench = nullptr;
 
+std::string runName(const char *name, int count) {
+    return std::string(name) + "/" + std::to_string(count);
+}
+
 void mallOpen(benchmark::State &state) {
     const int count = int(state.range(0));
     const QJsonObject reply = productReply(count);
@@ -207,17 +220,22 @@ void mallOpen(benchmark::State &state) {
     for (auto _ : state) {
         bench->answerFirstPage(mall, productReply(0)); // the list starts empty every time
         dropDeleted();
+        bench->meter.start();
         state.SetIterationTime(bench->answerFirstPage(mall, reply));
+        bench->stalls[runName("mall open", count)].push_back(bench->meter.stopMs());
     }
     bench->popToRoot();
 }
 
 void messagesOpen(benchmark::State &state) {
-    bench->storeMessages(int(state.range(0)));
+    const int count = int(state.range(0));
+    bench->storeMessages(count);
     for (auto _ : state) {
+        bench->meter.start();
         const double start = threadSeconds();
-        bench->openMessages(int(state.range(0)));
+        bench->openMessages(count);
         state.SetIterationTime(threadSeconds() - start);
+        bench->stalls[runName("messages open", count)].push_back(bench->meter.stopMs());
         bench->popToRoot();
     }
 }
@@ -225,8 +243,10 @@ void messagesOpen(benchmark::State &state) {
 // Samples of one short operation on a screen with 100 records and one with 10,000, both kept open: blocks of
 // operations on each in turn, the first size alternating, each operation timed up to the painted window.
 struct PairedSamples {
-    std::vector<double> small;
+    std::vector<double> small; // seconds of processor time
     std::vector<double> large;
+    std::vector<double> smallStalls; // milliseconds
+    std::vector<double> largeStalls;
 };
 
 constexpr int Blocks = 40;
@@ -252,11 +272,13 @@ PairedSamples samplePaired(ViewController *small, ViewController *large,
                     settle();
                     bench->paint();
                 }
+                bench->meter.start();
                 const double start = threadSeconds();
                 operation(screen, ++round);
                 settle();
                 bench->paint();
                 (isSmall ? samples.small : samples.large).push_back(threadSeconds() - start);
+                (isSmall ? samples.smallStalls : samples.largeStalls).push_back(bench->meter.stopMs());
                 dropDeleted();
             }
         }
@@ -291,12 +313,28 @@ PairedSamples messagesToEnd() {
     return samples;
 }
 
-void pairedTarget(BenchReport &report, const char *figure, const PairedSamples &samples) {
-    const double small = BenchReport::median(samples.small) * 1e3;
-    const double large = BenchReport::median(samples.large) * 1e3;
-    report.figure(std::string(figure) + " @100", small, "ms");
-    report.figure(std::string(figure) + " @10k", large, "ms");
-    report.atMost(std::string(figure) + " @10k vs @100", small > 0 ? large / small : -1, "x", TimeTarget);
+// Both sizes of a figure and the ratio between them, then the longest stall of each against the idle gap
+// (medians, in milliseconds).
+struct SizeFigures {
+    double small;
+    double large;
+    double smallStall;
+    double largeStall;
+};
+
+void sizeTargets(BenchReport &report, const std::string &figure, const SizeFigures &at, double idle) {
+    report.figure(figure + " @100", at.small, "ms");
+    report.figure(figure + " @10k", at.large, "ms");
+    report.atMost(figure + " @10k vs @100", at.small > 0 ? at.large / at.small : -1, "x", TimeTarget);
+    report.stallVsIdle(figure + " @100, longest stall vs idle gap", at.smallStall, idle);
+    report.stallVsIdle(figure + " @10k, longest stall vs idle gap", at.largeStall, idle);
+}
+
+void pairedTarget(BenchReport &report, const char *figure, const PairedSamples &samples, double idle) {
+    sizeTargets(report, figure,
+                {BenchReport::median(samples.small) * 1e3, BenchReport::median(samples.large) * 1e3,
+                 BenchReport::median(samples.smallStalls), BenchReport::median(samples.largeStalls)},
+                idle);
 }
 
 // One record of the mall's list replaced (what an order reply does to the exchange list).
@@ -369,16 +407,23 @@ double childResidentMb(const char *list, int count) {
     return -1;
 }
 
-std::string runName(const char *name, int count) {
-    return std::string(name) + "/" + std::to_string(count);
+void timedTarget(BenchReport &report, const char *name, const char *figure, double idle) {
+    sizeTargets(report, figure,
+                {report.nanoseconds(runName(name, Small)) / 1e6,
+                 report.nanoseconds(runName(name, Large)) / 1e6,
+                 BenchReport::median(bench->stalls[runName(name, Small)]),
+                 BenchReport::median(bench->stalls[runName(name, Large)])},
+                idle);
 }
 
-void timedTarget(BenchReport &report, const char *name, const char *figure) {
-    const double small = report.nanoseconds(runName(name, Small));
-    const double large = report.nanoseconds(runName(name, Large));
-    report.figure(std::string(figure) + " @100", small / 1e6, "ms");
-    report.figure(std::string(figure) + " @10k", large / 1e6, "ms");
-    report.atMost(std::string(figure) + " @10k vs @100", small > 0 ? large / small : -1, "x", TimeTarget);
+// The worst gap of the event loop over the window's root screen doing nothing, the median of a few spells.
+double idleGap() {
+    constexpr int Spells = 5;
+    constexpr int SpellMs = 500;
+    std::vector<double> gaps;
+    for (int spell = 0; spell < Spells; ++spell)
+        gaps.push_back(bench->meter.idleMs(SpellMs));
+    return BenchReport::median(gaps);
 }
 
 void memoryTarget(BenchReport &report, const char *list, const char *figure) {
@@ -419,11 +464,13 @@ int main(int argc, char **argv) {
     BenchReport report("bench_lists");
     benchmark::RunSpecifiedBenchmarks(&report);
 
-    timedTarget(report, "mall open", "mall list open");
-    pairedTarget(report, "mall list replace one record", mallReplace());
-    timedTarget(report, "messages open", "message list open");
-    pairedTarget(report, "message list star tap", messagesStar());
-    pairedTarget(report, "message list End key", messagesToEnd());
+    const double idle = idleGap();
+    report.figure("root screen idle, worst gap", idle, "ms");
+    timedTarget(report, "mall open", "mall list open", idle);
+    pairedTarget(report, "mall list replace one record", mallReplace(), idle);
+    timedTarget(report, "messages open", "message list open", idle);
+    pairedTarget(report, "message list star tap", messagesStar(), idle);
+    pairedTarget(report, "message list End key", messagesToEnd(), idle);
     memoryTarget(report, "mall", "mall list");
     memoryTarget(report, "messages", "message list");
     benchmark::Shutdown();

@@ -1,8 +1,9 @@
 // A category of the message centre opened for the first time with 300 and with 30,000 unread messages: from
 // the push of its list until every message is listed and the category is marked read (the unread count is
 // down to the other categories' messages). A 1 ms heartbeat timer on the UI thread measures the longest stall
-// (StallMeter). Each size runs several rounds, the category unread again before each; the medians are
-// compared. Target: the longest stall at 30,000 within 2x of 300.
+// (StallMeter); after each round, as long again, the worst gap of the list doing nothing. Each size runs
+// several rounds, the category unread again before each; the medians are compared. Targets: the longest stall
+// at 30,000 within 2x of 300, and each within the stall budget beyond the idle gap.
 
 #include "bench/support/BenchReport.h"
 #include "bench/support/StallMeter.h"
@@ -89,6 +90,7 @@ int main(int argc, char **argv) {
     StallMeter meter;
     const int sizes[2] = {Few, Many};
     std::vector<double> stalls[2];
+    std::vector<double> idle;
     bool allRead = true;
     for (int size = 0; size < 2; ++size) {
         storeMessages(sizes[size]);
@@ -108,6 +110,7 @@ int main(int argc, char **argv) {
                 120000);
             settle();
             stalls[size].push_back(meter.stopMs());
+            idle.push_back(meter.idleMs(meter.lastRunMs()));
             allRead = allRead && read;
             std::printf("round %d: first open of %d unread, longest stall %.1f ms\n", round + 1, sizes[size],
                         stalls[size].back());
@@ -123,6 +126,10 @@ int main(int argc, char **argv) {
     report.figure("category first open, longest stall, 300 unread", few, "ms");
     report.figure("category first open, longest stall, 30,000 unread", many, "ms");
     report.atMost("category first open, 30,000 vs 300 unread", few > 0 ? many / few : -1, "x", Target);
+    const double idleMs = BenchReport::median(idle);
+    report.figure("category list idle, worst gap", idleMs, "ms");
+    report.stallVsIdle("category first open vs idle gap, 300 unread", few, idleMs);
+    report.stallVsIdle("category first open vs idle gap, 30,000 unread", many, idleMs);
     report.check("every message listed and marked read", allRead);
     return report.finish();
 }

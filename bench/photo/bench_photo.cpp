@@ -6,7 +6,9 @@
 // The back end runs in a thread of its own, as a real one runs elsewhere: reading the upload is its work,
 // not the client's.
 // Targets: each stall for the big photo within 2x the stall for the small one, taken as the stall every
-// repetition makes (the lowest of their longest stalls); the medians are shown beside them.
+// repetition makes (the lowest of their longest stalls), and each such stall within the stall budget beyond
+// the worst gap of the screen doing nothing (measured after each repetition, as long again); the medians are
+// shown beside them.
 
 #include "bench/support/BenchReport.h"
 #include "bench/support/StallMeter.h"
@@ -189,9 +191,16 @@ std::map<std::string, std::vector<double>> &stalls() {
     return all;
 }
 
-void registerStall(const std::string &name, int repetitions, std::function<double()> once) {
+// The worst gaps of the screen doing nothing, one after each repetition, in milliseconds.
+std::vector<double> &idleGaps() {
+    static std::vector<double> all;
+    return all;
+}
+
+void registerStall(const std::string &name, int repetitions, StallMeter &meter,
+                   std::function<double()> once) {
     benchmark::RegisterBenchmark(name.c_str(),
-                                 [name, once](benchmark::State &state) {
+                                 [name, once, &meter](benchmark::State &state) {
                                      for (auto _ : state) {
                                          const double stall = once();
                                          if (stall < 0) {
@@ -200,6 +209,7 @@ void registerStall(const std::string &name, int repetitions, std::function<doubl
                                          }
                                          stalls()[name].push_back(stall * 1000);
                                          state.SetIterationTime(stall);
+                                         idleGaps().push_back(meter.idleMs(meter.lastRunMs()));
                                      }
                                  })
         ->UseManualTime()
@@ -242,10 +252,10 @@ int main(int argc, char **argv) {
     const std::string previewSmall = "preview of 640x480 shown, zoomed and hidden, longest UI-thread stall";
     const std::string previewBig = "preview of 4032x3024 shown, zoomed and hidden, longest UI-thread stall";
     // Each preview shows the photo of the picks before it.
-    registerStall(pickSmall, Picks, [&] { return pickOnce(flow, small); });
-    registerStall(previewSmall, Toggles, [&] { return toggleOnce(flow); });
-    registerStall(pickBig, Picks, [&] { return pickOnce(flow, big); });
-    registerStall(previewBig, Toggles, [&] { return toggleOnce(flow); });
+    registerStall(pickSmall, Picks, flow.meter, [&] { return pickOnce(flow, small); });
+    registerStall(previewSmall, Toggles, flow.meter, [&] { return toggleOnce(flow); });
+    registerStall(pickBig, Picks, flow.meter, [&] { return pickOnce(flow, big); });
+    registerStall(previewBig, Toggles, flow.meter, [&] { return toggleOnce(flow); });
     BenchReport report("bench_photo");
     benchmark::RunSpecifiedBenchmarks(&report);
     const auto ratio = [](double big, double small) { return small > 0 && big > 0 ? big / small : -1; };
@@ -264,6 +274,14 @@ int main(int argc, char **argv) {
                   "ms");
     report.atMost("4032x3024 preview toggle stall vs 640x480",
                   ratio(everyTime(previewBig), everyTime(previewSmall)), "x", Target);
+    const double idleMs = BenchReport::median(idleGaps());
+    report.figure("screen idle, worst gap", idleMs, "ms");
+    report.stallVsIdle("640x480 pick: stall of every pick vs idle gap", everyTime(pickSmall), idleMs);
+    report.stallVsIdle("4032x3024 pick: stall of every pick vs idle gap", everyTime(pickBig), idleMs);
+    report.stallVsIdle("640x480 preview toggle: stall of every toggle vs idle gap", everyTime(previewSmall),
+                       idleMs);
+    report.stallVsIdle("4032x3024 preview toggle: stall of every toggle vs idle gap", everyTime(previewBig),
+                       idleMs);
     benchmark::Shutdown();
     return report.finish();
 }

@@ -2,9 +2,10 @@
 // its own, and the launched application delegate receiving on the UI thread, storing, counting and
 // notifying. Every push is a message of its own, as the back end sends them: its own stanza id, title and
 // time. A 1 ms heartbeat timer on the UI thread measures the longest stall from the first push sent until
-// every push is stored, counted and notified. Each burst size runs several rounds; the medians are compared.
-// Target: the longest stall while 1,000 pushes arrive within 5x the longest stall for 10 pushes; every push
-// stored once, counted and notified.
+// every push is stored, counted and notified, and, in the quiet before each round, the worst gap of the
+// screen doing nothing. Each burst size runs several rounds; the medians are compared.
+// Targets: the longest stall while 1,000 pushes arrive within 5x the longest stall for 10 pushes, and each
+// within the stall budget beyond the idle gap; every push stored once, counted and notified.
 
 #include "app/AppDelegate.h"
 #include "app/PushMessageReceiver.h"
@@ -177,6 +178,7 @@ int main(int argc, char **argv) {
     DatabaseUtil database;
     StallMeter meter;
     std::vector<double> stalls[2];
+    std::vector<double> idle;
     bool allStored = true;
     bool allNotified = true;
     int notifications[2] = {0, 0};
@@ -184,6 +186,8 @@ int main(int argc, char **argv) {
     for (int round = 0; round < Rounds && allStored && allNotified; ++round) {
         for (int size = 0; size < 2 && allStored && allNotified; ++size) {
             const int before = database.SearchuUreadMsgCount(Phone);
+            // The previous burst is stored and notified: meanwhile the worst gap of the screen doing nothing.
+            idle.push_back(meter.idleMs(1500));
             notifier.clear();
             meter.start();
             sender.send(bursts[size]);
@@ -207,6 +211,10 @@ int main(int argc, char **argv) {
     report.figure("longest stall, 10 pushes", small, "ms");
     report.figure("longest stall, 1,000 pushes", large, "ms");
     report.atMost("1,000 vs 10 pushes, longest stall", small > 0 ? large / small : -1, "x", Target);
+    const double idleMs = BenchReport::median(idle);
+    report.figure("idle, worst gap", idleMs, "ms");
+    report.stallVsIdle("longest stall vs idle gap, 10 pushes", small, idleMs);
+    report.stallVsIdle("longest stall vs idle gap, 1,000 pushes", large, idleMs);
     report.figure("notifications for 1,000 pushes", notifications[1], "");
     report.check("every push stored once and counted", allStored);
     report.check("every push notified", allNotified);

@@ -7,11 +7,13 @@
 //   them and its list is laid out;
 // - the upload of 300 and of 30,000 unsent records, from "上传条码" through the confirmation and the reply
 //   naming every code until both pages show the records sent.
-// Each size runs several rounds; the medians are compared. Beside them, the day of one record's time as the
-// page reads it and as Qt's date-time parser reads it.
+// Each size runs several rounds; the medians are compared. After each round, as long again, the worst gap of
+// the screen doing nothing. Beside them, the day of one record's time as the page reads it and as Qt's
+// date-time parser reads it.
 // Targets: the processed page's stall per record at 100,000 within 2x of 10,000, and its whole stall at
 // 100,000 within 2x of 1,000 (a freeze that grows with the reply fails it); the screen's opening at 300,000
-// within 2x of 3,000; the upload's longest stall at 30,000 within 2x of 300.
+// within 2x of 3,000; the upload's longest stall at 30,000 within 2x of 300; every longest stall within the
+// stall budget beyond the idle gap.
 
 #include "app/AppDelegate.h"
 #include "bench/support/BenchReport.h"
@@ -155,6 +157,7 @@ int main(int argc, char **argv) {
         replies[size] = processedReply(sizes[size], today);
 
     StallMeter meter;
+    std::vector<double> idle; // of the screen doing nothing after each round
     std::vector<double> stalls[3];
     bool allShown = true;
     for (int round = 0; round < Rounds; ++round) {
@@ -173,6 +176,7 @@ int main(int argc, char **argv) {
             const bool shown = StallMeter::waitUntil([&] { return model->sectionCount() > 0; }, 120000);
             AppHarness::settle(100); // the view lays the rows out
             stalls[size].push_back(meter.stopMs());
+            idle.push_back(meter.idleMs(meter.lastRunMs()));
             int records = 0;
             for (const CodeRecordDayModel::Day &day : model->days())
                 records += day.count();
@@ -207,6 +211,7 @@ int main(int argc, char **argv) {
                 120000);
             AppHarness::settle(100);
             openStalls[size].push_back(meter.stopMs());
+            idle.push_back(meter.idleMs(meter.lastRunMs()));
             allListed = allListed && listed;
             std::printf("open over %d stored records: longest stall %.1f ms\n", storedSizes[size],
                         openStalls[size].back());
@@ -248,6 +253,7 @@ int main(int argc, char **argv) {
                 120000);
             AppHarness::settle(100);
             uploadStalls[size].push_back(meter.stopMs());
+            idle.push_back(meter.idleMs(meter.lastRunMs()));
             allUploaded = allUploaded && asked && done;
             std::printf("round %d: upload of %d records, longest stall %.1f ms\n", round + 1, count,
                         uploadStalls[size].back());
@@ -290,6 +296,16 @@ int main(int argc, char **argv) {
     report.figure("upload, longest stall, 30,000 records", uploadMany, "ms");
     report.atMost("upload, 30,000 vs 300 records", uploadFew > 0 ? uploadMany / uploadFew : -1, "x", Target);
     report.check("every record uploaded and shown sent", allUploaded);
+
+    const double idleMs = BenchReport::median(idle);
+    report.figure("records screen idle, worst gap", idleMs, "ms");
+    report.stallVsIdle("longest stall vs idle gap, 1,000 records", tiny, idleMs);
+    report.stallVsIdle("longest stall vs idle gap, 10,000 records", small, idleMs);
+    report.stallVsIdle("longest stall vs idle gap, 100,000 records", large, idleMs);
+    report.stallVsIdle("open, longest stall vs idle gap, 3,000 stored", openFew, idleMs);
+    report.stallVsIdle("open, longest stall vs idle gap, 300,000 stored", openMany, idleMs);
+    report.stallVsIdle("upload, longest stall vs idle gap, 300 records", uploadFew, idleMs);
+    report.stallVsIdle("upload, longest stall vs idle gap, 30,000 records", uploadMany, idleMs);
 
     QStringList times;
     for (int i = 0; i < SmallReply; ++i)

@@ -51,6 +51,12 @@ void BenchReport::atLeast(const std::string &name, double value, const std::stri
     add(name, formatted(value, unit), ">= " + formatted(target, unit), !(value >= target));
 }
 
+void BenchReport::stallVsIdle(const std::string &name, double stallMs, double idleMs) {
+    const double target = idleMs + StallBudgetMs;
+    add(name, formatted(stallMs, "ms"), "<= " + formatted(target, "ms"),
+        !(stallMs > 0 && idleMs > 0 && stallMs <= target));
+}
+
 void BenchReport::check(const std::string &name, bool holds) {
     add(name, holds ? "right" : "WRONG", "right", !holds);
 }

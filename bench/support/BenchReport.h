@@ -28,6 +28,14 @@ public:
     // A check that must hold (a decode that must read the right text).
     void check(const std::string &name, bool holds);
 
+    // How far a stall of the UI thread may reach beyond the worst gap of the event loop doing nothing: what
+    // a user does not notice (three frames).
+    static constexpr double StallBudgetMs = 50;
+    // The second target of a stall figure: the stall within StallBudgetMs beyond the idle gap
+    // (StallMeter::idleMs, measured in the same run). A ratio between two sizes sees work that grows; this
+    // one sees a stall that is there at every size.
+    void stallVsIdle(const std::string &name, double stallMs, double idleMs);
+
     int finish();
 
     // The middle value of the samples (the upper one of an even count); -1 for none.

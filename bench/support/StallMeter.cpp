@@ -21,7 +21,14 @@ void StallMeter::start() {
 double StallMeter::stopMs() {
     lap();
     m_tick.stop();
+    m_ran = m_last;
     return double(m_longest) / 1e6;
+}
+
+double StallMeter::idleMs(double durationMs) {
+    start();
+    (void)waitUntil([] { return false; }, int(durationMs + 0.5));
+    return stopMs();
 }
 
 void StallMeter::lap() {

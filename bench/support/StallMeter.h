@@ -16,6 +16,12 @@ public:
     void start();
     // The longest stall since start(), in milliseconds.
     double stopMs();
+    // How long the meter ran, from start() to stopMs(), in milliseconds.
+    double lastRunMs() const { return double(m_ran) / 1e6; }
+
+    // The longest stall of the event loop doing nothing for durationMs: what the machine alone costs the UI
+    // thread at that moment (a busy machine wakes it late), measured beside the stalls of the work.
+    double idleMs(double durationMs);
 
     // Turns the event loop until done() holds or timeoutMs has passed; sleeps between events instead of
     // spinning, so the wait itself adds no load to what is measured.
@@ -28,4 +34,5 @@ private:
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0; // nanoseconds
+    qint64 m_ran = 0;     // nanoseconds
 };
