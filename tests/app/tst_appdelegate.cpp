@@ -120,10 +120,7 @@ private slots:
         config.backendHost = QStringLiteral("127.0.0.1:9"); // nothing listens there: the send fails
         AppConfig::setCurrent(config);
         AppDelegate delegate;
-        AppDelegate::LaunchOptions options;
-        options.redirectConsole = false;
-        options.installCrashHandler = false;
-        QVERIFY(delegate.didFinishLaunching(options));
+        QVERIFY(delegate.didFinishLaunching(testLaunch()));
         ViewController screen;
         ViewController other;
         bool heard = false;
@@ -314,10 +311,7 @@ private slots:
         DBusLocalNotifier notifier;
         LocalNotifier::setInstance(&notifier);
         AppDelegate delegate;
-        AppDelegate::LaunchOptions options;
-        options.redirectConsole = false;
-        options.installCrashHandler = false;
-        QVERIFY(delegate.didFinishLaunching(options));
+        QVERIFY(launchAndSetUp(delegate));
         PhoneWindow *window = delegate.makeKeyAndVisible();
         NavigationController *navigation = window->rootNavigationController();
         navigation->setViewControllers({new ViewController}, false);
