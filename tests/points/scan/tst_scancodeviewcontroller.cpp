@@ -784,8 +784,10 @@ void TestScanCodeViewController::manualEntryStoresAndSendsWithoutArming() {
     // Enter in the field presses "确定".
     QTest::keyClick(screen->inputCodeAlertView()->textField(), Qt::Key_Return);
     QVERIFY(!m_app->harness().hud().showing);
+    // The first code's reply names the typed one too, and may land after the typed code is stored: wait for
+    // the typed code's own send before looking at what was marked.
+    QTRY_COMPARE(m_app->backend().requests("/mt/s").size(), 2);
     QTRY_COMPARE(storedCount(1), 1);
-    QCOMPARE(m_app->backend().requests("/mt/s").size(), 2);
     QCOMPARE(m_app->backend()
                  .requests("/mt/s")
                  .last()
