@@ -8,7 +8,10 @@
 // Targets: each stall for the big photo within 2x the stall for the small one, taken as the stall every
 // repetition makes (the lowest of their longest stalls), and each such stall within the stall budget beyond
 // the worst gap of the screen doing nothing (measured after each repetition, as long again); the medians are
-// shown beside them.
+// shown beside them. A big photo's pick lasts many times as long as a small one's, and the longest stall of
+// a longer stretch is longer on a busy machine with no more work on the UI thread: the small photo is picked
+// again and again, back to back, for as long as a big pick lasts, and that series' longest stall is the
+// pick's baseline. Work on the UI thread that grows with the picture still shows against it.
 
 #include "bench/support/BenchReport.h"
 #include "bench/support/StallMeter.h"
@@ -117,7 +120,9 @@ struct Flow {
     AccountScreenFixture *fixture = nullptr;
     UserInfoViewController *screen = nullptr;
     StallMeter meter;
-    double pickToUpload = 0; // seconds, of the last pick
+    double pickToUpload = 0;       // seconds, of the last pick
+    bool inSeries = false;         // picks run back to back under one run of the meter
+    std::vector<double> bigPickMs; // how long each big pick lasted
 };
 
 // Picks the file through the source sheet and waits for the upload's reply; returns the longest stall in
@@ -126,7 +131,8 @@ double pickOnce(Flow &flow, const QString &file) {
     QElapsedTimer total;
     ImagePicker::setInjectedSource([&](ImagePicker::SourceType) -> std::optional<PickedMedia> {
         total.start();
-        flow.meter.start();
+        if (!flow.inSeries)
+            flow.meter.start();
         return PickedMedia::fromFile(file);
     });
     LicencePhotoUpload *photo = flow.screen->photo();
@@ -145,13 +151,37 @@ double pickOnce(Flow &flow, const QString &file) {
     photo->Openimagepicker();
     flow.fixture->harness().pressActionSheetButton(QStringLiteral("相册"));
     const bool done = StallMeter::waitUntil([&] { return replied; }, 60000);
-    const double stall = flow.meter.stopMs() / 1000;
+    const double stall = flow.inSeries ? 0 : flow.meter.stopMs() / 1000;
     // The success HUD goes before the next pick.
     (void)StallMeter::waitUntil([] { return !ProgressHUD::isShowing(); }, 10000);
     QObject::disconnect(storedConnection);
     QObject::disconnect(succeeded);
     ImagePicker::setInjectedSource({});
     return done && stored && !photo->serviceImagePath().isEmpty() ? stall : -1;
+}
+
+// The big pick's length, for the small picks' series.
+double bigPickOnce(Flow &flow, const QString &file) {
+    const double stall = pickOnce(flow, file);
+    flow.bigPickMs.push_back(flow.meter.lastRunMs());
+    return stall;
+}
+
+// Picks the file again and again until the series has lasted as long as a big pick (the median); returns the
+// longest stall of the whole series in seconds, or -1 when a pick did not go through.
+double pickSeries(Flow &flow, const QString &file) {
+    const double lengthMs = BenchReport::median(flow.bigPickMs);
+    QElapsedTimer series;
+    series.start();
+    flow.meter.start();
+    flow.inSeries = true;
+    bool through = true;
+    do {
+        through = pickOnce(flow, file) >= 0;
+    } while (through && series.elapsed() < lengthMs);
+    flow.inSeries = false;
+    const double stall = flow.meter.stopMs() / 1000;
+    return through ? stall : -1;
 }
 
 void wheelOnce(QWidget *target) {
@@ -247,25 +277,29 @@ int main(int argc, char **argv) {
     flow.screen = new UserInfoViewController;
     fixture.show(flow.screen);
 
-    const std::string pickSmall = "pick 640x480 to its upload's reply, longest UI-thread stall";
+    const std::string pickSmall =
+        "picks of 640x480 to their uploads' replies for as long as a big pick, longest UI-thread stall";
     const std::string pickBig = "pick 4032x3024 to its upload's reply, longest UI-thread stall";
     const std::string previewSmall = "preview of 640x480 shown, zoomed and hidden, longest UI-thread stall";
     const std::string previewBig = "preview of 4032x3024 shown, zoomed and hidden, longest UI-thread stall";
-    // Each preview shows the photo of the picks before it.
-    registerStall(pickSmall, Picks, flow.meter, [&] { return pickOnce(flow, small); });
-    registerStall(previewSmall, Toggles, flow.meter, [&] { return toggleOnce(flow); });
-    registerStall(pickBig, Picks, flow.meter, [&] { return pickOnce(flow, big); });
+    // Each preview shows the photo of the picks before it; the small picks' series last as long as the big
+    // picks before them.
+    registerStall(pickBig, Picks, flow.meter, [&] { return bigPickOnce(flow, big); });
     registerStall(previewBig, Toggles, flow.meter, [&] { return toggleOnce(flow); });
+    registerStall(pickSmall, Picks, flow.meter, [&] { return pickSeries(flow, small); });
+    registerStall(previewSmall, Toggles, flow.meter, [&] { return toggleOnce(flow); });
     BenchReport report("bench_photo");
     benchmark::RunSpecifiedBenchmarks(&report);
     const auto ratio = [](double big, double small) { return small > 0 && big > 0 ? big / small : -1; };
     const auto median = [](const std::string &name) { return BenchReport::median(stalls()[name]); };
-    report.figure("640x480 pick: longest UI-thread stall, median", median(pickSmall), "ms");
+    report.figure("4032x3024 pick, length (median)", BenchReport::median(flow.bigPickMs), "ms");
+    report.figure("640x480 picks as long: longest UI-thread stall, median", median(pickSmall), "ms");
     report.figure("4032x3024 pick: longest UI-thread stall, median", median(pickBig), "ms");
-    report.figure("640x480 pick: longest UI-thread stall of every pick", everyTime(pickSmall), "ms");
+    report.figure("640x480 picks as long: longest UI-thread stall of every series", everyTime(pickSmall),
+                  "ms");
     report.figure("4032x3024 pick: longest UI-thread stall of every pick", everyTime(pickBig), "ms");
-    report.atMost("4032x3024 pick stall vs 640x480", ratio(everyTime(pickBig), everyTime(pickSmall)), "x",
-                  Target);
+    report.atMost("4032x3024 pick stall vs 640x480 picks as long",
+                  ratio(everyTime(pickBig), everyTime(pickSmall)), "x", Target);
     report.figure("640x480 preview toggle: longest UI-thread stall, median", median(previewSmall), "ms");
     report.figure("4032x3024 preview toggle: longest UI-thread stall, median", median(previewBig), "ms");
     report.figure("640x480 preview toggle: longest UI-thread stall of every toggle", everyTime(previewSmall),
@@ -276,7 +310,8 @@ int main(int argc, char **argv) {
                   ratio(everyTime(previewBig), everyTime(previewSmall)), "x", Target);
     const double idleMs = BenchReport::median(idleGaps());
     report.figure("screen idle, worst gap", idleMs, "ms");
-    report.stallVsIdle("640x480 pick: stall of every pick vs idle gap", everyTime(pickSmall), idleMs);
+    report.stallVsIdle("640x480 picks as long: stall of every series vs idle gap", everyTime(pickSmall),
+                       idleMs);
     report.stallVsIdle("4032x3024 pick: stall of every pick vs idle gap", everyTime(pickBig), idleMs);
     report.stallVsIdle("640x480 preview toggle: stall of every toggle vs idle gap", everyTime(previewSmall),
                        idleMs);
