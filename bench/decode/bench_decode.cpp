@@ -114,12 +114,12 @@ std::optional<std::string> zbarRead(ZbarBaseline &zbar, const QImage &gray) {
 std::optional<std::string> zbarComparable(const QImage &crop) {
     if (auto text = zbarRead(zbarCode128(), crop))
         return text;
-    const QImage smoothed = CropPreparation::smoothed(CropPreparation::upright(crop));
-    if (auto text = zbarRead(zbarCode128(), smoothed))
-        return text;
-    if (auto text = zbarRead(zbarCode128(), CropPreparation::flattened(smoothed)))
-        return text;
-    return zbarRead(zbarCode128(), CropPreparation::traced(smoothed));
+    const std::optional<QString> text = CropPreparation::firstRead(crop, [](const QImage &prepared) {
+        const std::optional<std::string> read = zbarRead(zbarCode128(), prepared);
+        return CropPreparation::Reading{read ? std::optional<QString>(QString::fromStdString(*read))
+                                             : std::nullopt};
+    });
+    return text ? std::optional<std::string>(text->toStdString()) : std::nullopt;
 }
 
 using Decoder = std::function<std::optional<std::string>(const QImage &)>;

@@ -6,7 +6,12 @@
 #include <ZXing/ImageView.h>
 #include <ZXing/ReadBarcode.h>
 
+#include <QHash>
+
+#include <algorithm>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -40,34 +45,64 @@ std::optional<ZXing::ImageFormat> inPlaceFormat(QImage::Format format) {
     }
 }
 
-std::optional<QString> read(const ZXing::ImageView &view, bool firstLook) {
-    static const ZXing::DecodeHints first = code128Hints(true);
-    static const ZXing::DecodeHints second = code128Hints(false);
-    const ZXing::Result result = ZXing::ReadBarcode(view, firstLook ? first : second);
+std::optional<QString> textOf(const ZXing::Result &result) {
     if (!result.isValid() || result.format() != ZXing::BarcodeFormat::Code128)
         return std::nullopt;
     return QString::fromStdString(result.text());
 }
 
-std::optional<QString> readPrepared(const QImage &gray) {
-    return read(ZXing::ImageView(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-                                 int(gray.bytesPerLine())),
-                false);
+std::optional<QString> readFirstLook(const ZXing::ImageView &view) {
+    static const ZXing::DecodeHints hints = code128Hints(true);
+    return textOf(ZXing::ReadBarcode(view, hints));
 }
 
-// Second look at a region where the plain read found nothing, turned upright first: rows averaged against
-// noise, a code of narrow modules widened, the contrast centred; then, for a reflection or a shadow across
-// the code, the same with each row's local mean taken out, and drawn again from its edges.
+// Reads the prepared images of one crop. A text counts once two lines give it, as on the first look; but
+// where a reflection or a shadow leaves a code only a few readable rows, the second line may come from a
+// later look, which draws the same rows anew (another threshold, another averaging).
+class PreparedReader {
+public:
+    CropPreparation::Reading operator()(const QImage &gray) {
+        static const ZXing::DecodeHints hints = code128Hints(false).setMinLineCount(1);
+        const ZXing::Results results =
+            ZXing::ReadBarcodes(ZXing::ImageView(gray.constBits(), gray.width(), gray.height(),
+                                                 ZXing::ImageFormat::Lum, int(gray.bytesPerLine())),
+                                hints);
+        std::vector<std::pair<QString, int>> lines; // each text with its lines, in the order they were found
+        for (const ZXing::Result &result : results) {
+            const std::optional<QString> text = textOf(result);
+            if (!text)
+                continue;
+            const auto same = std::find_if(lines.begin(), lines.end(),
+                                           [&](const auto &seen) { return seen.first == *text; });
+            if (same == lines.end())
+                lines.emplace_back(*text, result.lineCount());
+            else
+                same->second += result.lineCount();
+        }
+        CropPreparation::Reading reading;
+        int mostLines = 0;
+        for (const auto &[text, count] : lines) {
+            const int seen = m_linesBefore.value(text) + count;
+            m_linesBefore[text] = seen;
+            reading.glimpsed = true;
+            if (seen >= 2 && seen > mostLines) {
+                reading.text = text;
+                mostLines = seen;
+            }
+        }
+        return reading;
+    }
+
+private:
+    QHash<QString, int> m_linesBefore;
+};
+
+// Second look at a region where the plain read found nothing, as CropPreparation prepares it.
 std::optional<QString> readEnhanced(const QImage &frame, const QRect &area) {
     const QImage crop = frame.format() == QImage::Format_Grayscale8 && area == frame.rect()
                             ? frame
                             : frame.copy(area).convertToFormat(QImage::Format_Grayscale8);
-    const QImage smoothed = CropPreparation::smoothed(CropPreparation::upright(crop));
-    if (std::optional<QString> text = readPrepared(smoothed))
-        return text;
-    if (std::optional<QString> text = readPrepared(CropPreparation::flattened(smoothed)))
-        return text;
-    return readPrepared(CropPreparation::traced(smoothed));
+    return CropPreparation::firstRead(crop, PreparedReader());
 }
 
 } // namespace
@@ -85,7 +120,7 @@ std::optional<QString> BarcodeDecoder::decode(const QImage &frame, const QRect &
     }
     const ZXing::ImageView view(image.constScanLine(area.top()) + area.left() * ZXing::PixStride(*format),
                                 area.width(), area.height(), *format, int(image.bytesPerLine()));
-    if (std::optional<QString> text = read(view, true))
+    if (std::optional<QString> text = readFirstLook(view))
         return text;
     return readEnhanced(image, area);
 }

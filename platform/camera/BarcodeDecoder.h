@@ -13,7 +13,7 @@ public:
     // The text of the Code 128 found inside region (clipped to the image; an empty region means the whole
     // image), or nothing. Any image format is accepted; grayscale and 24/32-bit RGB (what
     // QVideoFrame::toImage() gives) are read in place, without a copy, upright and turned. When that finds
-    // nothing, the region is read again as CropPreparation prepares it: turned upright and smoothed, then
-    // flattened, then traced.
+    // nothing, the region is read again as CropPreparation prepares it along the slant of its bars; there a
+    // text counts once two rows give it, in one prepared image or in two.
     static std::optional<QString> decode(const QImage &frame, const QRect &region = {});
 };

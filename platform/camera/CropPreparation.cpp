@@ -1,18 +1,22 @@
 #include "platform/camera/CropPreparation.h"
 
+#include "platform/camera/BarTexture.h"
+
 #include <QTransform>
+#include <QtMath>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
 namespace {
 
-constexpr int rowsAveraged = 4;
-// A crop is turned when its level changes down the columns this many times as much as along the rows: the
-// bars of a code make the one many times the other, a plain surface's grain makes them alike.
-constexpr double turnAbove = 1.5;
+// A crop whose bars slant less than this many degrees is read as it is: its rows still cross every bar of a
+// code, and a turn would only soften its edges.
+constexpr double smallestTurn = 1.0;
+constexpr int mostRowsAveraged = 16; // their sums stay within 16 bits
 constexpr int maximumGain = 2;
 // Bars and spaces narrower than this many pixels per module lose their edges to the reader's sampling: such a
 // code is widened. Code 128 has on average 6 bars and spaces to its 11-module symbols.
@@ -46,9 +50,9 @@ private:
     int m_reciprocal;
 };
 
-QImage averagedRows(const QImage &gray) {
+QImage averagedRows(const QImage &gray, int rows) {
     const int width = gray.width();
-    const int count = std::min(rowsAveraged, gray.height());
+    const int count = std::min(rows, gray.height());
     QImage result(width, gray.height() / count, QImage::Format_Grayscale8);
     const Divisor mean(count);
     std::vector<int> sums(static_cast<size_t>(width));
@@ -89,6 +93,128 @@ QImage widened(const QImage &gray) {
     return result;
 }
 
+// Catmull-Rom's four weights (in 1024ths, summing to 1024) for a point t of the way from the second of four
+// pixels to the third.
+std::array<int, 4> cubicWeights(double t) {
+    const double t2 = t * t;
+    const double t3 = t2 * t;
+    std::array<int, 4> weights{int(std::lround(512 * (-t3 + 2 * t2 - t))),
+                               int(std::lround(512 * (3 * t3 - 5 * t2 + 2))),
+                               int(std::lround(512 * (-3 * t3 + 4 * t2 + t))), 0};
+    weights[3] = 1024 - weights[0] - weights[1] - weights[2];
+    return weights;
+}
+
+// The rows of a crop whose bars slant by degrees (at most 45 either way), drawn along its bars at twice its
+// width: each row moved sideways by its distance from the middle row times the slant's tangent, so that the
+// bars run straight down, then each column moved up or down by its distance from the middle column times the
+// rows' remaining fall, so that a code's rows run level, then every `rows` rows averaged. The result is large
+// enough to hold the whole crop; beyond its edges the crop repeats its edge pixels. A row is moved and
+// widened in one Catmull-Rom step, which keeps the edges of bars a pixel or two wide where moving and then
+// widening would soften them twice; the columns move by whole rows, along the bars, which blurs nothing that
+// matters.
+QImage averagedAlongBars(const QImage &gray, double degrees, int rows) {
+    const double radians = qDegreesToRadians(degrees);
+    const double slope = std::tan(radians);
+    const double fall = std::sin(radians) * std::cos(radians);
+    const int w = gray.width();
+    const int h = gray.height();
+    const double middleRow = (h - 1) / 2.0;
+    const int sideMargin = int(std::ceil(std::abs(slope) * middleRow));
+    const int width = 2 * (w + 2 * sideMargin);
+
+    QImage upright(width, h, QImage::Format_Grayscale8);
+    const int reach = 2 * sideMargin + 3; // the padded row reaches this far past either end
+    // Levels and weights in 16 bits, whose products the processor sums in pairs.
+    std::vector<qint16> padded(size_t(w + 2 * reach));
+    std::array<std::vector<uchar>, 2> halves{std::vector<uchar>(size_t(width / 2)),
+                                             std::vector<uchar>(size_t(width / 2))};
+    for (int y = 0; y < h; ++y) {
+        const uchar *in = gray.constScanLine(y);
+        std::fill_n(padded.begin(), reach, in[0]);
+        std::copy_n(in, w, padded.begin() + reach);
+        std::fill_n(padded.begin() + reach + w, reach, in[w - 1]);
+        // Pixel x of the upright row is read at x / 2 - shift of the crop's row: the even pixels at one
+        // fraction of the way between two of the crop's, the odd ones half a pixel further.
+        for (int half = 0; half < 2; ++half) {
+            const double shift = (y - middleRow) * slope + sideMargin - 0.5 * half;
+            const int whole = int(std::floor(shift));
+            const std::array<int, 4> weights = cubicWeights(1 - (shift - whole));
+            const qint16 w0 = qint16(weights[0]);
+            const qint16 w1 = qint16(weights[1]);
+            const qint16 w2 = qint16(weights[2]);
+            const qint16 w3 = qint16(weights[3]);
+            const qint16 *p = padded.data() + reach - whole - 2;
+            uchar *out = halves[size_t(half)].data();
+            for (int x = 0, end = width / 2; x < end; ++x)
+                out[x] = clampByte((w0 * p[x] + w1 * p[x + 1] + w2 * p[x + 2] + w3 * p[x + 3] + 512) >> 10);
+        }
+        uchar *out = upright.scanLine(y);
+        for (int x = 0, end = width / 2; x < end; ++x) {
+            out[2 * x] = halves[0][size_t(x)];
+            out[2 * x + 1] = halves[1][size_t(x)];
+        }
+    }
+
+    const double middleColumn = (width - 1) / 2.0;
+    const double fallPerColumn = fall / 2; // the columns are half a pixel of the crop apart
+    const int endMargin = int(std::ceil(std::abs(fallPerColumn) * middleColumn));
+    const int height = h + 2 * endMargin;
+    const int count = std::min(rows, height);
+    // Row k of the levelled image, at the columns of a stretch, is row k + rise of the upright one; rows
+    // beyond its ends repeat its end rows.
+    struct Stretch {
+        int from;
+        int to;
+        int rise;
+    };
+    std::vector<Stretch> stretches;
+    for (int x = 0; x < width; ++x) {
+        const int rise = int(std::lround((x - middleColumn) * fallPerColumn)) - endMargin;
+        if (stretches.empty() || stretches.back().rise != rise)
+            stretches.push_back({x, x + 1, rise});
+        else
+            stretches.back().to = x + 1;
+    }
+    // The sums of every `count` rows of the upright image that follow each other, from the one starting
+    // count - 1 rows above it (its first row repeated) to the one starting at its last row (that row
+    // repeated): a row of the result at a stretch is one of them.
+    const int sumRows = h + count - 1;
+    std::vector<quint16> sums(size_t(width) * size_t(sumRows));
+    for (int k = 0; k < sumRows; ++k) {
+        quint16 *sum = sums.data() + size_t(k) * size_t(width);
+        for (int i = 0; i < count; ++i) {
+            const uchar *in = upright.constScanLine(std::clamp(k - (count - 1) + i, 0, h - 1));
+            for (int x = 0; x < width; ++x)
+                sum[x] = quint16(sum[x] + in[x]);
+        }
+    }
+    QImage result(width, height / count, QImage::Format_Grayscale8);
+    const Divisor mean(count);
+    for (int r = 0, resultRows = result.height(); r < resultRows; ++r) {
+        uchar *out = result.scanLine(r);
+        for (const Stretch &stretch : stretches) {
+            const int k = std::clamp(r * count + stretch.rise + count - 1, 0, sumRows - 1);
+            const quint16 *sum = sums.data() + size_t(k) * size_t(width);
+            for (int x = stretch.from; x < stretch.to; ++x)
+                out[x] = uchar(mean.of(sum[x]));
+        }
+    }
+    return result;
+}
+
+// Half the width: each pair of pixels averaged.
+QImage narrowed(const QImage &gray) {
+    QImage result(gray.width() / 2, gray.height(), QImage::Format_Grayscale8);
+    for (int y = 0, rows = gray.height(); y < rows; ++y) {
+        const uchar *in = gray.constScanLine(y);
+        uchar *out = result.scanLine(y);
+        for (int x = 0, w = result.width(); x < w; ++x)
+            out[x] = uchar((in[2 * x] + in[2 * x + 1] + 1) >> 1);
+    }
+    return result;
+}
+
 struct LevelRange {
     int low;
     int high;
@@ -115,9 +241,15 @@ LevelRange levelRange(const QImage &gray) {
 }
 
 // The middles of a row's bars and spaces: where its level turns, down after rising or up after falling, by
-// more than swing.
-std::vector<int> turningPoints(const uchar *line, int width, int swing) {
-    std::vector<int> points;
+// more than swing; how many there are, the first and the last.
+struct TurningPoints {
+    int count = 0;
+    int first = 0;
+    int last = 0;
+};
+
+TurningPoints turningPoints(const uchar *line, int width, int swing) {
+    TurningPoints points;
     int direction = 0; // +1 rising (following a space), -1 falling (following a bar)
     int low = line[0];
     int high = line[0];
@@ -134,7 +266,9 @@ std::vector<int> turningPoints(const uchar *line, int width, int swing) {
         } else if (direction * (level - line[extreme]) > 0) {
             extreme = x;
         } else if (direction * (line[extreme] - level) > swing) {
-            points.push_back(extreme);
+            if (points.count++ == 0)
+                points.first = extreme;
+            points.last = extreme;
             direction = -direction;
             extreme = x;
         }
@@ -142,27 +276,26 @@ std::vector<int> turningPoints(const uchar *line, int width, int swing) {
     return points;
 }
 
-// The width of a module in pixels of a row-averaged crop, from the row with the most bars and spaces; 0 when
-// no row holds enough of them for a code.
-double moduleWidth(const QImage &averaged) {
-    const LevelRange range = levelRange(averaged);
+// The width of a module in pixels of a row-averaged crop whose levels span range, from the row with the most
+// bars and spaces; 0 when no row holds enough of them for a code.
+double moduleWidth(const QImage &averaged, const LevelRange &range) {
     const int swing = std::max(smallestSwing, (range.high - range.low) / 8);
-    std::vector<int> most;
+    TurningPoints most;
     for (int y = 0, rows = averaged.height(); y < rows; ++y) {
-        std::vector<int> points = turningPoints(averaged.constScanLine(y), averaged.width(), swing);
-        if (points.size() > most.size())
-            most = std::move(points);
+        const TurningPoints points = turningPoints(averaged.constScanLine(y), averaged.width(), swing);
+        if (points.count > most.count)
+            most = points;
     }
-    if (int(most.size()) <= fewestRuns)
+    if (most.count <= fewestRuns)
         return 0;
-    return double(most.back() - most.front()) / double(most.size() - 1) / modulesPerRun;
+    return double(most.last - most.first) / double(most.count - 1) / modulesPerRun;
 }
 
-// Spreads the grey levels between the darkest and the brightest percent round the middle.
-void stretchContrast(QImage &gray) {
+// Spreads the grey levels of the span (between the darkest and the brightest percent) round the middle.
+void stretchContrast(QImage &gray, const LevelRange &span) {
     const int width = gray.width();
     const int height = gray.height();
-    const auto [low, high] = levelRange(gray);
+    const auto [low, high] = span;
     if (high - low < 4)
         return;
     // A bounded gain: stretching a plain surface to the full range would turn its sensor noise into a field
@@ -263,32 +396,51 @@ private:
 
 } // namespace
 
-QImage CropPreparation::upright(const QImage &gray) {
-    if (gray.isNull() || gray.format() != QImage::Format_Grayscale8)
-        return gray.isNull() ? QImage() : upright(gray.convertToFormat(QImage::Format_Grayscale8));
-    // Bars turned a quarter make the level change down the columns rather than along the rows.
-    qint64 along = 0;
-    qint64 down = 0;
-    for (int y = 1, rows = gray.height() - 1; y < rows; y += 4) {
-        const uchar *above = gray.constScanLine(y - 1);
-        const uchar *line = gray.constScanLine(y);
-        const uchar *below = gray.constScanLine(y + 1);
-        for (int x = 1, w = gray.width() - 1; x < w; x += 2) {
-            along += std::abs(line[x + 1] - line[x - 1]);
-            down += std::abs(below[x] - above[x]);
+std::optional<QString> CropPreparation::firstRead(const QImage &crop, const Reader &read) {
+    const QImage gray =
+        crop.format() == QImage::Format_Grayscale8 ? crop : crop.convertToFormat(QImage::Format_Grayscale8);
+    const BarTexture texture = BarTexture::of(gray);
+    std::optional<double> glimpsedAlong;
+    for (const double degrees : texture.directions()) {
+        const QImage smooth = smoothed(gray, degrees);
+        for (const QImage &look : {smooth, flattened(smooth), traced(smooth)}) {
+            const Reading reading = read(look);
+            if (reading.text)
+                return reading.text;
+            if (reading.glimpsed && !glimpsedAlong)
+                glimpsedAlong = degrees;
         }
     }
-    return down > turnAbove * along ? gray.transformed(QTransform().rotate(90)) : gray;
+    // A code glimpsed on a single row (where a reflection leaves it only a few) is looked for again in rows
+    // averaged in twos, which keep twice as many of those rows apart.
+    if (!glimpsedAlong)
+        return std::nullopt;
+    return read(traced(smoothed(gray, *glimpsedAlong, 2))).text;
 }
 
-QImage CropPreparation::smoothed(const QImage &gray) {
+QImage CropPreparation::smoothed(const QImage &gray, double degrees, int rows) {
     if (gray.isNull() || gray.format() != QImage::Format_Grayscale8)
-        return gray.isNull() ? QImage() : smoothed(gray.convertToFormat(QImage::Format_Grayscale8));
-    QImage result = averagedRows(gray);
-    const double module = moduleWidth(result);
-    if (module > 0 && module < widenBelowModule)
+        return gray.isNull() ? QImage()
+                             : smoothed(gray.convertToFormat(QImage::Format_Grayscale8), degrees, rows);
+    rows = std::clamp(rows, 1, mostRowsAveraged);
+    QImage turned = gray;
+    if (std::abs(degrees) > 45) {
+        const double quarter = degrees > 0 ? 90 : -90;
+        turned = gray.transformed(QTransform().rotate(-quarter));
+        degrees -= quarter;
+    }
+    QImage result = std::abs(degrees) < smallestTurn ? averagedRows(turned, rows)
+                                                     : averagedAlongBars(turned, degrees, rows);
+    // Drawn along its bars, the crop is already twice as wide.
+    const int scale = std::abs(degrees) < smallestTurn ? 1 : 2;
+    const LevelRange range = levelRange(result);
+    const double module = moduleWidth(result, range) / scale;
+    const bool narrow = module > 0 && module < widenBelowModule;
+    if (narrow && scale == 1)
         result = widened(result);
-    stretchContrast(result);
+    else if (!narrow && scale == 2)
+        result = narrowed(result);
+    stretchContrast(result, range);
     return result;
 }
 

@@ -1,21 +1,37 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
+
+#include <functional>
+#include <optional>
 
 // The images a decoder is given for a second look at a crop whose own pixels gave no code. All are 8-bit
-// grayscale; after upright(), they keep the bars as they are: rows are only averaged, columns only widened.
+// grayscale, with the bars running down their columns.
 class CropPreparation {
 public:
-    // The crop as a decoder reads it best, bars running down its columns: turned a quarter when its bars lie
-    // along its rows (a pack held sideways), else as it is. Other formats are read as grayscale.
-    static QImage upright(const QImage &gray);
+    // What a reader makes of a prepared image: a text, or a glimpse of one (a text it saw on one line and
+    // does not trust yet), or nothing.
+    struct Reading {
+        std::optional<QString> text;
+        bool glimpsed = false;
+    };
+    using Reader = std::function<Reading(const QImage &)>;
 
-    // Rows averaged in fours (the bars run down the rows, sensor noise does not), a code whose modules are
-    // under 2.5 pixels wide (judged from the bars and spaces of its busiest row) widened twice with cubic
-    // interpolation so that its bars get measurable edges, and the grey levels between the darkest and
-    // brightest percent spread round the middle, so that a fixed threshold falls between bars and spaces.
-    // Other formats are read as grayscale; a null image gives a null image.
-    static QImage smoothed(const QImage &gray);
+    // Gives read the prepared images of a crop in turn, until one gives a text: none when the crop holds no
+    // bars (BarTexture); else the crop smoothed along its bars, then flattened, then traced, and when read
+    // glimpsed a code in them, traced from rows averaged in twos. The decoder reads them so, and so does a
+    // benchmark's baseline given the same looks.
+    static std::optional<QString> firstRead(const QImage &crop, const Reader &read);
+
+    // The crop's rows averaged in fours (or the given count) along its bars, the bars running down the
+    // columns: a crop whose bars slant by degrees (BarTexture's measure) is turned a quarter when they lie
+    // nearer its rows, then drawn along the rest of the slant so that its rows cross the whole of a code. A
+    // code whose modules are under 2.5 pixels wide (judged from the bars and spaces of its busiest row) is
+    // then widened twice with cubic interpolation so that its bars get measurable edges, and the grey levels
+    // between the darkest and brightest percent are spread round the middle, so that a fixed threshold falls
+    // between bars and spaces. Other formats are read as grayscale; a null image gives a null image.
+    static QImage smoothed(const QImage &gray, double degrees = 0, int rows = 4);
 
     // A smoothed image with each row's local mean taken out (over a twentieth of its width): a reflection or
     // a shadow across the code no longer lifts whole bars above the threshold.

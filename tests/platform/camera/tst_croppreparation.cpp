@@ -3,8 +3,8 @@
 
 #include <QPainter>
 #include <QTest>
-#include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -79,8 +79,8 @@ private slots:
     void smoothedSize();
     void fixedThresholdSplitsBarsFromSpaces_data();
     void fixedThresholdSplitsBarsFromSpaces();
-    void uprightTurnsBarsToRunDownTheColumns_data();
-    void uprightTurnsBarsToRunDownTheColumns();
+    void smoothedRowsCrossEveryBar_data();
+    void smoothedRowsCrossEveryBar();
 };
 
 void TestCropPreparation::smoothedSize_data() {
@@ -171,40 +171,39 @@ void TestCropPreparation::fixedThresholdSplitsBarsFromSpaces() {
     }
 }
 
-// A pack held sideways is turned back a quarter, either way; a code held upright, and a crop with no bars
-// at all, are left as they are.
-void TestCropPreparation::uprightTurnsBarsToRunDownTheColumns_data() {
-    QTest::addColumn<QImage>("crop");
-    QTest::addColumn<bool>("turned");
-    const QImage upright = cropHolding(SyntheticFrame::code128(code, 2, 90), QSize(400, 300));
-    QTest::newRow("upright") << upright << false;
-    QTest::newRow("a quarter turn to the right") << upright.transformed(QTransform().rotate(90)) << true;
-    QTest::newRow("a quarter turn to the left") << upright.transformed(QTransform().rotate(-90)) << true;
-    QTest::newRow("upside down") << upright.transformed(QTransform().rotate(180)) << false;
-    QTest::newRow("no bars") << SyntheticFrame::scene(QSize(300, 400)) << false;
+// Whichever way a short code (an eighth as tall as it is wide) is turned, given the slant of its bars, the
+// smoothed image runs them straight down its columns and has rows that cross every one of them: a row holds
+// as many dark runs as the code has bars. Turned a few degrees, no row of the crop itself crosses them all.
+void TestCropPreparation::smoothedRowsCrossEveryBar_data() {
+    QTest::addColumn<double>("turn");
+    QTest::addColumn<double>("slant"); // the bars' slant, as BarTexture gives it
+    QTest::newRow("upright") << 0.0 << 0.0;
+    QTest::newRow("turned 12 degrees") << 12.0 << 12.0;
+    QTest::newRow("turned -12 degrees") << -12.0 << -12.0;
+    QTest::newRow("turned 30 degrees") << 30.0 << 30.0;
+    QTest::newRow("a quarter turn to the right") << 90.0 << 90.0;
+    QTest::newRow("a quarter turn to the left") << -90.0 << 90.0;
+    QTest::newRow("a quarter turn and 8 degrees") << 98.0 << -82.0;
+    QTest::newRow("upside down") << 180.0 << 0.0;
 }
 
-void TestCropPreparation::uprightTurnsBarsToRunDownTheColumns() {
-    QFETCH(QImage, crop);
-    QFETCH(bool, turned);
-    const QImage result = CropPreparation::upright(crop);
-    QCOMPARE(result.size(), turned ? crop.size().transposed() : crop.size());
-    // The middle row crosses every bar: it holds more level changes than the middle column.
-    const auto level = [&result](int x, int y) { return int(result.constScanLine(y)[x]); };
-    const auto changes = [&](bool alongRow) {
+void TestCropPreparation::smoothedRowsCrossEveryBar() {
+    QFETCH(double, turn);
+    QFETCH(double, slant);
+    const QImage picture = SyntheticFrame::code128(code, 2, 1);
+    QImage crop = cropHolding(SyntheticFrame::code128(code, 2, picture.width() / 8), QSize(420, 420));
+    crop = SyntheticFrame::blurred(SyntheticFrame::rotated(crop, turn, QPointF(209.5, 209.5)), 0.5);
+    const QImage smoothed = CropPreparation::smoothed(crop, slant);
+    const auto bars = [](const uchar *row, int width) {
         int count = 0;
-        const int length = alongRow ? result.width() : result.height();
-        const int middleRow = result.height() / 2;
-        const int middleColumn = result.width() / 2;
-        for (int i = 1; i < length; ++i) {
-            const int step = alongRow ? level(i, middleRow) - level(i - 1, middleRow)
-                                      : level(middleColumn, i) - level(middleColumn, i - 1);
-            count += std::abs(step) > 64 ? 1 : 0;
-        }
+        for (int x = 1; x < width; ++x)
+            count += row[x] <= 127 && row[x - 1] > 127 ? 1 : 0;
         return count;
     };
-    if (QTest::currentDataTag() != QByteArray("no bars"))
-        QVERIFY(changes(true) > changes(false));
+    int most = 0;
+    for (int y = 0; y < smoothed.height(); ++y)
+        most = std::max(most, bars(smoothed.constScanLine(y), smoothed.width()));
+    QCOMPARE(most, bars(picture.constScanLine(0), picture.width()));
 }
 
 QTEST_MAIN(TestCropPreparation)
