@@ -1,15 +1,17 @@
 // Code 128 decoding of camera frames as the scan screen runs it, beside zbar on the same input, measured in
 // the same run:
 // - each decoder on the grey crop of the region of interest that the decode worker really passes (the luma
-//   of an NV12 camera frame, at 720p and 1080p), with a code and without one; zbar at its defaults (every
-//   symbology on) and set up for accuracy comparable to the pipeline (Code 128 only, with the same second
-//   looks at the prepared crops when the first read finds nothing);
+//   of an NV12 camera frame, at 720p and 1080p), with a code and without one (a plain surface, and printed
+//   bars that are no code); zbar at its defaults (every symbology on) and set up for accuracy comparable to
+//   the pipeline (Code 128 only, with the same second looks at the prepared crops when the first read finds
+//   nothing);
 // - the decode worker's throughput in frames per second, thread hop included;
 // - the preview's main-thread cost per frame (drawing the picture its own thread made ready) beside drawing
 //   an already converted image, and beside what the main thread did when it converted every frame itself;
 // - the degraded frames each decoder reads (what phone and web cameras do to a pack's code, every kind at
 //   every level), printed per kind and level.
-// Targets: the pipeline at least 2x zbar's throughput (both settings) on crops with and without a code, the
+// Targets: the pipeline at least 2x zbar's throughput (both settings) on crops with and without a code (a
+// plain surface, and printed bars that are no code, which pass for a code's texture and get every look), the
 // preview's cost at most 1.5x of the plain drawing, and at least as many degraded frames read as zbar set for
 // comparable accuracy, in all and of each kind. A wrong read, of any frame, makes the program exit non-zero.
 
@@ -62,6 +64,7 @@ struct Camera {
     QVideoFrame withoutCode;
     QImage crop; // what the worker hands the decoder
     QImage emptyCrop;
+    QImage barsCrop; // printed bars that are no code: every look is taken
     QImage picture;
     QVideoFrame freshFrame() const {
         return SyntheticFrame::toVideoFrame(picture, QVideoFrameFormat::Format_NV12);
@@ -74,9 +77,11 @@ Camera makeCamera(const QSize &size) {
     const QRect region720 = scanRegion(SyntheticFrame::cameraSize);
     QImage picture = SyntheticFrame::withCode(code, region720.adjusted(6, 40, -6, -40));
     QImage scene = SyntheticFrame::scene();
+    QImage bars = SyntheticFrame::withBars(region720.adjusted(6, 40, -6, -40));
     if (size != SyntheticFrame::cameraSize) {
         picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         scene = scene.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        bars = bars.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     c.region = scanRegion(size);
     c.picture = picture;
@@ -84,6 +89,7 @@ Camera makeCamera(const QSize &size) {
     c.withoutCode = SyntheticFrame::toVideoFrame(scene, QVideoFrameFormat::Format_NV12);
     c.crop = FrameConverter::grayscale(c.withCode, c.region);
     c.emptyCrop = FrameConverter::grayscale(c.withoutCode, c.region);
+    c.barsCrop = FrameConverter::grayscale(SyntheticFrame::toVideoFrame(bars), c.region);
     return c;
 }
 
@@ -236,6 +242,12 @@ void registerBenchmarks() {
                                                  benchmark::DoNotOptimize(decode(cameras()[i].emptyCrop));
                                          })
                 ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(("grey crop of bars without code " + size + " / " + name).c_str(),
+                                         [i, decode](benchmark::State &state) {
+                                             for (auto _ : state)
+                                                 benchmark::DoNotOptimize(decode(cameras()[i].barsCrop));
+                                         })
+                ->Unit(benchmark::kMicrosecond);
         }
         benchmark::RegisterBenchmark(("preview main thread " + size + " / ready image").c_str(),
                                      [i](benchmark::State &state) {
@@ -376,6 +388,8 @@ int main(int argc, char **argv) {
         for (const auto &[name, decode] : decoders()) {
             report.check("reads the code " + label(c) + " / " + name, decode(c.crop) == code.toStdString());
             report.check("reads nothing without a code " + label(c) + " / " + name, !decode(c.emptyCrop));
+            report.check("reads nothing in bars without a code " + label(c) + " / " + name,
+                         !decode(c.barsCrop));
         }
 
     registerBenchmarks();
@@ -383,7 +397,8 @@ int main(int argc, char **argv) {
 
     for (const Camera &c : cameras()) {
         const std::string size = label(c);
-        for (const char *frame : {"grey crop with code ", "grey crop without code "}) {
+        for (const char *frame :
+             {"grey crop with code ", "grey crop without code ", "grey crop of bars without code "}) {
             const std::string base = frame + size + " / ";
             const double pipeline = report.nanoseconds(base + "pipeline");
             report.figure(base + "pipeline", pipeline / 1000, "us");

@@ -9,7 +9,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <random>
 
 namespace {
 
@@ -39,21 +38,6 @@ QImage brightened(const QImage &gray, int levels) {
     return result;
 }
 
-// Upright bars of random widths where a code would be: edges everywhere, but no code.
-QImage randomBarsFrame() {
-    QImage frame = SyntheticFrame::scene();
-    QPainter painter(&frame);
-    painter.fillRect(codeRect, Qt::white);
-    std::mt19937 random(34);
-    std::uniform_int_distribution<int> width(1, 8);
-    for (int x = codeRect.left() + 20; x < codeRect.right() - 20;) {
-        const int bar = width(random);
-        painter.fillRect(x, codeRect.top(), bar, codeRect.height(), Qt::black);
-        x += bar + width(random);
-    }
-    return frame;
-}
-
 } // namespace
 
 class TestBarcodeDecoder : public QObject {
@@ -63,6 +47,8 @@ private slots:
     void decodesInsideRegionOnly();
     void readsWhatCamerasDoToACode_data();
     void readsWhatCamerasDoToACode();
+    void readsAlongTheBarsAndAcrossLooks_data();
+    void readsAlongTheBarsAndAcrossLooks();
     void readsOtherTextAsItIs();
     void reportsNoOtherSymbology();
 };
@@ -97,7 +83,8 @@ void TestBarcodeDecoder::decodesInsideRegionOnly_data() {
     QTest::newRow("small code in a small region")
         << SyntheticFrame::withCode(code, QRect(540, 280, 200, 80)) << QRect(480, 230, 330, 180) << code;
     QTest::newRow("no code") << SyntheticFrame::scene() << QRect() << QString();
-    QTest::newRow("bars that are no code") << randomBarsFrame() << QRect(480, 230, 330, 180) << QString();
+    QTest::newRow("bars that are no code")
+        << SyntheticFrame::withBars(codeRect) << QRect(480, 230, 330, 180) << QString();
     QTest::newRow("null image") << QImage() << QRect() << QString();
 }
 
@@ -136,6 +123,35 @@ void TestBarcodeDecoder::readsWhatCamerasDoToACode() {
     const DegradedFrames frames(code, scanRegion);
     const QImage frame = frames.frame(kind, level, variant);
     QCOMPARE(BarcodeDecoder::decode(frame, frames.region(kind)).value_or(QString()), code);
+}
+
+// Frames that only the second looks' ways of reading read (found among the degraded frames, whose seeds fix
+// them): a small code tilted so that no row of the crop crosses all of it, read along its bars; a code that a
+// reflection leaves only a few rows of, whose text two looks each see on one row.
+void TestBarcodeDecoder::readsAlongTheBarsAndAcrossLooks_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("small code tilted too far for a row to cross it")
+        << QStringLiteral("small tilted") << 2 << 2 << code;
+    QTest::newRow("a few rows left beside a reflection")
+        << QStringLiteral("saturated glare") << 2 << 2 << QStringLiteral("69012345678901234567");
+}
+
+void TestBarcodeDecoder::readsAlongTheBarsAndAcrossLooks() {
+    QFETCH(QString, kind);
+    QFETCH(int, level);
+    QFETCH(int, variant);
+    QFETCH(QString, text);
+    const DegradedFrames frames(text, scanRegion);
+    const auto &kinds = DegradedFrames::kinds();
+    const int index = int(std::find_if(kinds.begin(), kinds.end(),
+                                       [&](const DegradedFrames::Kind &k) { return k.name == kind; }) -
+                          kinds.begin());
+    QVERIFY(index < kinds.size());
+    const QImage frame = frames.frame(index, level, variant);
+    QCOMPARE(BarcodeDecoder::decode(frame, frames.region(index)).value_or(QString()), text);
 }
 
 // Letters and other lengths come out unchanged: judging them is the scan screen's job.

@@ -210,6 +210,29 @@ const std::vector<KindMaker> &table() {
              return s.camera(SyntheticFrame::shadowed(s.clean(rect), shade, through, degrees, 1.5),
                              cameraDefocus * s.moduleWidth(rect));
          }},
+        // A lamp's highlight on a glossy pack, as the phone's stream gives it: white where it saturates, over
+        // part of the bars and spaces, a soft bloom round it, then the lens, the sensor and the encoder.
+        {{"saturated glare", "peak, times white", {1.5, 2, 3, 5}},
+         [](const Setup &s, double peak) {
+             const QRect rect = s.codeRect();
+             const QPointF centre(rect.center().x() + s.uniform(-0.3, 0.3) * rect.width(),
+                                  rect.center().y() + s.uniform(-0.1, 0.1) * rect.height());
+             const double radius = s.uniform(0.25, 0.35) * rect.height();
+             const QImage glared = SyntheticFrame::specular(s.clean(rect), peak, centre, radius,
+                                                            s.uniform(0.2, 0.4), s.uniform(3, 5));
+             return SyntheticFrame::jpegCompressed(s.camera(glared, cameraDefocus * s.moduleWidth(rect)),
+                                                   int(s.uniform(50, 80)));
+         }},
+        // A code of narrow modules that is not quite level: a pack held a little askew at arm's length.
+        {{"small tilted", "pixels per module", {1.8, 1.6, 1.45, 1.3}},
+         [](const Setup &s, double pixels) {
+             const int width = int(std::lround(pixels * s.modules()));
+             const QRect rect = s.centred(QSize(width, width / 5));
+             const double tilt = s.sign() * s.uniform(5, 13);
+             const QImage turned = SyntheticFrame::rotated(s.clean(rect), tilt, QRectF(rect).center());
+             return SyntheticFrame::jpegCompressed(s.camera(turned, cameraDefocus * pixels),
+                                                   int(s.uniform(50, 80)));
+         }},
     };
     return all;
 }

@@ -10,6 +10,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -132,6 +133,20 @@ QImage SyntheticFrame::withCode(const QString &text, const QRect &codeRect, cons
     QPainter painter(&image);
     painter.drawImage(codeRect.topLeft(), code);
     return image;
+}
+
+QImage SyntheticFrame::withBars(const QRect &barsRect, quint32 seed, const QSize &size) {
+    QImage frame = scene(size);
+    QPainter painter(&frame);
+    painter.fillRect(barsRect, Qt::white);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> width(1, 8);
+    for (int x = barsRect.left() + 20; x < barsRect.right() - 20;) {
+        const int bar = width(random);
+        painter.fillRect(x, barsRect.top(), bar, barsRect.height(), Qt::black);
+        x += bar + width(random);
+    }
+    return frame;
 }
 
 QVideoFrame SyntheticFrame::toVideoFrame(const QImage &image, QVideoFrameFormat::PixelFormat format) {
@@ -321,6 +336,28 @@ QImage SyntheticFrame::spot(const QImage &image, double strength, const QPointF 
         for (int x = 0; x < result.width(); ++x) {
             const double distance2 = std::pow(x - centre.x(), 2) + std::pow(y - centre.y(), 2);
             line[x] = clampByte(line[x] + 255 * strength * std::exp(-distance2 / (2 * radius * radius)));
+        }
+    }
+    return result;
+}
+
+QImage SyntheticFrame::specular(const QImage &image, double peak, const QPointF &centre, double radius,
+                                double bloom, double bloomScale) {
+    constexpr double gamma = 2.2;
+    std::array<double, 256> linear;
+    for (int level = 0; level < 256; ++level)
+        linear[size_t(level)] = std::pow(level / 255.0, gamma);
+    const double bloomRadius = radius * bloomScale;
+    QImage result = grayscale(image).copy();
+    for (int y = 0; y < result.height(); ++y) {
+        uchar *line = result.scanLine(y);
+        for (int x = 0; x < result.width(); ++x) {
+            const double distance2 = std::pow(x - centre.x(), 2) + std::pow(y - centre.y(), 2);
+            const double light = peak * ((1 - bloom) * std::exp(-distance2 / (2 * radius * radius)) +
+                                         bloom / (bloomScale * bloomScale) *
+                                             std::exp(-distance2 / (2 * bloomRadius * bloomRadius)));
+            const double level = std::min(1.0, linear[line[x]] + light);
+            line[x] = clampByte(255 * std::pow(level, 1 / gamma));
         }
     }
     return result;

@@ -19,6 +19,9 @@ public:
     static QImage scene(const QSize &size = cameraSize, quint32 seed = 1);
     // The scene with the code (and its quiet zone) scaled into codeRect.
     static QImage withCode(const QString &text, const QRect &codeRect, const QSize &size = cameraSize);
+    // The scene with upright black bars of random widths (1 to 8 pixels, drawn from seed) on white in
+    // barsRect: edges everywhere, but no code.
+    static QImage withBars(const QRect &barsRect, quint32 seed = 34, const QSize &size = cameraSize);
 
     // NV12, NV21, YUV420P, YV12, YUYV, UYVY or a 32-bit RGB layout (gray in every colour channel); a new
     // frame on every call. Other formats give an invalid frame.
@@ -46,6 +49,12 @@ public:
     // A bright spot of a lamp on a glossy pack: strength times white added at centre, falling off as a round
     // Gaussian of radius pixels; levels clip at white.
     static QImage spot(const QImage &image, double strength, const QPointF &centre, double radius);
+    // A lamp's highlight on a glossy pack as the sensor records it: in linear light (levels decoded with a
+    // gamma of 2.2), peak times white added at centre, falling off as a round Gaussian of radius pixels, and
+    // the lens's bloom spreading the share bloom of that light over a Gaussian bloomScale times as wide; the
+    // sensor clips at white, so the middle of a strong highlight is white whatever lies under it.
+    static QImage specular(const QImage &image, double peak, const QPointF &centre, double radius,
+                           double bloom, double bloomScale);
     // A hard shadow: the side of the line through point at degrees that lies away from the light keeps shade
     // of its light (1 keeps the image), over a penumbra of the given width in pixels.
     static QImage shadowed(const QImage &image, double shade, const QPointF &point, double degrees,
