@@ -56,45 +56,45 @@ std::optional<QString> readFirstLook(const ZXing::ImageView &view) {
     return textOf(ZXing::ReadBarcode(view, hints));
 }
 
-// Reads the prepared images of one crop. A text counts once two lines give it, as on the first look; but
-// where a reflection or a shadow leaves a code only a few readable rows, the second line may come from a
-// later look, which draws the same rows anew (another threshold, another averaging).
+ZXing::ImageView rowsOf(const QImage &gray, int top, int rows) {
+    return ZXing::ImageView(gray.constScanLine(top), gray.width(), rows, ZXing::ImageFormat::Lum,
+                            int(gray.bytesPerLine()));
+}
+
+// Reads the prepared images of one crop. A text counts once two rows give it, as on the first look; but where
+// a reflection or a shadow leaves a code only a few readable rows, the second may come from a later look,
+// which draws the same rows anew (another threshold, another averaging). Each look stops at its first row
+// read and then looks for a second above and below it, so a code read costs a few rows rather than all of
+// them.
 class PreparedReader {
 public:
     CropPreparation::Reading operator()(const QImage &gray) {
-        static const ZXing::DecodeHints hints = code128Hints(false).setMinLineCount(1);
-        const ZXing::Results results =
-            ZXing::ReadBarcodes(ZXing::ImageView(gray.constBits(), gray.width(), gray.height(),
-                                                 ZXing::ImageFormat::Lum, int(gray.bytesPerLine())),
-                                hints);
-        std::vector<std::pair<QString, int>> lines; // each text with its lines, in the order they were found
-        for (const ZXing::Result &result : results) {
-            const std::optional<QString> text = textOf(result);
-            if (!text)
+        static const ZXing::DecodeHints hints =
+            code128Hints(false).setMinLineCount(1).setMaxNumberOfSymbols(1);
+        const ZXing::Result first = ZXing::ReadBarcode(rowsOf(gray, 0, gray.height()), hints);
+        const std::optional<QString> text = textOf(first);
+        if (!text)
+            return {};
+        std::vector<QString> rowsRead{*text};
+        const int row = std::clamp(first.position().topLeft().y, 0, gray.height() - 1);
+        for (const auto &[top, rows] : {std::pair(0, row), std::pair(row + 1, gray.height() - row - 1)}) {
+            if (rows <= 0)
                 continue;
-            const auto same = std::find_if(lines.begin(), lines.end(),
-                                           [&](const auto &seen) { return seen.first == *text; });
-            if (same == lines.end())
-                lines.emplace_back(*text, result.lineCount());
-            else
-                same->second += result.lineCount();
+            const std::optional<QString> other = textOf(ZXing::ReadBarcode(rowsOf(gray, top, rows), hints));
+            if (other == text)
+                return {text};
+            if (other)
+                rowsRead.push_back(*other);
         }
-        CropPreparation::Reading reading;
-        int mostLines = 0;
-        for (const auto &[text, count] : lines) {
-            const int seen = m_linesBefore.value(text) + count;
-            m_linesBefore[text] = seen;
-            reading.glimpsed = true;
-            if (seen >= 2 && seen > mostLines) {
-                reading.text = text;
-                mostLines = seen;
-            }
-        }
+        CropPreparation::Reading reading{std::nullopt, true};
+        for (const QString &read : rowsRead)
+            if (++m_rowsRead[read] >= 2 && !reading.text)
+                reading.text = read;
         return reading;
     }
 
 private:
-    QHash<QString, int> m_linesBefore;
+    QHash<QString, int> m_rowsRead; // by the looks so far
 };
 
 // Second look at a region where the plain read found nothing, as CropPreparation prepares it.

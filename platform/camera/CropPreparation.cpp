@@ -13,8 +13,8 @@
 
 namespace {
 
-// A crop whose bars slant less than this many degrees is read as it is: its rows still cross every bar of a
-// code, and a turn would only soften its edges.
+// A crop whose bars slant less than this many degrees is averaged down its columns as it is: over four rows
+// its bars move by less than a tenth of a pixel, and the rows of any code tall enough to read cross all of it.
 constexpr double smallestTurn = 1.0;
 constexpr int mostRowsAveraged = 16; // their sums stay within 16 bits
 constexpr int maximumGain = 2;
@@ -403,8 +403,9 @@ std::optional<QString> CropPreparation::firstRead(const QImage &crop, const Read
     std::optional<double> glimpsedAlong;
     for (const double degrees : texture.directions()) {
         const QImage smooth = smoothed(gray, degrees);
-        for (const QImage &look : {smooth, flattened(smooth), traced(smooth)}) {
-            const Reading reading = read(look);
+        // Each look is prepared only when the one before gave nothing.
+        for (const auto look : {+[](const QImage &image) { return image; }, &flattened, &traced}) {
+            const Reading reading = read(look(smooth));
             if (reading.text)
                 return reading.text;
             if (reading.glimpsed && !glimpsedAlong)
