@@ -223,7 +223,9 @@ const std::vector<KindMaker> &table() {
              return SyntheticFrame::jpegCompressed(s.camera(glared, cameraDefocus * s.moduleWidth(rect)),
                                                    int(s.uniform(50, 80)));
          }},
-        // A code of narrow modules that is not quite level: a pack held a little askew at arm's length.
+        // A short code (a fifth as tall as it is wide, as on a pack) of narrow modules that is not quite
+        // level: a pack held a little askew at arm's length, through the lens, the sensor and the stream's
+        // encoder.
         {{"small tilted", "pixels per module", {1.8, 1.6, 1.45, 1.3}},
          [](const Setup &s, double pixels) {
              const int width = int(std::lround(pixels * s.modules()));
